@@ -1,0 +1,48 @@
+# moreka_library(NAME DIRS dir... DEPS target...)
+# A static library of every .cpp in the given folders (relative to the current source dir).
+# A library whose folders hold no sources yet is an INTERFACE target, so the tree always
+# configures while subsystems are being filled in.
+function(moreka_library name)
+  cmake_parse_arguments(ML "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs "")
+  foreach(d ${ML_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ML_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ML_DEPS})
+  endif()
+endfunction()
+
+# moreka_test(NAME DIR dir DEPS target...)
+# One GoogleTest executable per test folder, so a folder being worked on breaks only itself.
+function(moreka_test name)
+  cmake_parse_arguments(MT "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${MT_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${MT_DEPS} moreka_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE MOREKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                              MOREKA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Adds a source file to a library when the file exists (shared pieces that live in another folder).
+function(target_sources_if_exists target file)
+  if(EXISTS ${file})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      message(FATAL_ERROR "${target} has no sources of its own but needs ${file}")
+    endif()
+    target_sources(${target} PRIVATE ${file})
+  endif()
+endfunction()

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+namespace engine {
+
+// Intrusive reference count. Objects start with a count of 1; create() factories hand them
+// to the autorelease pool, which releases them at the end of the frame.
+class Ref {
+public:
+    void retain();
+    // Deletes the object when the count reaches 0.
+    void release();
+    // Queues one release for the end of the current frame; returns this.
+    Ref* autorelease();
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+    // Number of Ref objects alive in the process; tests compare it before and after a scene.
+    static long liveCount();
+
+protected:
+    Ref();
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+private:
+    unsigned int _referenceCount = 1;
+    static std::atomic<long> s_live;
+};
+
+// Engine-thread pool of pending releases, drained by the director at the end of every frame.
+class AutoreleasePool {
+public:
+    static AutoreleasePool* getInstance();
+    void addObject(Ref* object);
+    // Releases every queued object once (objects queued while draining wait for the next drain).
+    void clear();
+    bool contains(const Ref* object) const;
+    size_t size() const;
+
+private:
+    AutoreleasePool() = default;
+    struct Impl;
+    Impl* impl();
+};
+
+// Sets a Ref* member with retain/release in the right order.
+template <typename T>
+void setRef(T*& member, T* value) {
+    if (member == value) return;
+    if (value) value->retain();
+    if (member) member->release();
+    member = value;
+}
+
+}  // namespace engine
