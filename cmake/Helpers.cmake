@@ -20,10 +20,11 @@ function(moreka_library name)
   endif()
 endfunction()
 
-# moreka_test(NAME DIR dir DEPS target...)
+# moreka_test(NAME DIR dir DEPS target... [LABELS label...])
+# Label "threaded" puts a suite in the thread-sanitizer run.
 # One GoogleTest executable per test folder, so a folder being worked on breaks only itself.
 function(moreka_test name)
-  cmake_parse_arguments(MT "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(MT "" "DIR" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${MT_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -33,7 +34,11 @@ function(moreka_test name)
   target_compile_definitions(${name} PRIVATE MOREKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               MOREKA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(MT_LABELS)
+    list(APPEND props LABELS "${MT_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # Adds a source file to a library when the file exists (shared pieces that live in another folder).
