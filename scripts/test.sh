@@ -11,25 +11,31 @@ root=$(pwd)
 bash scripts/deps.sh
 
 jobs=$(nproc)
+# run_suite DIR "CMAKE FLAGS" "TARGETS (empty: all)" [ctest args...]
 run_suite() {
-  local dir=$1; shift
-  local flags=$1; shift
+  local dir=$1 flags=$2 targets=$3; shift 3
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOREKA_BENCH=OFF $flags >/dev/null
-  cmake --build "$dir" -j "$jobs" 2>&1 | grep -E "error|warning|Error" || true
-  cmake --build "$dir" -j "$jobs" >/dev/null
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+  local target_args=()
+  for t in $targets; do target_args+=(--target "$t"); done
+  # Show only diagnostics; a failed build stops the run with its full error output.
+  if ! cmake --build "$dir" -j "$jobs" "${target_args[@]}" >"$dir/build.log" 2>&1; then
+    grep -E -A5 "error|Error" "$dir/build.log" | head -100
+    exit 1
+  fi
+  grep -E "warning:" "$dir/build.log" | sort -u | head -50 || true
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j "$jobs" "$@")
 }
 
 echo "== build and tests"
-run_suite build/release "" "$@"
+run_suite build/release "" "" "$@"
 
 if [ "${MOREKA_QUICK:-0}" != "1" ]; then
   echo "== address + undefined-behaviour sanitizers"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_suite build/asan "-DMOREKA_SANITIZE=ON" "$@"
+  run_suite build/asan "-DMOREKA_SANITIZE=ON" "" "$@"
 
   echo "== thread sanitizer (threaded suites)"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  run_suite build/tsan "-DMOREKA_TSAN=ON" -L threaded "$@"
+  run_suite build/tsan "-DMOREKA_TSAN=ON" "network_tests net_tests resource_tests moreka-devserver" -L threaded "$@"
 fi
