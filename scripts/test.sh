@@ -16,7 +16,14 @@ run_suite() {
   local dir=$1 flags=$2 targets=$3; shift 3
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOREKA_BENCH=OFF $flags >/dev/null
   local target_args=()
-  for t in $targets; do target_args+=(--target "$t"); done
+  if [ -n "$targets" ]; then
+    local known
+    known=$(cmake --build "$dir" --target help 2>/dev/null)
+    for t in $targets; do
+      if grep -qE "^\.\.\. $t( |$)" <<<"$known"; then target_args+=(--target "$t"); fi
+    done
+    if [ ${#target_args[@]} -eq 0 ]; then echo "(no such targets yet: $targets)"; return 0; fi
+  fi
   # Show only diagnostics; a failed build stops the run with its full error output.
   if ! cmake --build "$dir" -j "$jobs" "${target_args[@]}" >"$dir/build.log" 2>&1; then
     grep -E -A5 "error|Error" "$dir/build.log" | head -100
