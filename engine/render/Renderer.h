@@ -31,6 +31,9 @@ public:
     void* nativeContext() const { return _cr; }
 
 private:
+    // Sets the cairo matrix to base * transform (node points -> target pixels).
+    void applyTransform(const AffineTransform& transform);
+
     Image& _target;
     float _scaleX, _scaleY, _heightPoints;
     void* _surface = nullptr;
