@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class HttpRequest;
+
+// The outcome of one request, made and read on the engine thread. It holds a reference to its
+// request for as long as it lives.
+class HttpResponse : public Ref {
+public:
+    // Retains `request` (never null).
+    explicit HttpResponse(HttpRequest* request);
+
+    // True when the transfer completed and the status is below 400.
+    bool isSucceed() const { return _succeed; }
+    // The HTTP status, or 0 when no status arrived (refused connection, time-out before the
+    // reply, cancelled).
+    long getResponseCode() const { return _responseCode; }
+    // The body bytes as they arrived, also for error statuses. Never null; owned by the response.
+    std::vector<char>* getResponseData() { return &_responseData; }
+    const std::vector<char>* getResponseData() const { return &_responseData; }
+    // Why the request did not succeed: libcurl's text, or a short text of our own for an error
+    // status or a cancelled request. Empty on success.
+    const char* getErrorBuffer() const { return _errorBuffer.c_str(); }
+    // Never null while the response lives.
+    HttpRequest* getHttpRequest() const { return _request; }
+
+    void setSucceed(bool succeed) { _succeed = succeed; }
+    void setResponseCode(long code) { _responseCode = code; }
+    void setResponseData(std::vector<char> data) { _responseData = std::move(data); }
+    void setErrorBuffer(const std::string& text) { _errorBuffer = text; }
+
+protected:
+    ~HttpResponse() override;
+
+private:
+    HttpRequest* _request = nullptr;
+    bool _succeed = false;
+    long _responseCode = 0;
+    std::vector<char> _responseData;
+    std::string _errorBuffer;
+};
+
+}  // namespace engine

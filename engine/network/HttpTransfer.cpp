@@ -1,0 +1,138 @@
+#include "engine/network/HttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <strings.h>
+
+#include <mutex>
+#include <utility>
+
+namespace engine {
+namespace {
+
+// Owns a curl_slist.
+class HeaderList {
+public:
+    HeaderList() = default;
+    ~HeaderList() { curl_slist_free_all(_list); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+    void append(const std::string& line) {
+        curl_slist* grown = curl_slist_append(_list, line.c_str());
+        if (grown) _list = grown;
+    }
+    curl_slist* get() const { return _list; }
+
+private:
+    curl_slist* _list = nullptr;
+};
+
+struct BodySink {
+    std::vector<char>* body;
+    size_t limit;
+    bool overflowed = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    size_t bytes = size * count;
+    if (sink->limit != 0 && sink->body->size() + bytes > sink->limit) {
+        sink->overflowed = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    sink->body->insert(sink->body->end(), data, data + bytes);
+    return bytes;
+}
+
+int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+bool hasHeader(const std::vector<std::string>& headers, const char* name) {
+    std::string prefix = std::string(name) + ":";
+    for (const std::string& h : headers) {
+        if (h.size() >= prefix.size() && strncasecmp(h.c_str(), prefix.c_str(), prefix.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void HttpTransfer::globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpTransfer::HttpTransfer() : _curl(curl_easy_init()) {}
+
+HttpTransfer::~HttpTransfer() {
+    if (_curl) curl_easy_cleanup(static_cast<CURL*>(_curl));
+}
+
+HttpTransfer::HttpTransfer(HttpTransfer&& other) noexcept : _curl(std::exchange(other._curl, nullptr)) {}
+
+HttpTransfer& HttpTransfer::operator=(HttpTransfer&& other) noexcept {
+    if (this != &other) {
+        if (_curl) curl_easy_cleanup(static_cast<CURL*>(_curl));
+        _curl = std::exchange(other._curl, nullptr);
+    }
+    return *this;
+}
+
+TransferOutcome HttpTransfer::perform(const TransferSpec& spec, const std::atomic<bool>& abort) {
+    TransferOutcome outcome;
+    CURL* curl = static_cast<CURL*>(_curl);
+    if (curl == nullptr) {
+        outcome.error = "cannot create a libcurl handle";
+        return outcome;
+    }
+    curl_easy_reset(curl);
+
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    BodySink sink{&outcome.body, spec.maxResponseSize};
+    HeaderList headers;
+    for (const std::string& line : spec.headers) headers.append(line);
+    // libcurl would otherwise hold larger POST bodies back for a "100 Continue" that some servers
+    // never send, stalling every such request by a second.
+    if (spec.post && !hasHeader(spec.headers, "Expect")) headers.append("Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_URL, spec.url.c_str());
+    // An HTTP client: other schemes in a URL are refused rather than read from disk or elsewhere.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(spec.connectTimeout));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(spec.totalTimeout));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&abort));
+    if (headers.get()) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    if (spec.post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, spec.body.empty() ? "" : spec.body.data());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
+    outcome.completed = (code == CURLE_OK);
+    if (code == CURLE_ABORTED_BY_CALLBACK && abort.load()) {
+        outcome.cancelled = true;
+        outcome.error = "cancelled: the HTTP client was shut down";
+    } else if (sink.overflowed) {
+        outcome.error = "response body larger than " + std::to_string(spec.maxResponseSize) + " bytes";
+    } else if (code != CURLE_OK) {
+        outcome.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    }
+    // The handle must not keep pointers into this frame.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    return outcome;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// What goes on the wire for one request, copied from an HttpRequest on the engine thread so the
+// worker never touches the request object itself.
+struct TransferSpec {
+    std::string url;
+    bool post = false;
+    std::vector<char> body;
+    std::vector<std::string> headers;
+    int connectTimeout = 30;  // seconds, 0 = none
+    int totalTimeout = 60;    // seconds, 0 = none
+    size_t maxResponseSize = 64u << 20;
+};
+
+// What came back. `completed` means the transfer ran to its end (whatever the status).
+struct TransferOutcome {
+    bool completed = false;
+    bool cancelled = false;
+    long status = 0;
+    std::vector<char> body;
+    std::string error;
+};
+
+// One libcurl easy handle (move-only). Reusing one transfer for several requests in a row keeps
+// their connections alive between them.
+class HttpTransfer {
+public:
+    HttpTransfer();
+    ~HttpTransfer();
+    HttpTransfer(HttpTransfer&& other) noexcept;
+    HttpTransfer& operator=(HttpTransfer&& other) noexcept;
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // Runs `spec` on the calling thread until it ends or `abort` becomes true (checked while the
+    // transfer waits or moves data).
+    TransferOutcome perform(const TransferSpec& spec, const std::atomic<bool>& abort);
+
+    // Makes libcurl ready for use from several threads; the client calls it once on the engine
+    // thread before starting any.
+    static void globalInit();
+
+private:
+    void* _curl = nullptr;
+};
+
+}  // namespace engine
