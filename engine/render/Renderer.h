@@ -1,11 +1,30 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Types.h"
 
 namespace engine {
 
 class Image;
+class Texture2D;
+
+// A textured quad: which pixels of a texture land on which rectangle of node space.
+struct TextureQuad {
+    const Texture2D* texture = nullptr;  // must outlive the draw call
+    Rect source;    // texture pixels, origin top-left, unrotated size
+    bool rotated = false;  // stored 90 degrees clockwise (atlas frames)
+    Rect quad;      // node space, points, y up
+    bool flipX = false, flipY = false;
+};
+
+// Counters of what the renderer did, for tests and benchmarks.
+struct RenderStats {
+    size_t fastPathQuads = 0;     // axis-aligned, unscaled: copied without resampling
+    size_t sampledQuads = 0;      // drawn through the texture's filters
+    size_t mipmappedQuads = 0;    // of those, minified from mipmap levels
+};
 
 // Draws into an Image with cairo. Transforms passed in are node-to-target in *points with y up*;
 // the renderer's base transform (set at construction) maps design points to target pixels
@@ -23,6 +42,31 @@ public:
     // Solid rectangle in node space.
     void fillRect(const AffineTransform& transform, const Rect& rect, const Color4F& color);
 
+    // Draws a texture region; opacity 0..1 multiplies, tint multiplies the colour channels.
+    // Sampling follows the texture's filters and wraps; an axis-aligned, unscaled quad at whole
+    // pixels with nearest-equivalent sampling takes a copying fast path.
+    void drawTexture(const AffineTransform& transform, const TextureQuad& quad, float opacity = 1.0f,
+                     const Color3B& tint = Color3B::WHITE);
+    // Filled polygon with an optional border (width in points, centred on the edges).
+    void drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count,
+                     const Color4F& fill, float borderWidth, const Color4F& borderColor);
+    // Open polyline (segments) of a width in points with round caps.
+    void drawSegment(const AffineTransform& transform, const Vec2& from, const Vec2& to, float width,
+                     const Color4F& color);
+    void drawDot(const AffineTransform& transform, const Vec2& centre, float radius, const Color4F& color);
+
+    // Clipping to a node-space rectangle, nested; every push needs its pop.
+    void pushClipRect(const AffineTransform& transform, const Rect& rect);
+    void popClip();
+
+    const RenderStats& stats() const { return _stats; }
+
+    // The innermost renderer currently drawing on this thread (set by render textures between
+    // begin and end, and by the frame); null when none.
+    static Renderer* current();
+    static void pushCurrent(Renderer* renderer);
+    static void popCurrent();
+
     Image& target() { return _target; }
     float scaleX() const { return _scaleX; }
     float scaleY() const { return _scaleY; }
@@ -34,8 +78,13 @@ private:
     // Sets the cairo matrix to base * transform (node points -> target pixels).
     void applyTransform(const AffineTransform& transform);
 
+    void drawFastPath(const TextureQuad& quad, double x, double y);
+    void drawSampled(const TextureQuad& quad, float opacity, const Color3B& tint);
+
     Image& _target;
     float _scaleX, _scaleY, _heightPoints;
+    RenderStats _stats;
+    int _clipDepth = 0;
     void* _surface = nullptr;
     void* _cr = nullptr;
 };

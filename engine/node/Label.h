@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/node/Node.h"
+
+namespace engine {
+
+class Texture2D;
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+// Text in a system font (pango through fontconfig, so CJK text finds a font). Without
+// dimensions the content size is the text's size; with a width the text wraps at it (and the
+// height grows unless one is set). An empty font name means the default sans font.
+class Label : public Node {
+public:
+    static Label* create();
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    void setSystemFontName(const std::string& font);
+    const std::string& getSystemFontName() const { return _fontName; }
+    void setSystemFontSize(float size);
+    float getSystemFontSize() const { return _fontSize; }
+    void setDimensions(float width, float height);
+    Size getDimensions() const { return _dimensions; }
+    void setWidth(float width) { setDimensions(width, _dimensions.height); }
+    float getWidth() const { return _dimensions.width; }
+    void setHeight(float height) { setDimensions(_dimensions.width, height); }
+    float getHeight() const { return _dimensions.height; }
+    void setHorizontalAlignment(TextHAlignment a);
+    void setVerticalAlignment(TextVAlignment a);
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    TextHAlignment getHorizontalAlignment() const { return _hAlign; }
+    TextVAlignment getVerticalAlignment() const { return _vAlign; }
+    // Colour of the glyphs (the node colour and opacity multiply it).
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+    // Number of laid-out lines (after wrapping).
+    int getStringNumLines() const { return _lines; }
+
+    void draw(Renderer& renderer, const AffineTransform& transform) override;
+    std::string getDescription() const override;
+
+protected:
+    Label();
+    ~Label() override;
+    // Measures the text and sets the content size; the picture is redrawn at the next draw.
+    void relayout();
+    void renderText();
+
+    std::string _text, _fontName;
+    float _fontSize = 12;
+    Size _dimensions;
+    TextHAlignment _hAlign = TextHAlignment::LEFT;
+    TextVAlignment _vAlign = TextVAlignment::TOP;
+    Color4B _textColor = Color4B::WHITE;
+    int _lines = 0;
+    bool _textDirty = true;
+    Texture2D* _texture = nullptr;
+};
+
+}  // namespace engine

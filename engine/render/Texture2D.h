@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+// A picture to draw from: premultiplied pixels, optional mipmap levels, and the sampling
+// parameters (the GL enum values, so callers can pass the numbers they know).
+// One point is one pixel: there is no content scale.
+class Texture2D : public Ref {
+public:
+    // Filters.
+    static constexpr unsigned NEAREST = 9728;
+    static constexpr unsigned LINEAR = 9729;
+    static constexpr unsigned NEAREST_MIPMAP_NEAREST = 9984;
+    static constexpr unsigned LINEAR_MIPMAP_NEAREST = 9985;
+    static constexpr unsigned NEAREST_MIPMAP_LINEAR = 9986;
+    static constexpr unsigned LINEAR_MIPMAP_LINEAR = 9987;
+    // Wrap modes.
+    static constexpr unsigned REPEAT = 10497;
+    static constexpr unsigned CLAMP_TO_EDGE = 33071;
+
+    struct TexParams {
+        unsigned minFilter = LINEAR;
+        unsigned magFilter = LINEAR;
+        unsigned wrapS = CLAMP_TO_EDGE;
+        unsigned wrapT = CLAMP_TO_EDGE;
+    };
+
+    Texture2D();
+    // An autoreleased texture holding a copy of `image`; null when the image is empty.
+    static Texture2D* create(const Image& image);
+    // An autoreleased texture of a PNG file (straight alpha on disk); null when it cannot be read.
+    static Texture2D* createWithFile(const std::string& path);
+    // Replaces the pixels (drops mipmaps). Answers false for an empty image.
+    bool initWithImage(const Image& image);
+
+    int getPixelsWide() const { return _levels.empty() ? 0 : _levels[0].width(); }
+    int getPixelsHigh() const { return _levels.empty() ? 0 : _levels[0].height(); }
+    Size getContentSize() const { return Size(float(getPixelsWide()), float(getPixelsHigh())); }
+    Size getContentSizeInPixels() const { return getContentSize(); }
+
+    // Builds the chain of half-size levels down to 1x1 (box filter of premultiplied pixels).
+    void generateMipmap();
+    bool hasMipmaps() const { return _levels.size() > 1; }
+    int getMipmapLevelCount() const { return int(_levels.size()); }
+    // Level 0 is the picture itself. `level` must be < getMipmapLevelCount().
+    const Image& getImage(int level = 0) const { return _levels[size_t(level)]; }
+
+    // Parameters take effect the next time the texture is drawn. Unknown values are ignored
+    // (the previous value stays) with a log line.
+    void setTexParameters(const TexParams& params);
+    const TexParams& getTexParameters() const { return _params; }
+    void setAntiAliasTexParameters();  // linear min/mag filters (mipmapped min when mipmaps exist)
+    void setAliasTexParameters();      // nearest min/mag filters
+
+    // Drawing back-end of engine/render: a cairo_surface_t* of a level, valid while the texture
+    // lives and its pixels are unchanged.
+    void* nativeSurface(int level = 0) const;
+    // The same surface tinted by `color` (premultiplied multiply); the last tint is cached.
+    void* nativeTintedSurface(const Color3B& color) const;
+
+    std::string getDescription() const;
+
+protected:
+    ~Texture2D() override;
+
+private:
+    struct Surfaces;
+    std::vector<Image> _levels;
+    TexParams _params;
+    std::unique_ptr<Surfaces> _surfaces;
+};
+
+}  // namespace engine

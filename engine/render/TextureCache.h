@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+// Textures by key. The key is the full path the file resolved to through FileUtils; lookups by
+// the name as given resolve it the same way, so "a.png" and its full path find one texture.
+// Engine thread only.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    // Drops every texture (tests call it between cases).
+    static void destroyInstance();
+
+    // Loads (once) and answers the texture of a picture file; null when it cannot be read.
+    // The cache retains it; the caller retains it to keep it past a remove.
+    Texture2D* addImage(const std::string& path);
+    // Registers an image under `key`, replacing nothing that is already cached under it.
+    Texture2D* addImage(const Image& image, const std::string& key);
+    // The cached texture of `key` (a path as given or resolved); null when absent. Never loads.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    // The key a texture is cached under; empty when it is not cached.
+    std::string getTextureFilePath(Texture2D* texture) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    // Drops textures nobody else retains.
+    void removeUnusedTextures();
+    size_t size() const { return _textures.size(); }
+
+private:
+    TextureCache() = default;
+    ~TextureCache();
+    std::string resolve(const std::string& path) const;
+
+    std::map<std::string, Texture2D*> _textures;
+};
+
+}  // namespace engine
