@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The module's settings record: where the servers are, the account and device credentials,
+// the own user id and the host's paths. Filled from the build defaults (CMake cache variables
+// MOREKA_*), then by the host: environment variables of the same names, or command-line flags.
+// The module reads no configuration file.
+struct MKSettings {
+    std::string apiBaseUrl;       // scheme and host[:port] of the API server, no trailing "/"
+    std::string downloadBaseUrl;  // scheme and host[:port] of the download server, no trailing "/"
+    std::string openid;           // account id, 28 letters/digits
+    std::string cert;             // account certificate, 44 letters/digits
+    std::string driverid;         // device id, upper-case UUID text (36 characters)
+    int myUserId = 9032394;       // the module's own user
+    std::string writablePath;     // empty: the engine's default; else ends in "/"
+    std::string hostClassPath;    // JNI path of the host class
+
+    // The values compiled in from the CMake cache.
+    static MKSettings buildDefaults();
+
+    // The process-wide record, made from buildDefaults() and the environment on first use.
+    // Engine thread (or start-up before any other thread runs) only.
+    static MKSettings& current();
+
+    // Reads MOREKA_API_URL, MOREKA_DOWNLOAD_URL, MOREKA_OPENID, MOREKA_CERT, MOREKA_DRIVERID,
+    // MOREKA_MY_UID, MOREKA_WRITABLE_PATH and MOREKA_HOST_CLASS where they are set.
+    void applyEnvironment();
+
+    // Sets one value by flag name ("api-url", "download-url", "openid", "cert", "driverid",
+    // "uid", "writable-path", "host-class"). False for an unknown name or a uid that is not a
+    // decimal 32-bit number; nothing changes then.
+    bool set(const std::string& name, const std::string& value);
+
+    // Takes "--name=value" and "--name value" for the names of set(); answers the arguments it
+    // did not use, in order. A known flag with a bad value is left in the answer too.
+    std::vector<std::string> applyArguments(const std::vector<std::string>& args);
+
+    // The download server's base URL followed by "/comm".
+    std::string downloadPrefix() const;
+
+    // `text` with the values of openid, cert and driverid replaced by "***", both where a query
+    // names them and wherever the configured values occur. Every log line that may carry a URL
+    // goes through this.
+    std::string redact(const std::string& text) const;
+};
