@@ -2,7 +2,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
@@ -17,7 +22,55 @@ cairo_matrix_t baseMatrix(float sx, float sy, float heightPoints) {
     return m;
 }
 
+thread_local std::vector<Renderer*> t_current;
+
+void setColor(cairo_t* c, const Color4F& color) { cairo_set_source_rgba(c, color.r, color.g, color.b, color.a); }
+
+cairo_filter_t cairoFilter(unsigned glFilter) {
+    // The mipmapped names sample each level with their first half: NEAREST_* or LINEAR_*.
+    switch (glFilter) {
+        case Texture2D::NEAREST:
+        case Texture2D::NEAREST_MIPMAP_NEAREST:
+        case Texture2D::NEAREST_MIPMAP_LINEAR:
+            return CAIRO_FILTER_NEAREST;
+        default:
+            return CAIRO_FILTER_BILINEAR;
+    }
+}
+
+bool isMipmapFilter(unsigned f) { return f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR; }
+bool blendsLevels(unsigned f) { return f == Texture2D::NEAREST_MIPMAP_LINEAR || f == Texture2D::LINEAR_MIPMAP_LINEAR; }
+
+// Node space -> level-0 texel space of the quad (the cairo pattern matrix). For a frame stored
+// turned clockwise, image (u, v-up) lands at atlas (X + v, Y + u).
+cairo_matrix_t nodeToTexel(const TextureQuad& q) {
+    const double qw = q.quad.size.width, qh = q.quad.size.height;
+    const double sw = q.source.size.width, sh = q.source.size.height;
+    // Image coordinates with y up, 0..sw and 0..sh, from node space.
+    const double ku = q.flipX ? -sw / qw : sw / qw;
+    const double kv = q.flipY ? -sh / qh : sh / qh;
+    const double u0 = q.flipX ? sw + sw / qw * q.quad.origin.x : -ku * q.quad.origin.x;
+    const double v0 = q.flipY ? sh + sh / qh * q.quad.origin.y : -kv * q.quad.origin.y;
+    cairo_matrix_t m;
+    if (q.rotated) {
+        // tx = X + v, ty = Y + u
+        cairo_matrix_init(&m, 0, ku, kv, 0, q.source.origin.x + v0, q.source.origin.y + u0);
+    } else {
+        // tx = X + u, ty = Y + (sh - v)
+        cairo_matrix_init(&m, ku, 0, 0, -kv, q.source.origin.x + u0, q.source.origin.y + sh - v0);
+    }
+    return m;
+}
+
+bool nearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-3; }
+
 }  // namespace
+
+Renderer* Renderer::current() { return t_current.empty() ? nullptr : t_current.back(); }
+void Renderer::pushCurrent(Renderer* renderer) { t_current.push_back(renderer); }
+void Renderer::popCurrent() {
+    if (!t_current.empty()) t_current.pop_back();
+}
 
 Renderer::Renderer(Image& target, float scaleX, float scaleY, float targetHeightPoints)
     : _target(target), _scaleX(scaleX), _scaleY(scaleY), _heightPoints(targetHeightPoints) {
@@ -33,6 +86,7 @@ Renderer::Renderer(Image& target, float scaleX, float scaleY, float targetHeight
 }
 
 Renderer::~Renderer() {
+    while (_clipDepth > 0) popClip();
     cairo_destroy(cr(_cr));
     cairo_surface_t* surface = static_cast<cairo_surface_t*>(_surface);
     // Pixels drawn by cairo must be in the Image before the surface goes away.
@@ -68,6 +122,203 @@ void Renderer::fillRect(const AffineTransform& transform, const Rect& rect, cons
     cairo_set_source_rgba(c, color.r, color.g, color.b, color.a);
     cairo_rectangle(c, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_fill(c);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& q, float opacity,
+                           const Color3B& tint) {
+    if (!q.texture || q.texture->getPixelsWide() == 0 || opacity <= 0) return;
+    if (q.quad.size.width <= 0 || q.quad.size.height <= 0 || q.source.size.width <= 0 ||
+        q.source.size.height <= 0) {
+        return;
+    }
+    applyTransform(transform);
+    cairo_t* c = cr(_cr);
+    // Device pixels from texels: the inverse of the pattern matrix, then the current matrix.
+    cairo_matrix_t texelToNode = nodeToTexel(q);
+    if (cairo_matrix_invert(&texelToNode) != CAIRO_STATUS_SUCCESS) return;
+    cairo_matrix_t ctm, texelToDevice;
+    cairo_get_matrix(c, &ctm);
+    cairo_matrix_multiply(&texelToDevice, &texelToNode, &ctm);
+    const bool unitAxes = std::fabs(texelToDevice.xx - 1) < 1e-4 && std::fabs(texelToDevice.yy - 1) < 1e-4 &&
+                          std::fabs(texelToDevice.xy) < 1e-4 && std::fabs(texelToDevice.yx) < 1e-4;
+    if (unitAxes && nearInteger(texelToDevice.x0) && nearInteger(texelToDevice.y0) && opacity >= 1.0f &&
+        tint == Color3B::WHITE) {
+        drawFastPath(q, std::round(texelToDevice.x0), std::round(texelToDevice.y0));
+        return;
+    }
+    drawSampled(q, opacity, tint);
+}
+
+// Whole-pixel copy: the source rectangle moved by an integer offset, composited without
+// resampling (pixman's plain blit path).
+void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
+    cairo_t* c = cr(_cr);
+    ++_stats.fastPathQuads;
+    cairo_identity_matrix(c);
+    const auto* surface = static_cast<cairo_surface_t*>(q.texture->nativeSurface(0));
+    cairo_set_source_surface(c, const_cast<cairo_surface_t*>(surface), dx, dy);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
+    const Texture2D::TexParams& p = q.texture->getTexParameters();
+    const bool repeat = p.wrapS == Texture2D::REPEAT && p.wrapT == Texture2D::REPEAT;
+    cairo_pattern_set_extend(cairo_get_source(c), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_rectangle(c, dx + q.source.origin.x, dy + q.source.origin.y, q.source.size.width, q.source.size.height);
+    cairo_fill(c);
+}
+
+void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& tint) {
+    cairo_t* c = cr(_cr);
+    ++_stats.sampledQuads;
+    const Texture2D& tex = *q.texture;
+    const Texture2D::TexParams& params = tex.getTexParameters();
+    const cairo_matrix_t toTexel = nodeToTexel(q);
+
+    // Level of detail as the GPU computes it: log2 of the longest texel step per device pixel.
+    cairo_matrix_t ctm, deviceToTexel;
+    cairo_get_matrix(c, &ctm);
+    cairo_matrix_t deviceToNode = ctm;
+    cairo_matrix_invert(&deviceToNode);
+    cairo_matrix_multiply(&deviceToTexel, &deviceToNode, &toTexel);
+    const double rho = std::max(std::hypot(deviceToTexel.xx, deviceToTexel.yx),
+                                std::hypot(deviceToTexel.xy, deviceToTexel.yy));
+    const double lambda = rho > 0 ? std::log2(rho) : 0;
+    const bool minified = lambda > 0;
+    const unsigned filter = minified ? params.minFilter : params.magFilter;
+    const bool repeat = params.wrapS == Texture2D::REPEAT && params.wrapT == Texture2D::REPEAT;
+    const bool tinted = tint != Color3B::WHITE;
+
+    struct Pass {
+        int level;
+        double weight;
+    };
+    Pass passes[2] = {{0, 1.0}, {0, 0.0}};
+    int passCount = 1;
+    if (minified && isMipmapFilter(filter) && tex.hasMipmaps() && !tinted) {
+        const int maxLevel = tex.getMipmapLevelCount() - 1;
+        if (blendsLevels(filter)) {
+            const int l0 = std::min(maxLevel, int(std::floor(lambda)));
+            const double f = l0 >= maxLevel ? 0.0 : lambda - l0;
+            passes[0] = {l0, 1.0 - f};
+            passes[1] = {std::min(maxLevel, l0 + 1), f};
+            passCount = f > 1e-3 ? 2 : 1;
+        } else {
+            passes[0] = {std::min(maxLevel, int(std::floor(lambda + 0.5))), 1.0};
+        }
+        ++_stats.mipmappedQuads;
+    }
+
+    auto sourceFor = [&](int level) {
+        auto* surface = static_cast<cairo_surface_t*>(tinted ? tex.nativeTintedSurface(tint) : tex.nativeSurface(level));
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_matrix_t m = toTexel;
+        if (level > 0) {
+            const Image& img = tex.getImage(level);
+            cairo_matrix_t s;
+            cairo_matrix_init_scale(&s, double(img.width()) / tex.getPixelsWide(),
+                                    double(img.height()) / tex.getPixelsHigh());
+            cairo_matrix_multiply(&m, &toTexel, &s);
+        }
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_filter(pattern, cairoFilter(filter));
+        cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+        return pattern;
+    };
+
+    cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
+    if (passCount == 1 && opacity >= 1.0f) {
+        cairo_pattern_t* pattern = sourceFor(passes[0].level);
+        cairo_set_source(c, pattern);
+        cairo_pattern_destroy(pattern);
+        cairo_fill(c);
+        return;
+    }
+    cairo_save(c);
+    cairo_clip(c);
+    if (passCount == 1) {
+        cairo_pattern_t* pattern = sourceFor(passes[0].level);
+        cairo_set_source(c, pattern);
+        cairo_pattern_destroy(pattern);
+        cairo_paint_with_alpha(c, opacity);
+    } else {
+        // Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.
+        cairo_push_group(c);
+        for (int i = 0; i < passCount; ++i) {
+            cairo_pattern_t* pattern = sourceFor(passes[i].level);
+            cairo_set_source(c, pattern);
+            cairo_pattern_destroy(pattern);
+            cairo_set_operator(c, i == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_ADD);
+            cairo_paint_with_alpha(c, passes[i].weight);
+        }
+        cairo_pop_group_to_source(c);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        cairo_paint_with_alpha(c, opacity);
+    }
+    cairo_restore(c);
+}
+
+void Renderer::drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count,
+                           const Color4F& fill, float borderWidth, const Color4F& borderColor) {
+    if (!points || count < 2) return;
+    cairo_t* c = cr(_cr);
+    applyTransform(transform);
+    cairo_new_path(c);
+    cairo_move_to(c, points[0].x, points[0].y);
+    for (size_t i = 1; i < count; ++i) cairo_line_to(c, points[i].x, points[i].y);
+    cairo_close_path(c);
+    if (fill.a > 0 && count >= 3) {
+        setColor(c, fill);
+        cairo_fill_preserve(c);
+    }
+    if (borderWidth > 0 && borderColor.a > 0) {
+        setColor(c, borderColor);
+        cairo_set_line_width(c, borderWidth);
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke_preserve(c);
+    }
+    cairo_new_path(c);
+}
+
+void Renderer::drawSegment(const AffineTransform& transform, const Vec2& from, const Vec2& to, float width,
+                           const Color4F& color) {
+    if (width <= 0 || color.a <= 0) return;
+    cairo_t* c = cr(_cr);
+    applyTransform(transform);
+    cairo_new_path(c);
+    cairo_move_to(c, from.x, from.y);
+    cairo_line_to(c, to.x, to.y);
+    setColor(c, color);
+    cairo_set_line_width(c, width);
+    cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(c);
+}
+
+void Renderer::drawDot(const AffineTransform& transform, const Vec2& centre, float radius, const Color4F& color) {
+    if (radius <= 0 || color.a <= 0) return;
+    cairo_t* c = cr(_cr);
+    applyTransform(transform);
+    cairo_new_path(c);
+    cairo_arc(c, centre.x, centre.y, radius, 0, 2 * M_PI);
+    setColor(c, color);
+    cairo_fill(c);
+}
+
+void Renderer::pushClipRect(const AffineTransform& transform, const Rect& rect) {
+    cairo_t* c = cr(_cr);
+    cairo_save(c);
+    applyTransform(transform);
+    cairo_new_path(c);
+    cairo_rectangle(c, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(c);
+    ++_clipDepth;
+}
+
+void Renderer::popClip() {
+    if (_clipDepth == 0) return;
+    cairo_restore(cr(_cr));
+    --_clipDepth;
 }
 
 }  // namespace engine
