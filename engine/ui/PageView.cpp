@@ -1,0 +1,172 @@
+#include "engine/ui/PageView.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+const char* const kScrollKey = "PageView.scroll";
+}
+
+PageView* PageView::create() {
+    auto* view = new PageView();
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+PageView::~PageView() {
+    for (Layout* page : _pages) page->release();
+}
+
+bool PageView::init() {
+    if (!ScrollView::init()) return false;
+    ScrollView::setDirection(Direction::HORIZONTAL);
+    return true;
+}
+
+// Pages only ever scroll sideways.
+void PageView::setDirection(Direction) {}
+
+void PageView::setContentSize(const Size& size) {
+    ScrollView::setContentSize(size);
+    layoutPages();
+}
+
+Layout* PageView::getPage(int index) const {
+    if (index < 0 || index >= static_cast<int>(_pages.size())) return nullptr;
+    return _pages[static_cast<size_t>(index)];
+}
+
+void PageView::addPage(Layout* page) { insertPage(page, static_cast<int>(_pages.size())); }
+
+void PageView::insertPage(Layout* page, int index) {
+    if (!page || std::find(_pages.begin(), _pages.end(), page) != _pages.end()) return;
+    if (page->getParent()) {
+        engine::log("PageView: page %s already has a parent %s", page->getDescription().c_str(),
+                    page->getParent()->getDescription().c_str());
+        return;
+    }
+    index = std::clamp(index, 0, static_cast<int>(_pages.size()));
+    page->retain();
+    _pages.insert(_pages.begin() + index, page);
+    _inner->addChild(page);
+    if (_currentPage < 0) _currentPage = _settledPage = 0;
+    layoutPages();
+}
+
+void PageView::removePage(Layout* page) {
+    auto it = std::find(_pages.begin(), _pages.end(), page);
+    if (it == _pages.end()) return;
+    _pages.erase(it);
+    _inner->removeChild(page, true);
+    page->release();
+    _currentPage = std::min(_currentPage, static_cast<int>(_pages.size()) - 1);
+    _settledPage = std::min(_settledPage, _currentPage);
+    layoutPages();
+}
+
+void PageView::removeAllPages() {
+    stopScrolling();
+    for (Layout* page : _pages) {
+        _inner->removeChild(page, true);
+        page->release();
+    }
+    _pages.clear();
+    _currentPage = _settledPage = -1;
+    layoutPages();
+}
+
+Vec2 PageView::positionOfPage(int index) const {
+    return Vec2(-getContentSize().width * static_cast<float>(std::max(index, 0)), 0);
+}
+
+void PageView::layoutPages() {
+    const Size& view = getContentSize();
+    for (size_t i = 0; i < _pages.size(); ++i) {
+        Layout* page = _pages[i];
+        page->setPosition(Vec2(view.width * static_cast<float>(i), 0) + page->getAnchorPointInPoints());
+    }
+    setInnerContainerSize(Size(view.width * static_cast<float>(std::max<size_t>(_pages.size(), 1)), view.height));
+    if (!_scrolling) _inner->setPosition(positionOfPage(_currentPage));
+}
+
+Vec2 PageView::clampPosition(const Vec2& position) const {
+    const float span = getContentSize().width * static_cast<float>(std::max<size_t>(_pages.size(), 1) - 1);
+    return Vec2(std::clamp(position.x, -span, 0.0f), 0);
+}
+
+float PageView::getTurnThreshold() const {
+    if (_turnThreshold > 0) return _turnThreshold;
+    return std::min(getContentSize().width / 4, 100.0f);
+}
+
+void PageView::setCurrentPageIndex(int index) {
+    if (_pages.empty()) return;
+    stopScrolling();
+    _currentPage = std::clamp(index, 0, static_cast<int>(_pages.size()) - 1);
+    _settledPage = _currentPage;
+    _inner->setPosition(positionOfPage(_currentPage));
+}
+
+void PageView::scrollToPage(int index) {
+    if (_pages.empty()) return;
+    stopScrolling();
+    _currentPage = std::clamp(index, 0, static_cast<int>(_pages.size()) - 1);
+    _scrollFrom = _inner->getPosition();
+    _scrollTo = positionOfPage(_currentPage);
+    _scrollElapsed = 0;
+    _scrolling = true;
+    if (_scrollFrom == _scrollTo) {
+        // Already in place: no frame to wait for.
+        stepScroll(kScrollDuration);
+        return;
+    }
+    schedule([this](float dt) { stepScroll(dt); }, kScrollKey);
+}
+
+void PageView::stopScrolling() {
+    if (!_scrolling) return;
+    _scrolling = false;
+    unschedule(kScrollKey);
+}
+
+void PageView::stepScroll(float dt) {
+    _scrollElapsed += dt;
+    const float t = std::min(_scrollElapsed / kScrollDuration, 1.0f);
+    // Ease out: fast at first, settling onto the page.
+    const float eased = 1 - (1 - t) * (1 - t);
+    _inner->setPosition(_scrollFrom + (_scrollTo - _scrollFrom) * eased);
+    if (t < 1) return;
+    stopScrolling();
+    if (_currentPage == _settledPage) return;
+    _settledPage = _currentPage;
+    if (_eventCallback) {
+        retain();
+        _eventCallback(this, EventType::TURNING);
+        release();
+    }
+}
+
+// A new press takes the pages from wherever an animation has them.
+void PageView::onDragStarted() { stopScrolling(); }
+
+void PageView::onDragReleased(bool moved, const Vec2& delta, bool cancelled) {
+    if (_pages.empty()) return;
+    int target = _currentPage;
+    const float threshold = getTurnThreshold();
+    if (moved && !cancelled) {
+        if (delta.x <= -threshold) target = _currentPage + 1;
+        if (delta.x >= threshold) target = _currentPage - 1;
+    }
+    scrollToPage(target);
+}
+
+std::string PageView::getDescription() const { return "<PageView | tag = " + std::to_string(getTag()) + ">"; }
+
+}  // namespace engine
