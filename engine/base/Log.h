@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -22,5 +23,8 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogSink = std::function<void(const LogLine&)>;
 void setLogSink(LogSink sink);  // an empty sink restores stderr
 void writeLogLine(const LogLine& line);
+
+// vsnprintf into a string of any length (shared by the engine and platform logs).
+std::string formatLogText(const char* format, va_list args);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 namespace engine {
 
 class Ref;
+class ActionManager;
 
 // Timers and per-frame updates on the engine thread, plus the thread-safe queue of functions
 // posted from other threads. Owned by the Director.
@@ -39,6 +40,11 @@ public:
     void performFunctionInEngineThread(std::function<void()> function);
     // Runs the posted functions now (the director calls it first in every frame).
     void runFunctionsPosted();
+
+    // The action manager advanced after the timers in every update; not owned, may be null.
+    void setActionManager(ActionManager* manager);
+    // Whether the target's timers and update are paused.
+    bool isTargetPaused(void* target) const;
 
     float getTimeScale() const { return _timeScale; }
     void setTimeScale(float s) { _timeScale = s; }

@@ -164,6 +164,12 @@ protected:
     ~Node() override;
     void sortChildrenIfNeeded();
     void setDirty() { _transformDirty = true; }
+    // Validation (logs a line naming both nodes) and the unchecked workers behind it.
+    bool checkNewChild(const Node* child) const;
+    void insertChild(Node* child);
+    void detachChild(Node* child, bool cleanup);
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
 
     Node* _parent = nullptr;
     std::vector<Node*> _children;

@@ -11,6 +11,19 @@ namespace testsupport {
 // Frames of exactly 1/24 s: replaces the director's clock for the whole test binary.
 constexpr float kFrame = 1.0f / 24.0f;
 
+// The headless view of the test binaries: the 720x1280 design area in a frame a tenth the size.
+constexpr float kDesignWidth = 720, kDesignHeight = 1280;
+constexpr float kTestFrameWidth = 72, kTestFrameHeight = 128;
+
+// Engine time of the stepping clock: frames stepped so far times kFrame.
+double engineTime();
+// Gives the director the stepping clock (done by the tests' main; again after setClock calls).
+void installSteppingClock();
+// Headless view, frame interval and stepping clock (done by the tests' main).
+void setUpHeadlessEngine();
+// Ends the running scene, stops all actions, drains the pool (done after every test).
+void resetEngine();
+
 // Steps `count` frames of the director's main loop (posted functions, scene switch, scheduler,
 // drawing, render-texture saves, autorelease drain).
 void stepFrames(int count);

@@ -1,0 +1,12 @@
+#include "engine/action/FadeIn.h"
+
+namespace engine {
+
+FadeIn* FadeIn::create(float duration) {
+    auto* action = new FadeIn();
+    action->initFade(duration, 255);
+    action->autorelease();
+    return action;
+}
+
+}  // namespace engine

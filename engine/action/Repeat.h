@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/action/ActionInterval.h"
+
+namespace engine {
+
+// Runs an action `times` times in a row (restarting it each time).
+class Repeat : public ActionInterval {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned int times);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    Repeat() = default;
+    ~Repeat() override;
+
+    FiniteTimeAction* _inner = nullptr;  // retained
+    unsigned int _times = 0;
+    unsigned int _completed = 0;
+};
+
+}  // namespace engine

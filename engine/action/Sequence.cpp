@@ -1,0 +1,68 @@
+#include "engine/action/Sequence.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+    auto* sequence = new Sequence();
+    double total = 0;
+    for (FiniteTimeAction* action : actions) {
+        if (!action) continue;
+        action->retain();
+        sequence->_actions.push_back(action);
+        total += action->getDuration();
+        sequence->_ends.push_back(total);
+    }
+    sequence->initWithDuration(float(total));
+    sequence->autorelease();
+    return sequence;
+}
+
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
+    return createWithVector({first, second});
+}
+
+Sequence::~Sequence() {
+    for (FiniteTimeAction* action : _actions) action->release();
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _current = 0;
+    _currentStarted = false;
+}
+
+void Sequence::stop() {
+    if (_currentStarted && _current < _actions.size()) _actions[_current]->stop();
+    _currentStarted = false;
+    ActionInterval::stop();
+}
+
+void Sequence::update(float t) {
+    // Progress arrives as a float fraction; allow for its rounding when matching member ends.
+    const double tolerance = kActionTimeEpsilon * (1.0 + _duration);
+    const double now = double(t) * _duration;
+    // Every member whose end has been reached is finished (started, set to 1, stopped) in
+    // order, so a big step never skips one; the first unfinished member gets its progress.
+    while (_current < _actions.size()) {
+        FiniteTimeAction* action = _actions[_current];
+        if (!_currentStarted) {
+            action->startWithTarget(_target);
+            _currentStarted = true;
+        }
+        double start = _current == 0 ? 0.0 : _ends[_current - 1];
+        if (t >= 1 || now + tolerance >= _ends[_current]) {
+            action->update(1);
+            action->stop();
+            ++_current;
+            _currentStarted = false;
+            continue;
+        }
+        double d = action->getDuration();
+        action->update(float(std::clamp((now - start) / d, 0.0, 1.0)));
+        break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/action/ActionInterval.h"
+
+namespace engine {
+
+// Runs its members one after the other; lasts as long as their durations added up. Any count
+// works, also one; null members are skipped (so `create(a, b, nullptr)` is fine too).
+class Sequence : public ActionInterval {
+public:
+    template <typename... More>
+    static Sequence* create(FiniteTimeAction* first, More... more) {
+        return createWithVector(std::vector<FiniteTimeAction*>{first, more...});
+    }
+    static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    size_t getActionCount() const { return _actions.size(); }
+
+private:
+    Sequence() = default;
+    ~Sequence() override;
+
+    std::vector<FiniteTimeAction*> _actions;  // retained
+    std::vector<double> _ends;                // end time of each member within the sequence
+    size_t _current = 0;
+    bool _currentStarted = false;
+};
+
+}  // namespace engine

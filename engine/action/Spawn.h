@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/action/ActionInterval.h"
+
+namespace engine {
+
+// Runs its members at the same time; lasts as long as its longest member. Null members are
+// skipped.
+class Spawn : public ActionInterval {
+public:
+    template <typename... More>
+    static Spawn* create(FiniteTimeAction* first, More... more) {
+        return createWithVector(std::vector<FiniteTimeAction*>{first, more...});
+    }
+    static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    Spawn() = default;
+    ~Spawn() override;
+
+    std::vector<FiniteTimeAction*> _actions;  // retained
+    std::vector<bool> _finished;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Scene;
+class Scheduler;
+
+// Runs the frame loop on the engine thread and owns the scheduler, the action manager and the
+// event dispatcher. One per process (never destroyed).
+class Director {
+public:
+    // Seconds on any monotonic scale; the director takes each frame's dt from its differences.
+    using Clock = std::function<double()>;
+
+    static Director* getInstance();
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+    // The view is retained; may be null (then nothing is drawn and sizes are zero).
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return _view; }
+
+    // Both take effect at the start of the next frame. The old scene then gets exit and
+    // clean-up and is released. A scene asked for twice in a frame: the last one wins.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    // May be null (before the first scene has started).
+    Scene* getRunningScene() const { return _runningScene; }
+    bool hasPendingScene() const { return _nextScene != nullptr; }
+
+    // One frame: posted functions, scene switch, scheduler (timers, then actions), drawing,
+    // after-draw work (render-texture saves), autorelease drain. Does nothing while stopped.
+    void mainLoop();
+
+    // Design-point sizes (exact fit: the whole design area is visible).
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const;
+    Size getWinSizeInPixels() const;
+
+    void setDisplayStats(bool show) { _displayStats = show; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+
+    // Stops and restarts the frame loop (host in the background and back). Restarting does not
+    // count the paused time as frame time.
+    void stopAnimation() { _animating = false; }
+    void startAnimation();
+    bool isAnimating() const { return _animating; }
+
+    // Replaces the frame clock; an empty clock restores the real monotonic clock.
+    void setClock(Clock clock);
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned long long getTotalFrames() const { return _totalFrames; }
+
+    // Drawing can be switched off (tests that only need the tree run thousands of frames).
+    void setDrawingEnabled(bool enabled) { _drawingEnabled = enabled; }
+    bool isDrawingEnabled() const { return _drawingEnabled; }
+    void setClearColor(const Color4B& color) { _clearColor = color; }
+
+    // Runs `work` once, after the drawing step of the current frame (or of the next frame when
+    // called after that step). Engine thread only.
+    void runAfterDraw(std::function<void()> work);
+
+    // Ends the running and pending scenes now (exit, clean-up, release), stops every action and
+    // drains the autorelease pool: the state of a fresh start, with the view and clock kept.
+    void end();
+
+private:
+    Director();
+    void switchToNextScene();
+    void drawScene();
+
+    Scheduler* _scheduler;
+    ActionManager* _actionManager;
+    EventDispatcher* _eventDispatcher;
+    GLView* _view = nullptr;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _displayStats = false;
+    double _animationInterval = 1.0 / 60.0;
+    bool _animating = true;
+    bool _drawingEnabled = true;
+    Color4B _clearColor = Color4B::BLACK;
+    Clock _clock;
+    double _lastTime = -1;
+    float _deltaTime = 0;
+    unsigned long long _totalFrames = 0;
+    std::vector<std::function<void()>> _afterDraw;
+};
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#include "engine/base/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+std::string withSlash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + "/";
+}
+
+bool statPath(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
+
+bool existsAny(const std::string& path) {
+    struct stat st;
+    return statPath(path, st);
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool writeBytes(const void* data, size_t size, const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "wb"));
+    if (!file) return false;
+    if (size > 0 && std::fwrite(data, 1, size, file.get()) != size) return false;
+    return std::fflush(file.get()) == 0;
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? std::string(xdg) : std::string(home && *home ? home : "/tmp") + "/.local/share";
+    return withSlash(base) + "moreka/";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* instance = new FileUtils();
+    return instance;
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_writablePath.empty()) _writablePath = defaultWritablePath();
+        path = _writablePath;
+    }
+    createDirectory(path);
+    return path;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _writablePath = withSlash(path);
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string p = withSlash(path);
+    if (front) {
+        _searchPaths.insert(_searchPaths.begin(), p);
+    } else {
+        _searchPaths.push_back(p);
+    }
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _searchPaths.clear();
+    for (const std::string& p : paths) _searchPaths.push_back(withSlash(p));
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _searchPaths;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return "";
+    if (isAbsolutePath(filename)) return filename;
+    std::vector<std::string> paths = getSearchPaths();
+    if (paths.empty()) return existsAny(filename) ? filename : "";
+    for (const std::string& dir : paths) {
+        std::string candidate = dir + filename;
+        if (existsAny(candidate)) return candidate;
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    struct stat st;
+    return statPath(fullPathForFilename(filename), st) && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    struct stat st;
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return statPath(fullPathForFilename(p), st) && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    // Walk the path one component at a time, creating what is missing.
+    std::string current;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        current = path.substr(0, next);
+        if (!current.empty() && !existsAny(current)) {
+            if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+        pos = next + 1;
+    }
+    struct stat st;
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::removeFile(const std::string& path) const { return std::remove(path.c_str()) == 0; }
+
+bool FileUtils::removeDirectory(const std::string& path) const {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return !ec && !existsAny(path);
+}
+
+long long FileUtils::getFileSize(const std::string& filename) const {
+    struct stat st;
+    if (!statPath(fullPathForFilename(filename), st) || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool FileUtils::readWhole(const std::string& filename, std::string& out) const {
+    std::string path = fullPathForFilename(filename);
+    struct stat st;
+    if (!statPath(path, st) || !S_ISREG(st.st_mode)) return false;
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    out.clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) out.append(buffer, n);
+    return !std::ferror(file.get());
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    std::string data;
+    if (!readWhole(filename, data)) return "";
+    return data;
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
+    std::string data;
+    if (!readWhole(filename, data)) return {};
+    return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    return writeBytes(data.data(), data.size(), fullPath);
+}
+
+bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
+    return writeBytes(data.data(), data.size(), fullPath);
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Files and folders the engine and the module use. Thread-safe (download workers create folders
+// and check files).
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Always ends in "/". Set by the host; the default is "moreka/" under the user's data folder
+    // ($XDG_DATA_HOME, else ~/.local/share), created when first asked for.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+
+    // Search paths, tried in order by fullPathForFilename; each is stored ending in "/".
+    // A relative search path is relative to the working folder.
+    void addSearchPath(const std::string& path, bool front = false);
+    void setSearchPaths(const std::vector<std::string>& paths);
+    std::vector<std::string> getSearchPaths() const;
+
+    bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+    // An absolute path is answered as given, without checking it. A relative one is the first
+    // search path under which it exists (file or folder); "" when none has it. With no search
+    // paths a relative name is looked up in the working folder.
+    std::string fullPathForFilename(const std::string& filename) const;
+
+    // Through fullPathForFilename. A file must be a regular file; a folder a directory.
+    bool isFileExist(const std::string& filename) const;
+    bool isDirectoryExist(const std::string& path) const;
+    // Creates the folder and every missing parent (mode 0777 under the process mask). An
+    // absolute path, or relative to the working folder. True when it exists afterwards.
+    bool createDirectory(const std::string& path) const;
+    bool removeFile(const std::string& path) const;
+    // Removes a folder with everything in it.
+    bool removeDirectory(const std::string& path) const;
+    // Size in bytes, or -1 when missing.
+    long long getFileSize(const std::string& filename) const;
+
+    // Whole-file reads through fullPathForFilename; empty when missing or unreadable.
+    std::string getStringFromFile(const std::string& filename) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
+    // Whole-file writes at a path (not searched); true on success.
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+
+private:
+    FileUtils() = default;
+    bool readWhole(const std::string& filename, std::string& out) const;
+
+    mutable std::mutex _mutex;
+    mutable std::string _writablePath;
+    std::vector<std::string> _searchPaths;
+};
+
+}  // namespace engine

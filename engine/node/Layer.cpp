@@ -1,0 +1,64 @@
+#include "engine/node/Layer.h"
+
+#include "engine/base/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerTouchOneByOne.h"
+
+namespace engine {
+
+Layer* Layer::create() {
+    auto* layer = new Layer();
+    layer->init();
+    layer->autorelease();
+    return layer;
+}
+
+bool Layer::init() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getVisibleSize());
+    return true;
+}
+
+Layer::~Layer() {
+    if (_touchListener) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+        _touchListener->release();
+    }
+}
+
+void Layer::setTouchEnabled(bool enabled) {
+    if (enabled == isTouchEnabled()) return;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (!enabled) {
+        dispatcher->removeEventListener(_touchListener);
+        _touchListener->release();
+        _touchListener = nullptr;
+        return;
+    }
+    _touchListener = EventListenerTouchOneByOne::create();
+    _touchListener->retain();
+    _touchListener->setSwallowTouches(_swallowsTouches);
+    _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+}
+
+void Layer::setSwallowsTouches(bool swallows) {
+    _swallowsTouches = swallows;
+    if (_touchListener) _touchListener->setSwallowTouches(swallows);
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return true; }
+
+void Layer::onTouchMoved(Touch*, Event*) {}
+
+void Layer::onTouchEnded(Touch*, Event*) {}
+
+void Layer::onTouchCancelled(Touch*, Event*) {}
+
+std::string Layer::getDescription() const { return "<Layer | tag = " + std::to_string(_tag) + ">"; }
+
+}  // namespace engine

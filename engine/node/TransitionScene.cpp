@@ -1,0 +1,96 @@
+#include "engine/node/TransitionScene.h"
+
+#include "engine/action/CallFunc.h"
+#include "engine/action/DelayTime.h"
+#include "engine/action/Sequence.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+
+namespace engine {
+
+TransitionScene* TransitionScene::create(float duration, Scene* scene) {
+    auto* transition = new TransitionScene();
+    if (!transition->initWithDuration(duration, scene)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* scene) {
+    if (!scene) {
+        log("TransitionScene: no scene to change to");
+        return false;
+    }
+    Scene::init();
+    _duration = duration < 0 ? 0 : duration;
+    _inScene = scene;
+    _inScene->retain();
+    _outScene = Director::getInstance()->getRunningScene();
+    if (!_outScene || _outScene == _inScene) _outScene = Scene::create();
+    _outScene->retain();
+    return true;
+}
+
+TransitionScene::~TransitionScene() {
+    if (_inScene) _inScene->release();
+    if (_outScene) _outScene->release();
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    Director::getInstance()->getEventDispatcher()->setEnabled(false);
+    if (_outScene->isRunning()) _outScene->onExitTransitionDidStart();
+    if (!_inScene->isRunning()) _inScene->onEnter();
+    startTransition();
+}
+
+void TransitionScene::startTransition() {
+    runAction(Sequence::create(DelayTime::create(_duration), CallFunc::create([this] { finish(); })));
+}
+
+void TransitionScene::finish() {
+    if (_finished) return;
+    _finished = true;
+    _inScene->setVisible(true);
+    _outScene->setVisible(false);
+    Director::getInstance()->replaceScene(_inScene);
+}
+
+void TransitionScene::onExit() {
+    Scene::onExit();
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    if (_outScene->isRunning()) _outScene->onExit();
+    // The outgoing scene was hidden for the transition; it may be shown again later.
+    _outScene->setVisible(true);
+    if (Director::getInstance()->getRunningScene() == _inScene) {
+        _inScene->onEnterTransitionDidFinish();
+    } else if (_inScene->isRunning()) {
+        // Replaced by some other scene before finishing: the incoming scene leaves too.
+        _inScene->onExitTransitionDidStart();
+        _inScene->onExit();
+    }
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    _outScene->cleanup();
+    if (Director::getInstance()->getRunningScene() != _inScene) _inScene->cleanup();
+}
+
+void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!_visible) return;
+    Scene* below = _inSceneOnTop ? _outScene : _inScene;
+    Scene* above = _inSceneOnTop ? _inScene : _outScene;
+    below->visit(renderer, parentTransform);
+    above->visit(renderer, parentTransform);
+    Scene::visit(renderer, parentTransform);
+}
+
+std::string TransitionScene::getDescription() const {
+    return "<TransitionScene | tag = " + std::to_string(_tag) + ">";
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/node/Scene.h"
+
+namespace engine {
+
+// A scene that shows the change from the running scene to a new one over a duration, then
+// hands the stage to the new scene. The base class simply swaps at the end; subclasses animate.
+// Touches are not dispatched while a transition runs.
+class TransitionScene : public Scene {
+public:
+    static TransitionScene* create(float duration, Scene* scene);
+
+    Scene* getInScene() const { return _inScene; }
+    Scene* getOutScene() const { return _outScene; }  // May be null-free: an empty scene stands in.
+    float getDuration() const { return _duration; }
+
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
+    std::string getDescription() const override;
+
+    // Shows the new scene and asks the director to run it from the next frame.
+    void finish();
+
+protected:
+    TransitionScene() = default;
+    ~TransitionScene() override;
+    bool initWithDuration(float duration, Scene* scene);
+    // Starts whatever leads to finish(); the base waits for the duration.
+    virtual void startTransition();
+
+    Scene* _inScene = nullptr;   // retained
+    Scene* _outScene = nullptr;  // retained
+    float _duration = 0;
+    bool _inSceneOnTop = true;
+    bool _finished = false;
+};
+
+}  // namespace engine

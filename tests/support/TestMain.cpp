@@ -1,0 +1,28 @@
+// The main() of every test binary: brings the director up headless with the stepping clock,
+// a small frame (the design area 720x1280 drawn at a tenth) and a temporary writable path, and
+// ends the running scene after each test so tests never see each other's nodes.
+#include <gtest/gtest.h>
+
+#include "engine/base/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/GLView.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class EngineReset : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { testsupport::resetEngine(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    testsupport::TempDir writable;
+    engine::FileUtils::getInstance()->setWritablePath(writable.path());
+    testsupport::setUpHeadlessEngine();
+    testing::UnitTest::GetInstance()->listeners().Append(new EngineReset);
+    int result = RUN_ALL_TESTS();
+    testsupport::resetEngine();
+    return result;
+}
