@@ -1,0 +1,35 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One injected fault for the requests whose path starts with `prefix`.
+struct DevFault {
+    std::string prefix;
+    int status = 0;               // answer this HTTP status with a short body instead
+    int delayMs = 0;              // wait before answering
+    int stallMs = 0;              // send half the body, then nothing for this long, then close
+    bool truncate = false;        // announce the whole length, send half, close
+    bool corrupt = false;         // change bytes of the body, keeping its length
+    int slowBytesPerSecond = 0;   // send the body at this rate
+    bool wrongMd5 = false;        // listings give a wrong digest for files under the prefix
+    int times = -1;               // how many requests it applies to; -1 every one
+
+    bool affectsRequests() const { return status || delayMs || stallMs || truncate || corrupt || slowBytesPerSecond; }
+};
+
+// The fault table, keyed by prefix (setting a prefix again replaces it). Thread-safe.
+class DevFaults {
+public:
+    void set(const DevFault& fault);
+    void clear();
+    // The fault with the longest matching prefix that acts on requests, counting one use.
+    bool take(const std::string& path, DevFault& out);
+    // Whether listings must misreport the digest of the file at this path.
+    bool wrongMd5(const std::string& path);
+
+private:
+    std::mutex _mutex;
+    std::vector<DevFault> _faults;
+};

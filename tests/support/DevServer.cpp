@@ -1,0 +1,396 @@
+#include "tests/support/DevServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+const DevAccount kDevAccount = {9032394, "devOpenid0123456789abcdefXYZ",
+                                "devCert0123456789abcdefghijklmnopqrstuvwxyzQ",
+                                "5E2D0C1B-8A7F-4E3D-9C2B-1A0F9E8D7C6B"};
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void text(Writer& w, const char* key, const std::string& value) {
+    w.Key(key);
+    w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+}
+void number(Writer& w, const char* key, long long value) {
+    w.Key(key);
+    w.Int64(value);
+}
+
+void makeDirectories(const std::string& path) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        mkdir(path.substr(0, at).c_str(), 0777);
+    }
+    mkdir(path.c_str(), 0777);
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    makeDirectories(path.substr(0, path.rfind('/')));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string percentEncode(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DevContentFixture DevContentFixture::standard(const std::string& folder) {
+    DevContentFixture f(folder);
+    for (int fid = 1; fid <= 10; ++fid) {
+        std::string n = std::to_string(fid);
+        f.add(Type{fid, "type" + n, "/icon/type/" + n + ".png", "/icon/type/" + n + "_on.png"});
+        f.addFile("/icon/type/" + n + ".png", "type icon " + n);
+        f.addFile("/icon/type/" + n + "_on.png", "light type icon " + n);
+    }
+    auto dress = [&f](int pid, int fid, int coin, int diamond, int lolipop, std::vector<int> packages) {
+        Dress d;
+        d.pid = pid;
+        d.fid = fid;
+        d.coin = coin;
+        d.diamond = diamond;
+        d.lolipop = lolipop;
+        d.charm = pid % 7;
+        d.pname = "dress " + std::to_string(pid);
+        d.iconUrl = "/icon/dress/" + std::to_string(pid) + ".png";
+        d.resUrl = "/res/" + std::to_string(pid) + ".zip";
+        d.packages = std::move(packages);
+        f.add(d);
+        f.addFile(d.iconUrl, "icon of " + std::to_string(pid));
+        f.addFile(d.resUrl, "package of " + std::to_string(pid));
+    };
+    dress(101, 1, 10, 0, 0, {});
+    dress(102, 1, 0, 5, 0, {});
+    dress(301, 3, 30, 0, 0, {});
+    dress(501, 5, 0, 0, 2, {});
+    dress(502, 5, 0, 50, 0, {});
+    dress(901, 9, 40, 0, 0, {301, 501});
+    dress(1001, 10, 0, 0, 0, {});
+
+    User me;
+    me.uid = kDevAccount.uid;
+    me.openid = kDevAccount.openid;
+    me.cert = kDevAccount.cert;
+    me.sex = 0;
+    me.gold = 100;
+    me.diamond = 20.5;
+    me.lollipop = 3;
+    me.shows = {Show{101, 1, 1, 0}};
+    f.add(me);
+    User other;
+    other.uid = 42;
+    other.sex = 1;
+    other.gold = 5;
+    other.shows = {Show{102, 1, 1, 0}, Show{1001, 1, 0, 1700000000000LL}};
+    f.add(other);
+
+    f.add(BaseAction{1, "/base/standby.zip", ""});
+    f.add(BaseAction{2, "/base/walk.zip", ""});
+    f.addFile("/base/standby.zip", "standby package");
+    f.addFile("/base/walk.zip", "walk package");
+    return f;
+}
+
+DevContentFixture& DevContentFixture::add(const Type& t) {
+    _types.push_back(t);
+    return *this;
+}
+DevContentFixture& DevContentFixture::add(const Dress& d) {
+    _dresses.push_back(d);
+    return *this;
+}
+DevContentFixture& DevContentFixture::add(const User& u) {
+    _users.push_back(u);
+    return *this;
+}
+DevContentFixture& DevContentFixture::add(const BaseAction& a) {
+    _actions.push_back(a);
+    return *this;
+}
+
+DevContentFixture& DevContentFixture::addFile(const std::string& path, const std::string& bytes) {
+    writeFile(_folder + "comm" + path, bytes);
+    return *this;
+}
+
+bool DevContentFixture::write() const {
+    rapidjson::StringBuffer catalogue;
+    {
+        Writer w(catalogue);
+        w.StartObject();
+        text(w, "iconPath", "icon/dress/");
+        text(w, "resPath", "AnimatonData/skindata/");
+        w.Key("types");
+        w.StartArray();
+        for (const Type& t : _types) {
+            w.StartObject();
+            number(w, "fid", t.fid);
+            text(w, "fname", t.fname);
+            text(w, "icon", t.icon);
+            text(w, "lightIcon", t.lightIcon);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.Key("dresses");
+        w.StartArray();
+        for (const Dress& d : _dresses) {
+            w.StartObject();
+            number(w, "pid", d.pid);
+            number(w, "fid", d.fid);
+            number(w, "coin", d.coin);
+            number(w, "diamond", d.diamond);
+            number(w, "lolipop", d.lolipop);
+            number(w, "charm", d.charm);
+            number(w, "forever", d.forever);
+            number(w, "vtime", d.vtime);
+            text(w, "pname", d.pname);
+            text(w, "iconUrl", d.iconUrl);
+            text(w, "resUrl", d.resUrl);
+            if (!d.md5.empty()) text(w, "md5", d.md5);
+            w.Key("packages");
+            w.StartArray();
+            for (int m : d.packages) w.Int(m);
+            w.EndArray();
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    rapidjson::StringBuffer users;
+    {
+        Writer w(users);
+        w.StartObject();
+        w.Key("users");
+        w.StartArray();
+        for (const User& u : _users) {
+            w.StartObject();
+            number(w, "uid", u.uid);
+            if (!u.openid.empty()) text(w, "openid", u.openid);
+            if (!u.cert.empty()) text(w, "cert", u.cert);
+            number(w, "sex", u.sex);
+            number(w, "gold", u.gold);
+            w.Key("diamond");
+            w.Double(u.diamond);
+            number(w, "lollipop", u.lollipop);
+            w.Key("shows");
+            w.StartArray();
+            for (const Show& s : u.shows) {
+                w.StartObject();
+                number(w, "pid", s.pid);
+                number(w, "isShow", s.isShow);
+                number(w, "isForever", s.isForever);
+                number(w, "etime", s.etimeMs);
+                w.EndObject();
+            }
+            w.EndArray();
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    rapidjson::StringBuffer actions;
+    {
+        Writer w(actions);
+        w.StartObject();
+        w.Key("data");
+        w.StartArray();
+        for (const BaseAction& a : _actions) {
+            w.StartObject();
+            number(w, "bacid", a.bacid);
+            text(w, "reskey", a.reskey);
+            if (!a.md5.empty()) text(w, "md5", a.md5);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    return writeFile(_folder + "catalogue.json", catalogue.GetString()) &&
+           writeFile(_folder + "users.json", users.GetString()) &&
+           writeFile(_folder + "baseactions.json", actions.GetString());
+}
+
+std::string DevServer::executable() {
+    if (const char* path = std::getenv("MOREKA_DEVSERVER")) return path;
+#ifdef MOREKA_DEVSERVER_PATH
+    return MOREKA_DEVSERVER_PATH;
+#else
+    return "moreka-devserver";
+#endif
+}
+
+DevServer::DevServer(const std::string& contentFolder, const std::string& stateFolder) {
+    std::string state = stateFolder.empty() ? contentFolder + "state/" : stateFolder;
+    makeDirectories(state);
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        _error = "pipe failed";
+        return;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        _error = "pipe failed";
+        return;
+    }
+    std::string exe = executable();
+    std::vector<std::string> args = {exe, "--content", contentFolder, "--state", state, "--control", "--exit-on-eof"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    int rc = posix_spawn(&_pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    _stdinFd = in[1];
+    if (rc != 0) {
+        _pid = -1;
+        close(out[0]);
+        _error = "cannot start " + exe;
+        return;
+    }
+
+    // The first line names the port; a server that fails to start closes its output instead.
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buffer[256];
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    size_t colon = line.rfind(':');
+    if (line.find("listening on") == std::string::npos || colon == std::string::npos) {
+        _error = "devserver did not start: " + line;
+        return;
+    }
+    _port = std::atoi(line.c_str() + colon + 1);
+    _baseUrl = "http://127.0.0.1:" + std::to_string(_port);
+}
+
+DevServer::~DevServer() {
+    if (_stdinFd >= 0) close(_stdinFd);
+    if (_pid <= 0) return;
+    kill(_pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(_pid, nullptr, WNOHANG) == _pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    kill(_pid, SIGKILL);
+    waitpid(_pid, nullptr, 0);
+}
+
+int DevServer::get(const std::string& target, std::string* body) const {
+    if (_port <= 0) return 0;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[8192];
+            ssize_t n;
+            while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) response.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    int status = 0;
+    if (std::sscanf(response.c_str(), "HTTP/%*s %d", &status) != 1) return 0;
+    size_t split = response.find("\r\n\r\n");
+    if (body) *body = split == std::string::npos ? "" : response.substr(split + 4);
+    return status;
+}
+
+bool DevServer::setFault(const DevServerFault& f) {
+    std::string q = "/__control/fault?prefix=" + percentEncode(f.prefix) + "&status=" + std::to_string(f.status) +
+                    "&delay=" + std::to_string(f.delayMs) + "&stall=" + std::to_string(f.stallMs) +
+                    "&truncate=" + (f.truncate ? "1" : "0") + "&corrupt=" + (f.corrupt ? "1" : "0") +
+                    "&slow=" + std::to_string(f.slowBytesPerSecond) + "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") +
+                    "&times=" + std::to_string(f.times);
+    return get(q) == 200;
+}
+
+bool DevServer::clearFaults() { return get("/__control/clear-faults") == 200; }
+bool DevServer::reset() { return get("/__control/reset") == 200; }
+bool DevServer::clearRequests() { return get("/__control/clear-requests") == 200; }
+
+std::vector<DevServerRequest> DevServer::requests() {
+    std::vector<DevServerRequest> out;
+    std::string body;
+    if (get("/__control/requests", &body) != 200) return out;
+    rapidjson::Document doc;
+    doc.Parse(body.c_str());
+    if (doc.HasParseError() || !doc.IsArray()) return out;
+    for (const auto& v : doc.GetArray()) {
+        DevServerRequest r;
+        r.method = v["method"].GetString();
+        r.target = v["target"].GetString();
+        r.path = v["path"].GetString();
+        r.bodySize = v["bodySize"].GetUint64();
+        for (const auto& f : v["files"].GetArray()) {
+            DevServerRequest::File file;
+            file.name = f["name"].GetString();
+            file.filename = f["filename"].GetString();
+            file.contentType = f["contentType"].GetString();
+            file.md5 = f["md5"].GetString();
+            file.size = f["size"].GetUint64();
+            r.files.push_back(file);
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace testsupport

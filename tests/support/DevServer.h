@@ -1,0 +1,139 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The account of the standard content fixture (the module's default own user).
+struct DevAccount {
+    int uid;
+    const char* openid;    // 28 letters/digits
+    const char* cert;      // 44 letters/digits
+    const char* driverid;  // upper-case UUID text
+};
+extern const DevAccount kDevAccount;
+
+// A fault for every request whose path starts with `prefix` (see the devserver's fault table).
+struct DevServerFault {
+    std::string prefix;
+    int status = 0;               // answer this HTTP status
+    int delayMs = 0;              // wait before answering
+    int stallMs = 0;              // send half the body, go silent this long, close
+    bool truncate = false;        // send half the announced body, close
+    bool corrupt = false;         // change bytes, keep the length
+    int slowBytesPerSecond = 0;   // trickle the body
+    bool wrongMd5 = false;        // listings misreport the digest of files under the prefix
+    int times = -1;               // -1: every request; else that many
+};
+
+// One request as the server received it.
+struct DevServerRequest {
+    struct File {
+        std::string name, filename, contentType, md5;
+        size_t size = 0;
+    };
+    std::string method;
+    std::string target;  // the raw request target: path and query as sent
+    std::string path;
+    size_t bodySize = 0;
+    std::vector<File> files;  // multipart parts
+};
+
+// Writes a content folder in the devserver's format:
+//   catalogue.json, users.json, baseactions.json and comm/<files>.
+class DevContentFixture {
+public:
+    struct Type {
+        int fid = 0;
+        std::string fname, icon, lightIcon;
+    };
+    struct Dress {
+        int pid = 0, fid = 0, coin = 0, diamond = 0, lolipop = 0, charm = 0, forever = 1, vtime = 0;
+        std::string pname, iconUrl, resUrl, md5;  // md5 "": the server digests comm/<resUrl>
+        std::vector<int> packages;
+    };
+    struct Show {
+        int pid = 0, isShow = 0, isForever = 1;
+        long long etimeMs = 0;
+    };
+    struct User {
+        int uid = 0;
+        std::string openid, cert;  // empty: a user without an account
+        int sex = 0, gold = 0, lollipop = 0;
+        double diamond = 0;
+        std::vector<Show> shows;
+    };
+    struct BaseAction {
+        int bacid = 0;
+        std::string reskey, md5;
+    };
+
+    // `folder` ends in "/".
+    explicit DevContentFixture(std::string folder) : _folder(std::move(folder)) {}
+
+    // Types 1..10, a few dresses of types 1, 3, 5, 9 (a package) and 10, the account user
+    // kDevAccount (girl; gold 100, diamond 20.5, lollipop 3; wears dress 101) and user 42
+    // (boy, no account), two base actions; their zip-named files hold small fixed bytes.
+    static DevContentFixture standard(const std::string& folder);
+
+    DevContentFixture& add(const Type& t);
+    DevContentFixture& add(const Dress& d);
+    DevContentFixture& add(const User& u);
+    DevContentFixture& add(const BaseAction& a);
+    // Writes comm/<path> now (path starts with "/").
+    DevContentFixture& addFile(const std::string& path, const std::string& bytes);
+    // Writes the three JSON files; false when a file could not be written.
+    bool write() const;
+
+    const std::string& folder() const { return _folder; }
+    std::vector<Dress>& dresses() { return _dresses; }
+    std::vector<User>& users() { return _users; }
+
+private:
+    std::string _folder;
+    std::vector<Type> _types;
+    std::vector<Dress> _dresses;
+    std::vector<User> _users;
+    std::vector<BaseAction> _actions;
+};
+
+// A real moreka-devserver process on a free loopback port, with its control interface on.
+// Stops at destruction, and by itself should the test process end first.
+class DevServer {
+public:
+    // Starts the server; waits (bounded) for its port. `stateFolder` "" uses <content>state/.
+    explicit DevServer(const std::string& contentFolder, const std::string& stateFolder = "");
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    bool running() const { return _port > 0; }
+    int port() const { return _port; }
+    const std::string& baseUrl() const { return _baseUrl; }  // "http://127.0.0.1:<port>"
+    const std::string& error() const { return _error; }      // why it did not start
+
+    bool setFault(const DevServerFault& fault);
+    bool clearFaults();
+    // Reloads the content folder, reseeds the state, clears faults and the request record.
+    bool reset();
+    std::vector<DevServerRequest> requests();
+    bool clearRequests();
+
+    // A plain GET on the server, outside the module's client; answers the status (0 on failure).
+    int get(const std::string& target, std::string* body = nullptr) const;
+
+    // $MOREKA_DEVSERVER, else the build's moreka-devserver.
+    static std::string executable();
+
+private:
+    pid_t _pid = -1;
+    int _stdinFd = -1;
+    int _port = 0;
+    std::string _baseUrl;
+    std::string _error;
+};
+
+}  // namespace testsupport
