@@ -36,7 +36,7 @@ public:
     // The preferred size is the content size.
     void setPreferredSize(const Size& size) { setContentSize(size); }
     Size getPreferredSize() const { return getContentSize(); }
-    // Size of the picture itself (untrimmed).
+    // Size of the picture itself (the stored pixels of a trimmed frame).
     const Size& getOriginalSize() const { return _originalSize; }
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
     Texture2D* getTexture() const { return _texture; }  // May be null.
@@ -46,8 +46,7 @@ public:
 protected:
     Scale9Sprite();
     ~Scale9Sprite() override;
-    bool setPicture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                    const Size& originalSize, const Rect& capInsets);
+    bool setPicture(Texture2D* texture, const Rect& rect, bool rotated, const Rect& capInsets);
 
     Texture2D* _texture = nullptr;
     Rect _rect;            // texture pixels (unrotated size)

@@ -1,0 +1,198 @@
+#include "engine/node/Label.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Measuring needs a cairo context; one scratch surface serves every label (engine thread).
+cairo_t* scratchContext() {
+    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    static cairo_t* cr = cairo_create(surface);
+    return cr;
+}
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+struct LayoutSpec {
+    const std::string& text;
+    const std::string& font;
+    float size;
+    float width;
+    TextHAlignment align;
+};
+
+LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& spec) {
+    LayoutPtr layout(pango_cairo_create_layout(cr));
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, spec.font.empty() ? "Sans" : spec.font.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0f, spec.size) * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout.get(), spec.text.data(), int(spec.text.size()));
+    if (spec.width > 0) {
+        pango_layout_set_width(layout.get(), int(spec.width * PANGO_SCALE));
+        // Words first; a word (or a run of CJK text) longer than the line breaks between characters.
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    pango_layout_set_alignment(layout.get(), spec.align == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
+                                             : spec.align == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
+                                                                                   : PANGO_ALIGN_LEFT);
+    return layout;
+}
+
+}  // namespace
+
+Label::Label() = default;
+
+Label::~Label() {
+    if (_texture) _texture->release();
+}
+
+Label* Label::create() {
+    auto* l = new Label();
+    if (!l->init()) {
+        l->release();
+        return nullptr;
+    }
+    l->setAnchorPoint(Vec2(0.5f, 0.5f));
+    l->relayout();
+    l->autorelease();
+    return l;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    Label* l = create();
+    if (!l) return nullptr;
+    l->_text = text;
+    l->_fontName = font;
+    l->_fontSize = fontSize;
+    l->_dimensions = dimensions;
+    l->_hAlign = hAlignment;
+    l->_vAlign = vAlignment;
+    l->relayout();
+    return l;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == _text) return;
+    _text = text;
+    relayout();
+}
+
+void Label::setSystemFontName(const std::string& font) {
+    if (font == _fontName) return;
+    _fontName = font;
+    relayout();
+}
+
+void Label::setSystemFontSize(float size) {
+    if (size == _fontSize) return;
+    _fontSize = size;
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    const Size d(std::max(0.0f, width), std::max(0.0f, height));
+    if (d == _dimensions) return;
+    _dimensions = d;
+    relayout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment a) { setAlignment(a, _vAlign); }
+void Label::setVerticalAlignment(TextVAlignment a) { setAlignment(_hAlign, a); }
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    if (h == _hAlign && v == _vAlign) return;
+    _hAlign = h;
+    _vAlign = v;
+    relayout();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    if (color == _textColor) return;
+    _textColor = color;
+    _textDirty = true;
+}
+
+void Label::relayout() {
+    _textDirty = true;
+    if (_text.empty()) {
+        _lines = 0;
+        setContentSize(_dimensions);
+        return;
+    }
+    LayoutPtr layout = makeLayout(scratchContext(), {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    _lines = pango_layout_get_line_count(layout.get());
+    const float w = _dimensions.width > 0 ? _dimensions.width : float(logical.width);
+    const float h = _dimensions.height > 0 ? _dimensions.height : float(logical.height);
+    setContentSize(Size(w, h));
+}
+
+void Label::renderText() {
+    _textDirty = false;
+    const Size& size = getContentSize();
+    const int w = int(std::ceil(size.width)), h = int(std::ceil(size.height));
+    if (_text.empty() || w <= 0 || h <= 0) {
+        if (_texture) _texture->release();
+        _texture = nullptr;
+        return;
+    }
+    Image image(w, h);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image.data()), CAIRO_FORMAT_ARGB32, w, h, image.stride());
+    cairo_t* cr = cairo_create(surface);
+    LayoutPtr layout = makeLayout(cr, {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    double y = 0;
+    if (_dimensions.height > 0) {
+        const double free = _dimensions.height - logical.height;
+        y = _vAlign == TextVAlignment::CENTER ? free / 2 : _vAlign == TextVAlignment::BOTTOM ? free : 0;
+    }
+    // Without a set width the layout's box starts at the logical origin.
+    const double x = _dimensions.width > 0 ? 0 : -logical.x;
+    cairo_move_to(cr, x, y - (_dimensions.width > 0 ? 0 : logical.y));
+    cairo_set_source_rgba(cr, _textColor.r / 255.0, _textColor.g / 255.0, _textColor.b / 255.0, _textColor.a / 255.0);
+    pango_cairo_show_layout(cr, layout.get());
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    if (!_texture) _texture = new Texture2D();
+    _texture->initWithImage(image);
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& transform) {
+    if (_textDirty) renderText();
+    if (!_texture) return;
+    TextureQuad q;
+    q.texture = _texture;
+    q.source = Rect(0, 0, float(_texture->getPixelsWide()), float(_texture->getPixelsHigh()));
+    const Size& size = getContentSize();
+    // The picture is whole pixels tall; its top row sits at the top of the content box.
+    q.quad = Rect(0, size.height - q.source.size.height, q.source.size.width, q.source.size.height);
+    renderer.drawTexture(transform, q, getDisplayedOpacity() / 255.0f, getDisplayedColor());
+}
+
+std::string Label::getDescription() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<Label | tag = %d, text = ", getTag());
+    return buf + _text + ">";
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "engine/node/LayerColor.h"
+
+#include <cstdio>
+
+#include "engine/base/Director.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    const Size s = Director::getInstance()->getVisibleSize();
+    return create(color, s.width, s.height);
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* l = new LayerColor();
+    if (!l->initWithColor(color, width, height)) {
+        l->release();
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setColor(Color3B(color.r, color.g, color.b));
+    setOpacity(color.a);
+    setContentSize(Size(width, height));
+    return true;
+}
+
+void LayerColor::draw(Renderer& renderer, const AffineTransform& transform) {
+    const Color3B& c = getDisplayedColor();
+    const Color4F fill(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f);
+    renderer.fillRect(transform, Rect(Vec2::ZERO, getContentSize()), fill);
+}
+
+std::string LayerColor::getDescription() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<LayerColor | tag = %d>", getTag());
+    return buf;
+}
+
+}  // namespace engine
