@@ -20,7 +20,8 @@ struct Timer {
     unsigned int repeat = Scheduler::REPEAT_FOREVER;
     float delay = 0;
     bool waitingForDelay = false;
-    float elapsed = 0;
+    // Double: hundreds of 1/24 s frames must add up to the interval without drifting below it.
+    double elapsed = 0;
     unsigned int timesFired = 0;
     bool removed = false;
 };
@@ -93,7 +94,7 @@ struct Scheduler::Impl {
             if (!fire(t, t.delay) || t.interval <= 0) return;
         }
         while (!t.removed && t.elapsed >= t.interval) {
-            float passed = t.interval > 0 ? t.interval : t.elapsed;
+            float passed = t.interval > 0 ? t.interval : float(t.elapsed);
             t.elapsed -= passed;
             if (!fire(t, passed) || t.interval <= 0) break;
         }
