@@ -98,6 +98,15 @@ bool Image::loadPNGFromMemory(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
+Image Image::flippedVertically() const {
+    Image out(_width, _height);
+    for (int y = 0; y < _height; ++y) {
+        std::copy_n(&_pixels[size_t(_height - 1 - y) * size_t(_width)], size_t(_width),
+                    &out._pixels[size_t(y) * size_t(_width)]);
+    }
+    return out;
+}
+
 bool Image::savePNG(const std::string& path, bool withAlpha) const {
     if (empty()) return false;
     const int channels = withAlpha ? 4 : 3;

@@ -9,6 +9,9 @@ namespace engine {
 // A premultiplied ARGB32 pixel buffer (cairo's native layout, rows top to bottom).
 class Image {
 public:
+    // File formats pictures are saved in.
+    enum class Format { PNG };
+
     Image() = default;
     Image(int width, int height);  // transparent black
     bool empty() const { return _width <= 0 || _height <= 0; }
@@ -27,6 +30,8 @@ public:
     bool loadPNG(const std::string& path);
     bool loadPNGFromMemory(const std::vector<uint8_t>& bytes);
     bool savePNG(const std::string& path, bool withAlpha = true) const;
+    // The same picture upside down (rows in reverse order).
+    Image flippedVertically() const;
 
 private:
     int _width = 0, _height = 0;

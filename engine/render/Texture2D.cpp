@@ -91,6 +91,13 @@ bool Texture2D::initWithImage(const Image& image) {
     return true;
 }
 
+Image* Texture2D::editImage() {
+    if (_levels.empty()) return nullptr;
+    _surfaces.reset();
+    _levels.resize(1);
+    return &_levels[0];
+}
+
 void Texture2D::generateMipmap() {
     if (_levels.empty()) return;
     _surfaces.reset();

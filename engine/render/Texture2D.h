@@ -52,6 +52,9 @@ public:
     int getMipmapLevelCount() const { return int(_levels.size()); }
     // Level 0 is the picture itself. `level` must be < getMipmapLevelCount().
     const Image& getImage(int level = 0) const { return _levels[size_t(level)]; }
+    // Level 0 for drawing into (render textures); drops the mipmaps and cached surfaces, since
+    // they no longer match. Must not be resized. Null for an empty texture.
+    Image* editImage();
 
     // Parameters take effect the next time the texture is drawn. Unknown values are ignored
     // (the previous value stays) with a log line.

@@ -1,0 +1,97 @@
+#include "engine/node/RenderTexture.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/node/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture();
+    if (!rt->initWithSize(width, height)) {
+        rt->release();
+        return nullptr;
+    }
+    rt->autorelease();
+    return rt;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    if (width <= 0 || height <= 0 || !init()) return false;
+    _width = width;
+    _height = height;
+    auto* texture = new Texture2D();
+    texture->initWithImage(Image(width, height));
+    _sprite = Sprite::createWithTexture(texture);
+    texture->release();
+    _sprite->retain();
+    _sprite->setFlippedY(true);
+    setContentSize(Size(float(width), float(height)));
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    if (_renderer) end();
+    if (_sprite) _sprite->release();
+}
+
+Texture2D* RenderTexture::getTexture() const { return _sprite->getTexture(); }
+
+void RenderTexture::begin() {
+    if (_renderer) return;
+    Image* pixels = getTexture()->editImage();
+    // Rows bottom-up: design y maps to row y directly (scale -1 on y against a zero height).
+    _renderer = std::make_unique<Renderer>(*pixels, 1.0f, -1.0f, 0.0f);
+    Renderer::pushCurrent(_renderer.get());
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    _renderer->clear(Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f),
+                             uint8_t(a * 255 + 0.5f)));
+}
+
+void RenderTexture::visitNode(Node* node) {
+    if (!_renderer || !node) return;
+    node->visit(*_renderer, AffineTransform::IDENTITY);
+}
+
+void RenderTexture::end() {
+    if (!_renderer) return;
+    Renderer::popCurrent();
+    _renderer.reset();  // flushes cairo's drawing into the pixels
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    const bool drawing = _renderer != nullptr;
+    if (!drawing) begin();
+    _renderer->clear(Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f),
+                             uint8_t(a * 255 + 0.5f)));
+    if (!drawing) end();
+}
+
+Image RenderTexture::newImage() const { return getTexture()->getImage().flippedVertically(); }
+
+bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format, bool isRGBA,
+                               SaveCallback callback) {
+    if (format != Image::Format::PNG) return false;
+    const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    retain();
+    Director::getInstance()->runAfterDraw([this, fullPath, isRGBA, callback]() {
+        if (!newImage().savePNG(fullPath, isRGBA)) log("RenderTexture: cannot write %s", fullPath.c_str());
+        if (callback) callback(this, fullPath);
+        release();
+    });
+    return true;
+}
+
+void RenderTexture::draw(Renderer& renderer, const AffineTransform& transform) {
+    // The sprite is centred on this node's anchor-free content box.
+    const AffineTransform toCentre = affineTranslate(transform, _width / 2.0f, _height / 2.0f);
+    _sprite->visit(renderer, toCentre);
+}
+
+}  // namespace engine
