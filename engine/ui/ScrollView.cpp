@@ -22,7 +22,8 @@ bool ScrollView::init() {
     if (!Layout::init()) return false;
     _inner = Layout::create();
     if (!_inner) return false;
-    Layout::addChild(_inner, 0);
+    // Straight in: addChild itself sends children to the inner container.
+    if (checkNewChild(_inner)) insertChild(_inner);
     setTouchEnabled(true);
     return true;
 }
