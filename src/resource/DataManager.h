@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/node/Node.h"
+
+class UpgradeManagerDelegate;
+
+// A download job: fetches one file from a URL into a storage folder on a detached worker
+// thread of its own (libcurl), unpacks it there when its name ends in ".zip" (minizip), and
+// reports progress and one final outcome to its delegate on the engine thread.
+//
+// Lifetime: the job is a node that a host keeps as a child. The worker never touches the node;
+// it works on a task record that it shares with the node and that lives until the worker and
+// every report it posted are done. A report whose job node has been released by then (its host
+// went away) is dropped, so it never reaches the host's objects.
+class DataManager : public engine::Node {
+public:
+    enum ErrorCode {
+        FileCreateFailed = 0,  // the local file cannot be opened for writing
+        NetworkFailed = 1,     // the transfer failed (libcurl error, stall, or HTTP status >= 400)
+        UncompressFailed = 3,  // unpacking the archive failed at some step
+    };
+
+    // A job for `url` into `storagePath` whose delegate (owned by the job) calls the handlers.
+    // Autoreleased: the caller keeps it by attaching it to a node. Handlers may be empty.
+    static DataManager* create(std::string url, std::string storagePath, std::function<void(int)> onError,
+                               std::function<void(int)> onProgress, std::function<void()> onSuccess);
+
+    DataManager(std::string packageUrl, std::string storagePath);
+    ~DataManager() override;
+
+    // Starts the job on a new detached thread and returns at once; ignored while running.
+    // A finished job started again downloads the same URL over the same files.
+    using engine::Node::update;
+    void update();
+    bool isDownloading() const;
+
+    // May be null. The job does not take ownership of a delegate set here.
+    void setDelegate(UpgradeManagerDelegate* delegate);
+    UpgradeManagerDelegate* getDelegate() const { return _delegate; }
+    void setPackageUrl(const char* url);
+    void setStoragePath(const char* path);
+    const std::string& getPackageUrl() const { return _packageUrl; }
+    // Always ends in "/" when not empty.
+    const std::string& getStoragePath() const { return _storagePath; }
+
+    // Adds the trailing "/", logs the path, and creates the folder (with its parents) when
+    // missing.
+    void checkStoragePath();
+
+    // Removes a file; logs when that fails.
+    static void deleteRes(std::string path);
+    // Creates one directory level with permissions 0777 (creation mask cleared for the call).
+    // True when created or already there.
+    static bool createDirectory(const char* path);
+    // Removes the directory tree at `path`, in-process.
+    static void destroyStoragePath(std::string path);
+
+    // libcurl write callback: `file` is the open FILE*.
+    static size_t WriteMemoryCallback(void* data, size_t size, size_t count, void* file);
+
+    // Number of job workers still running in the process (tests wait for it to reach 0).
+    static int activeWorkers();
+
+    struct Task;
+
+private:
+    enum class Report { Progress, Error, Success };
+
+    static void downloadAndUncompress(std::shared_ptr<Task> task);
+    static bool DownloadRes(const std::shared_ptr<Task>& task);
+    static bool UnCompressTheRes(const Task& task);
+    static void post(const std::shared_ptr<Task>& task, Report report, int value);
+    void deliver(Report report, int value);
+
+    std::string _storagePath;
+    std::string _packageUrl;
+    UpgradeManagerDelegate* _delegate = nullptr;
+    bool _ownsDelegate = false;
+    // The running (or last) task; its flag is the job's downloading flag.
+    std::shared_ptr<Task> _task;
+
+    friend int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double ultotal, double ulnow);
+};
+
+// libcurl progress callback of a job's worker; `job` is the worker's task. Posts a progress
+// report once per new whole percentage and always lets the transfer continue.
+int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double ultotal, double ulnow);

@@ -1,0 +1,38 @@
+#include "src/resource/PngDataBase.h"
+
+#include "engine/base/FileUtils.h"
+
+PngDataBase* PngDataBase::m_instance = nullptr;
+
+namespace {
+
+std::string afterLastSlash(const std::string& text) {
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
+PngDataBase* PngDataBase::GetInstance() {
+    if (!m_instance) m_instance = new PngDataBase();
+    return m_instance;
+}
+
+PngDataBase::PngDataBase() : ResourceTable("XmlData", "Name") {}
+
+std::string PngDataBase::storagePathFor(const std::string&, const std::string& url) const {
+    return engine::FileUtils::getInstance()->getWritablePath() + "/ui/icon/" + afterLastSlash(url);
+}
+
+bool PngDataBase::isPresent(const std::string& storagePath) const {
+    return engine::FileUtils::getInstance()->isFileExist(storagePath);
+}
+
+std::string PngDataBase::jobName(const std::string&, const std::string& storagePath) const {
+    return afterLastSlash(storagePath);
+}
+
+std::string PngDataBase::finishDownload(const std::string& key, const std::string& storagePath) {
+    updataDataBase("isLatest", "0", key);
+    return storagePath;
+}

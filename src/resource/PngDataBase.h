@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "src/resource/ResourceTable.h"
+
+// The records of single pictures such as the dress-type icons (table "XmlData", key "Name").
+// A picture is stored under "ui/icon/" as downloaded; its version text is compared for
+// equality only. Engine thread only.
+class PngDataBase : public ResourceTable {
+public:
+    // Never null; lives for the process.
+    static PngDataBase* GetInstance();
+
+private:
+    PngDataBase();
+    std::string storagePathFor(const std::string& key, const std::string& url) const override;
+    bool isPresent(const std::string& storagePath) const override;
+    std::string jobName(const std::string& key, const std::string& storagePath) const override;
+    std::string finishDownload(const std::string& key, const std::string& storagePath) override;
+
+    static PngDataBase* m_instance;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include <curl/curl.h>
+#include <minizip/unzip.h>
+
+// Owning handles for the C resources of the download and unpack steps. Each closes its
+// resource when it goes out of scope; closing a null handle is never attempted.
+namespace resource_handles {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+struct CurlCleaner {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ZipCloser {
+    void operator()(void* zip) const { unzClose(zip); }
+};
+
+using UniqueFile = std::unique_ptr<FILE, FileCloser>;
+using UniqueCurl = std::unique_ptr<CURL, CurlCleaner>;
+using UniqueZip = std::unique_ptr<void, ZipCloser>;
+
+}  // namespace resource_handles

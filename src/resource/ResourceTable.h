@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/resource/SqliteDatabase.h"
+
+namespace engine {
+class Node;
+}
+class DataManager;
+class FetchTicket;
+
+// The shared design of the two resource record stores: one table of five text columns (key,
+// "MD5", "resURL", "storagePath", "isLatest") in "database/SkinDataBase.db" under the writable
+// path, one connection per store kept open for the process, and fetching through download
+// jobs. Engine thread only.
+//
+// Writes are batched: the first write of a frame opens a transaction and the start of the next
+// frame commits it, so a catalogue reply that announces thousands of resources costs one
+// commit. The write-ahead journal keeps the file consistent across a crash.
+class ResourceTable {
+public:
+    bool createDataBase();
+    bool insertData(std::string key, std::string version, std::string url);
+    // `column` must be one of the table's five columns; any other name fails.
+    bool updataDataBase(std::string column, std::string value, std::string key);
+    bool deleteData(std::string key);
+    // A row exists and its key does not begin with "0".
+    bool isExist(std::string key);
+    // "" when there is no such row (or column), no database, or a NULL cell.
+    std::string selectDateBase(std::string column, std::string key);
+    bool closeDataBase();
+
+    // Answers with the local path once the resource is current; fetches it first when due.
+    // `host` may be null; when it is released before the fetch ends, `callback` is not called.
+    // Requests for a key whose fetch is running join it. False only when the database could
+    // not be opened (callback("") was called).
+    bool downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host);
+
+    // Commits the open batch of writes now (also done at the start of the next frame).
+    bool commitPendingWrites();
+
+    // The database file's path.
+    static std::string databasePath();
+
+protected:
+    ResourceTable(std::string table, std::string keyColumn);
+    virtual ~ResourceTable();
+    ResourceTable(const ResourceTable&) = delete;
+    ResourceTable& operator=(const ResourceTable&) = delete;
+
+    // The local path recorded at insert.
+    virtual std::string storagePathFor(const std::string& key, const std::string& url) const = 0;
+    // Whether the local copy at `storagePath` is on disk.
+    virtual bool isPresent(const std::string& storagePath) const = 0;
+    // The name of the download on its host.
+    virtual std::string jobName(const std::string& key, const std::string& storagePath) const = 0;
+    // Runs after a successful download of the resource recorded at `storagePath`: checks it,
+    // marks the row current when it passes, and tidies up. Answers the local path, or "" when
+    // the download is not usable.
+    virtual std::string finishDownload(const std::string& key, const std::string& storagePath) = 0;
+
+    const std::string& table() const { return _table; }
+    const std::string& keyColumn() const { return _keyColumn; }
+
+private:
+    struct Waiter {
+        std::function<void(std::string)> callback;
+        bool hosted = false;
+        FetchTicket* ticket = nullptr;  // valid while `alive` has not expired; null without host
+        std::weak_ptr<void> alive;
+    };
+    struct Fetch {
+        DataManager* job = nullptr;  // retained until its final report
+        std::string storagePath;
+        std::vector<Waiter> waiters;
+    };
+
+    bool ensureOpen();
+    bool isColumn(const std::string& column) const;
+    bool beginWrite();
+    bool runWrite(const std::string& sql, const std::vector<std::string>& values);
+    Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
+    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder,
+                    Waiter waiter);
+    void endFetch(const std::string& key, const std::string& answer, bool succeeded);
+
+    std::string _table;
+    std::string _keyColumn;
+    std::map<std::string, Fetch> _fetches;
+    SqliteDatabase _db;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/node/Node.h"
+
+class DataManager;
+
+// One queued file: where it comes from, the folder it goes into, and its name there.
+struct UrlDownManagerUrl {
+    std::string url;
+    std::string folder;
+    std::string fileName;
+};
+
+// Fetches a small set of files and calls one completion callback when all are on disk. Files
+// already present are counted at once; each missing one gets a download job (a child of the
+// queue), and all jobs run at the same time. Only successes are counted, so a queue with a
+// failed download never calls back. Engine thread only; the caller keeps the queue by
+// attaching it to a node, and when that node goes first no report reaches the queue.
+class UrlDownManager : public engine::Node {
+public:
+    // An empty queue, autoreleased.
+    static UrlDownManager* create();
+
+    // Records the item under `url` (replacing an earlier one); counts it as finished when
+    // `folder` + `fileName` exists, otherwise adds a job for it.
+    void addDownItem(std::string url, std::string folder, std::string fileName);
+    // Replaces the completion callback (may be empty).
+    void addCallBackFunc(std::function<void()> callback);
+    // Starts every job, or calls back at once when every item is already finished.
+    void down();
+    // One job succeeded.
+    void downCallBack();
+
+    size_t getItemCount() const { return _items.size(); }
+    const std::vector<DataManager*>& getJobs() const { return _jobs; }
+    int getFinishedCount() const { return _finished; }
+
+private:
+    UrlDownManager() = default;
+    void callBackIfDone();
+
+    std::function<void()> _callback;
+    std::map<std::string, UrlDownManagerUrl> _items;
+    // Children of the queue, in the order of creation.
+    std::vector<DataManager*> _jobs;
+    int _finished = 0;
+};

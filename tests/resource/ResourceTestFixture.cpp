@@ -1,0 +1,49 @@
+#include "ResourceTestFixture.h"
+
+#include "engine/base/FileUtils.h"
+#include "src/bridge/MKSettings.h"
+#include "src/net/MD5.h"
+#include "src/resource/DataManager.h"
+
+void ResourceTestFixture::SetUp() {
+    engineThread = std::this_thread::get_id();
+    engine::FileUtils::getInstance()->setWritablePath(dir.path());
+    content = std::make_unique<testsupport::DevContentFixture>(contentDir.path());
+}
+
+void ResourceTestFixture::TearDown() {
+    EXPECT_TRUE(waitForWorkers());
+    // Reports posted by the last workers run (and are dropped or delivered) before the next test.
+    testsupport::stepFrames(2);
+    server.reset();
+}
+
+void ResourceTestFixture::serve(const std::string& path, const std::string& bytes) { content->addFile(path, bytes); }
+
+std::string ResourceTestFixture::serveZip(const std::string& path, const ZipBuilder& zip) {
+    std::string local = contentDir.path() + "build.zip";
+    EXPECT_TRUE(zip.write(local));
+    std::string bytes = readFile(local);
+    std::remove(local.c_str());
+    serve(path, bytes);
+    return MD5(bytes).toString();
+}
+
+void ResourceTestFixture::startServer() {
+    ASSERT_TRUE(content->write());
+    server = std::make_unique<testsupport::DevServer>(content->folder());
+    ASSERT_TRUE(server->running()) << server->error();
+    MKSettings::current().downloadBaseUrl = server->baseUrl();
+    MKSettings::current().apiBaseUrl = server->baseUrl();
+}
+
+size_t ResourceTestFixture::requestsFor(const std::string& path) {
+    size_t count = 0;
+    for (const auto& request : server->requests())
+        if (request.path == "/comm" + path) ++count;
+    return count;
+}
+
+bool ResourceTestFixture::waitForWorkers(double seconds) {
+    return testsupport::runUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+}
