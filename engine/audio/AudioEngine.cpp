@@ -58,6 +58,9 @@ struct AudioEngine::Impl {
             log("AudioEngine: cannot open audio: %s", Mix_GetError());
             return;
         }
+        // The mixer marks a channel paused with the current tick count, so a pause within the
+        // first millisecond after SDL started (tick 0) would silently not pause.
+        while (SDL_GetTicks() == 0) SDL_Delay(1);
         Mix_Init(MIX_INIT_OGG);
         const char* name = SDL_GetCurrentAudioDriver();
         driver = name ? name : "";
