@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "tests/engine/audio/OggWriter.h"
 #include "tests/support/TestSupport.h"
 
 using engine::AudioEngine;
@@ -51,6 +52,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         writeWav(_dir.path() + "long.wav", 3000);
         writeWav(_dir.path() + "short.wav", 60);
+        ASSERT_TRUE(writeOggTone(_dir.path() + "short.ogg", 60));
         std::ofstream(_dir.path() + "broken.wav") << "this is not a sound";
         engine::FileUtils::getInstance()->addSearchPath(_dir.path());
         _audio = AudioEngine::getInstance();
@@ -89,6 +91,16 @@ TEST_F(AudioEngineTest, TwoEffectsPlayAtOnceWithDifferentHandles) {
     EXPECT_NE(first, second);
     EXPECT_EQ(states({first, second}), (std::vector<State>{State::Playing, State::Playing}));
     EXPECT_EQ(_audio->getActiveCount(), 2);
+}
+
+TEST_F(AudioEngineTest, PlaysWavAndOggUntilTheirEnd) {
+    for (const char* file : {"short.wav", "short.ogg"}) {
+        AudioEngine::Handle handle = _audio->play2d(file);
+        ASSERT_NE(handle, AudioEngine::kInvalidHandle) << file;
+        EXPECT_EQ(_audio->getState(handle), State::Playing) << file;
+        EXPECT_TRUE(testsupport::runUntil([&] { return _audio->getState(handle) == State::Stopped; }, 5.0))
+            << file;
+    }
 }
 
 TEST_F(AudioEngineTest, ByHandleOperationsChangeOnlyThatEffect) {
