@@ -65,10 +65,14 @@ int main(int argc, char** argv) {
     std::printf("moreka-devserver listening on http://127.0.0.1:%d\n", server->port());
     std::fflush(stdout);
 
+    // A stop ends the process at once: connections kept alive by clients would otherwise hold
+    // the worker threads for their idle time-out. Every state change is a committed SQLite
+    // transaction, so nothing is lost.
     std::thread([server, stopSignals] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
         server->stop();
+        _exit(0);
     }).detach();
     if (exitOnEof) {
         std::thread([server] {
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
             while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
             }
             server->stop();
+            _exit(0);
         }).detach();
     }
     server->run();

@@ -1,0 +1,115 @@
+#include "src/net/MKHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "src/bridge/MKSettings.h"
+#include "src/net/MKBase64.h"
+
+namespace {
+
+constexpr long kUploadTimeoutSeconds = 10;
+
+struct CurlEasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlMimeDeleter {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+using CurlMime = std::unique_ptr<curl_mime, CurlMimeDeleter>;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Logs the server's "msg" member when it sits clear of the body's last 7 characters.
+void logServerMessage(const std::string& body) {
+    size_t first = body.find("msg");
+    if (first == std::string::npos || body.size() < 7 || first >= body.size() - 7) return;
+    std::string message = MKHttpClient::urlDecode(body.substr(body.rfind("msg")));
+    engine::log("http response msg %s", MKSettings::current().redact(message).c_str());
+}
+
+void onResponse(const MKHttpClient::Callback& callback, bool decodeBody, engine::HttpResponse* response) {
+    const std::vector<char>* data = response->getResponseData();
+    std::string body(data->begin(), data->end());
+    if (!response->isSucceed()) {
+        engine::log("error MKHttpClient::getRequestCode %d", static_cast<int>(response->getResponseCode()));
+        engine::log("%s", MKSettings::current().redact(body).c_str());
+        return;
+    }
+    logServerMessage(body);
+    if (decodeBody) body = IDSSingleton<MKBase64>::GetInstance()->decode(body);
+    if (callback) callback(body);
+}
+
+}  // namespace
+
+void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate, bool decodeBody) {
+    auto* request = new engine::HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(engine::HttpRequest::Type::GET);
+    // The URL carries the account's credentials: they never reach the log.
+    engine::log("getRequest url: %s", MKSettings::current().redact(url).c_str());
+    request->setResponseCallback(
+        [callback = std::move(callback), decodeBody](engine::HttpClient*, engine::HttpResponse* response) {
+            onResponse(callback, decodeBody, response);
+        });
+    engine::HttpClient* client = engine::HttpClient::getInstance();
+    if (immediate) {
+        client->sendImmediate(request);
+    } else {
+        client->send(request);
+    }
+    request->release();
+}
+
+std::string MKHttpClient::urlDecode(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int high = -1, low = -1;
+        if (text[i] == '%' && i + 2 < text.size() && (high = hexValue(text[i + 1])) >= 0 &&
+            (low = hexValue(text[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    size_t zero = out.find('\0');
+    if (zero != std::string::npos) out.resize(zero);
+    return out;
+}
+
+void MKHttpClient::upLoadPngCurl(std::string url, std::string filePath) {
+    CurlEasy curl(curl_easy_init());
+    if (!curl) return;
+    CurlMime form(curl_mime_init(curl.get()));
+    curl_mimepart* part = curl_mime_addpart(form.get());
+    if (!part || curl_mime_name(part, "files") != CURLE_OK) return;
+    // Sent under the file's own name; a file that cannot be read sends nothing.
+    if (curl_mime_filedata(part, filePath.c_str()) != CURLE_OK) return;
+    curl_mime_type(part, "image/png");
+
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kUploadTimeoutSeconds);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &MKHttpClient::write_data);
+    // Verbose mode stays off: it would print the credentials in the URL.
+    curl_easy_setopt(curl.get(), CURLOPT_VERBOSE, 0L);
+    curl_easy_perform(curl.get());
+}
+
+size_t MKHttpClient::write_data(void*, size_t size, size_t nmemb, void*) { return size * nmemb; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "src/bridge/IDSSingleton.h"
+
+// The module's transport to the API server: GET requests through the engine's HTTP client,
+// answered on the engine thread; the blocking thumbnail upload through libcurl.
+class MKHttpClient : public IDSSingleton<MKHttpClient> {
+public:
+    // Called once with the (decoded) body when a request succeeded; never when it failed.
+    using Callback = std::function<void(std::string&)>;
+
+    // Queued on the engine's HTTP worker, or on a thread of its own when `immediate`. The reply
+    // body goes through MKBase64::decode first when `decodeBody`. Engine thread only.
+    void getRequest(Callback callback, std::string url, bool immediate, bool decodeBody);
+
+    // Every "%" with two hexadecimal digits becomes that byte; "+" and all else are kept. The
+    // result ends at its first zero byte.
+    static std::string urlDecode(std::string text);
+
+    // A multipart/form-data POST of the PNG at `filePath` in the part "files"; blocks the calling
+    // thread until the server answered or 10 seconds passed. The reply and any failure are
+    // dropped.
+    void upLoadPngCurl(std::string url, std::string filePath);
+
+    // libcurl write callback that takes and discards every byte.
+    static size_t write_data(void* ptr, size_t size, size_t nmemb, void* userp);
+};

@@ -1,0 +1,95 @@
+#include "src/net/MKHttpProtocl.h"
+
+#include <rapidjson/error/en.h>
+
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "src/bridge/MKSettings.h"
+
+MKHttpProtocl::MKHttpProtocl() {
+    const MKSettings& settings = MKSettings::current();
+    m_baseUrl = settings.apiBaseUrl;
+    // Credentials go in as they are: the server expects them unescaped.
+    m_commonQuery = std::string("?") + "appversion=120" + "&os=ios" + "&openid=" + settings.openid +
+                    "&cert=" + settings.cert + "&opentype=2" + "&driverid=" + settings.driverid + "&cid=appstore";
+    m_pathTable = {
+        {"Typelist", "/mkShow/getTypelist.html"},     {"DressList", "/mkShow/getlist.html"},
+        {"BuyShow", "/mkShow/buyShow.html"},          {"SaveShow", "/mkShow/saveShow.html"},
+        {"UserShows", "/mkShow/getUserShows.html"},   {"SmallImage", "/mkShow/getSmallImage.html"},
+        {"AddSmallImage", "/mkShow/addSmallImage.html"}, {"UserInfo", "/sync/userinfo.html"},
+        {"ShowInfo", "/mkShow/getShowInfo.html"},     {"DownLoadPng", "/mkShow/getSmallImage.html"},
+        {"UpLoadPng", "/mkShow/addSmallImage.html"},
+    };
+}
+
+std::string MKHttpProtocl::getPath(const std::string& name) const {
+    auto it = m_pathTable.find(name);
+    return it == m_pathTable.end() ? std::string() : it->second;
+}
+
+std::string MKHttpProtocl::makeUrl(const std::string& name, const std::string& params) const {
+    return m_baseUrl + getPath(name) + m_commonQuery + params;
+}
+
+void MKHttpProtocl::send(Callback callback, const std::string& name, const std::string& params) {
+    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(std::move(callback), makeUrl(name, params), false, true);
+}
+
+void MKHttpProtocl::requestTypelist(Callback callback, int uid) {
+    send(std::move(callback), "Typelist", "&uid=" + std::to_string(uid));
+}
+
+void MKHttpProtocl::requestDressList(Callback callback, int, int, int, int) {
+    send(std::move(callback), "DressList", "");
+}
+
+void MKHttpProtocl::requestAllDressData(Callback callback) { send(std::move(callback), "DressList", ""); }
+
+void MKHttpProtocl::requestShowInfo(Callback callback, int uid, int pid) {
+    send(std::move(callback), "ShowInfo", "&uid=" + std::to_string(uid) + "&pid=" + std::to_string(pid));
+}
+
+void MKHttpProtocl::requestUserShows(Callback callback, int uid) {
+    send(std::move(callback), "UserShows", "&uid=" + std::to_string(uid));
+}
+
+void MKHttpProtocl::requestUserInfo(Callback callback, int userid) {
+    send(std::move(callback), "UserInfo", "&userid=" + std::to_string(userid) + "&uid=" + std::to_string(userid));
+}
+
+void MKHttpProtocl::requestBuyShow(Callback callback, int uid, std::vector<int> ids) {
+    send(std::move(callback), "BuyShow", "&uid=" + std::to_string(uid) + getStringInVector(ids));
+}
+
+void MKHttpProtocl::requestSaveShow(Callback callback, int uid, std::vector<int> ids) {
+    send(std::move(callback), "SaveShow", "&uid=" + std::to_string(uid) + getStringInVector(ids));
+}
+
+void MKHttpProtocl::requestDownLoad(Callback callback, int uid, int sex, std::vector<int> ids) {
+    send(std::move(callback), "DownLoadPng",
+         "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) + getStringInVector(ids));
+}
+
+void MKHttpProtocl::requestUploadPng(Callback, int uid, int sex, std::string filePath, std::vector<int> ids) {
+    std::string url = makeUrl("UpLoadPng", "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) +
+                                               getStringInVector(ids));
+    IDSSingleton<MKHttpClient>::GetInstance()->upLoadPngCurl(url, filePath);
+}
+
+std::string MKHttpProtocl::getStringInVector(const std::vector<int>& ids) {
+    std::string text = "&showStr=";
+    for (int id : ids) text += std::to_string(id) + "|";
+    // Drops the separator after the last id, or the "=" when there is none.
+    text.pop_back();
+    return text;
+}
+
+bool MKHttpProtocl::jsonParse(std::string text, rapidjson::Document& document) {
+    document.Parse(text.c_str());
+    if (document.HasParseError()) {
+        engine::log("GetParseError %s\n", rapidjson::GetParseError_En(document.GetParseError()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "src/bridge/IDSSingleton.h"
+#include "src/net/MKHttpClient.h"
+
+// The catalogue of API requests: base URL + path of the named entry + the common query + the
+// request's own parameters, all sent queued with the reply decoded. Base URL and credentials
+// come from MKSettings::current() when the singleton is first used and stay fixed after.
+class MKHttpProtocl : public IDSSingleton<MKHttpProtocl> {
+public:
+    using Callback = MKHttpClient::Callback;
+
+    MKHttpProtocl();
+
+    void requestTypelist(Callback callback, int uid);
+    // The four arguments do not reach the wire: the server answers with the whole list.
+    void requestDressList(Callback callback, int uid, int page, int fid, int pagesize);
+    void requestAllDressData(Callback callback);
+    void requestShowInfo(Callback callback, int uid, int pid);
+    void requestUserShows(Callback callback, int uid);
+    void requestUserInfo(Callback callback, int userid);
+    void requestBuyShow(Callback callback, int uid, std::vector<int> ids);
+    void requestSaveShow(Callback callback, int uid, std::vector<int> ids);
+    void requestDownLoad(Callback callback, int uid, int sex, std::vector<int> ids);
+    // Blocking multipart upload of the file; `callback` is never called, the reply is dropped.
+    void requestUploadPng(Callback callback, int uid, int sex, std::string filePath, std::vector<int> ids);
+
+    // "&showStr=" and the ids joined by "|" (for none: "&showStr").
+    std::string getStringInVector(const std::vector<int>& ids);
+    // False, logging the parser's message, when `text` is not JSON.
+    bool jsonParse(std::string text, rapidjson::Document& document);
+
+    const std::string& getBaseUrl() const { return m_baseUrl; }
+    const std::string& getCommonQuery() const { return m_commonQuery; }
+    // The path of a table entry ("" for an unknown name).
+    std::string getPath(const std::string& name) const;
+
+private:
+    std::string makeUrl(const std::string& name, const std::string& params) const;
+    void send(Callback callback, const std::string& name, const std::string& params);
+
+    std::string m_baseUrl;
+    std::string m_commonQuery;
+    std::map<std::string, std::string> m_pathTable;
+};
