@@ -132,6 +132,7 @@ void Label::relayout() {
     _textDirty = true;
     if (_text.empty()) {
         _lines = 0;
+        _unknownGlyphs = 0;
         setContentSize(_dimensions);
         return;
     }
@@ -139,6 +140,7 @@ void Label::relayout() {
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
     _lines = pango_layout_get_line_count(layout.get());
+    _unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
     const float w = _dimensions.width > 0 ? _dimensions.width : float(logical.width);
     const float h = _dimensions.height > 0 ? _dimensions.height : float(logical.height);
     setContentSize(Size(w, h));

@@ -45,6 +45,8 @@ public:
     const Color4B& getTextColor() const { return _textColor; }
     // Number of laid-out lines (after wrapping).
     int getStringNumLines() const { return _lines; }
+    // Characters no installed font has (they would show as boxes); 0 when all can be drawn.
+    int getUnknownGlyphCount() const { return _unknownGlyphs; }
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
     std::string getDescription() const override;
@@ -63,6 +65,7 @@ protected:
     TextVAlignment _vAlign = TextVAlignment::TOP;
     Color4B _textColor = Color4B::WHITE;
     int _lines = 0;
+    int _unknownGlyphs = 0;
     bool _textDirty = true;
     Texture2D* _texture = nullptr;
 };

@@ -169,6 +169,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         log("SpriteFrameCache: cannot read %s: %s", plist.c_str(), error.c_str());
         return false;
     }
+    const PropertyList* frames = doc->find("frames");
+    if (!frames || !frames->isDict()) {
+        // Particle descriptors share the extension; they have no frames and no texture to load.
+        log("SpriteFrameCache: %s has no frames", plist.c_str());
+        return false;
+    }
     const PropertyList* meta = doc->find("metadata");
     const std::string named = meta ? meta->stringFor("textureFileName") : std::string();
     const std::string texturePath = named.empty() ? withPngExtension(full) : folderOf(full) + named;
