@@ -132,6 +132,8 @@ void Director::end() {
         old->release();
     }
     _afterDraw.clear();
+    _eventDispatcher->dropAllTouches();
+    _eventDispatcher->setEnabled(true);
     _actionManager->removeAllActions();
     AutoreleasePool::getInstance()->clear();
 }

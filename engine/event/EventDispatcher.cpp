@@ -109,7 +109,10 @@ void EventDispatcher::removeAllEventListeners() {
 
 void EventDispatcher::setEnabled(bool enabled) {
     _enabled = enabled;
-    if (enabled) return;
+    if (!enabled) dropAllTouches();
+}
+
+void EventDispatcher::dropAllTouches() {
     std::vector<int> ids;
     for (auto& t : _touches) ids.push_back(t.first);
     for (int id : ids) dropTouch(id);

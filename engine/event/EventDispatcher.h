@@ -38,6 +38,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
 
+    // Forgets every touch in progress without calling anyone (the director's end()).
+    void dropAllTouches();
+
     // Feeds one touch phase at a point in design coordinates (tests, scripts, the window).
     void injectTouch(EventTouch::EventCode phase, const Vec2& designPoint, int touchId = 0);
 
