@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -135,7 +136,13 @@ struct HttpClient::Impl {
 };
 
 HttpClient* HttpClient::getInstance() {
-    if (s_instance == nullptr) s_instance = new HttpClient();
+    if (s_instance == nullptr) {
+        // A process that ends without shutting the client down still stops its transfers and
+        // joins its threads instead of leaving them running into static destruction.
+        static const bool registered = std::atexit([] { destroyInstance(); }) == 0;
+        (void)registered;
+        s_instance = new HttpClient();
+    }
     return s_instance;
 }
 

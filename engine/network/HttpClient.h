@@ -22,7 +22,7 @@ public:
     static HttpClient* getInstance();
     // Aborts transfers in flight, joins every thread it started and answers each request that had
     // not completed with a cancelled response (not succeeded, status 0). Does nothing when there
-    // is no instance. A later getInstance() starts a fresh client.
+    // is no instance. A later getInstance() starts a fresh client. Also runs at process exit.
     static void destroyInstance();
 
     // Queues `request` (retained until its callback has run). Null is ignored.
