@@ -1,0 +1,90 @@
+#include "engine/node/Label.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/render/RenderTestUtil.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+// Leftmost and rightmost columns holding any drawn pixel; -1 when empty.
+std::pair<int, int> inkColumns(const Image& image) {
+    int lo = -1, hi = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (alphaOf(image.pixel(x, y)) > 0) {
+                if (lo < 0) lo = x;
+                hi = x;
+            }
+    return {lo, hi};
+}
+
+}  // namespace
+
+TEST(LabelTest, ContentSizeGrowsWithTextAndFontSize) {
+    Label* a = Label::createWithSystemFont("ab", "", 20);
+    Label* b = Label::createWithSystemFont("abcdef", "", 20);
+    Label* big = Label::createWithSystemFont("ab", "", 40);
+    EXPECT_GT(a->getContentSize().width, 0);
+    EXPECT_GT(b->getContentSize().width, a->getContentSize().width);
+    EXPECT_GT(big->getContentSize().width, a->getContentSize().width);
+    EXPECT_GT(big->getContentSize().height, a->getContentSize().height);
+    const float before = a->getContentSize().width;
+    a->setString("ab ab ab");
+    EXPECT_GT(a->getContentSize().width, before);
+    a->setString("");
+    EXPECT_EQ(a->getContentSize(), Size(0, 0));
+}
+
+TEST(LabelTest, WrapsAtASetWidthAndGrowsInHeight) {
+    const std::string text = "one two three four five six seven eight";
+    Label* l = Label::createWithSystemFont(text, "", 20);
+    const Size oneLine = l->getContentSize();
+    EXPECT_EQ(l->getStringNumLines(), 1);
+    l->setWidth(100);
+    EXPECT_EQ(l->getContentSize().width, 100);
+    EXPECT_GT(l->getStringNumLines(), 2);
+    EXPECT_GT(l->getContentSize().height, oneLine.height * 2);
+    // Every drawn pixel lies within the width.
+    Image out = drawNode(l, 140, int(l->getContentSize().height) + 2);
+    EXPECT_LT(inkColumns(out).second, 100);
+    // Fixed dimensions: the height stays as set.
+    Label* fixed = Label::createWithSystemFont(text, "", 20, Size(100, 30));
+    EXPECT_EQ(fixed->getContentSize(), Size(100, 30));
+}
+
+TEST(LabelTest, ChineseTextFindsAFontAndRenders) {
+    Label* l = Label::createWithSystemFont("中文字体测试", "", 24);
+    EXPECT_EQ(l->getUnknownGlyphCount(), 0);
+    EXPECT_GT(l->getContentSize().width, 24 * 5);
+    Image out = drawNode(l, int(l->getContentSize().width) + 2, int(l->getContentSize().height) + 2);
+    EXPECT_GE(inkColumns(out).first, 0);
+}
+
+TEST(LabelTest, AlignmentAndColourShowInThePixels) {
+    struct Case {
+        TextHAlignment align;
+        int minLeft, maxLeft;  // where the ink may start in a 200-wide box
+    } cases[] = {{TextHAlignment::LEFT, 0, 10}, {TextHAlignment::CENTER, 60, 120}, {TextHAlignment::RIGHT, 120, 200}};
+    for (const Case& c : cases) {
+        Label* l = Label::createWithSystemFont("ab", "", 20, Size(200, 40), c.align, TextVAlignment::CENTER);
+        l->setTextColor(Color4B(255, 0, 0, 255));
+        l->setAnchorPoint(Vec2::ZERO);
+        Image out = drawNode(l, 200, 40);
+        const auto ink = inkColumns(out);
+        EXPECT_GE(ink.first, c.minLeft) << int(c.align);
+        EXPECT_LE(ink.first, c.maxLeft) << int(c.align);
+        // Only red ink.
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const uint32_t p = out.pixel(x, y);
+                EXPECT_EQ(greenOf(p) | blueOf(p), 0u);
+                if (alphaOf(p) == 255) {
+                    EXPECT_EQ(redOf(p), 255u);
+                }
+            }
+        }
+    }
+}
