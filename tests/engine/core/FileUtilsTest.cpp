@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "tests/support/TestSupport.h"
+
+using engine::FileUtils;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& content) {
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(content, path)) << path;
+}
+
+// Each test gets its own folders and leaves the search paths as it found them.
+class FileUtilsTest : public testing::Test {
+protected:
+    void SetUp() override { _savedPaths = files->getSearchPaths(); }
+    void TearDown() override { files->setSearchPaths(_savedPaths); }
+
+    FileUtils* files = FileUtils::getInstance();
+    testsupport::TempDir dir;
+
+private:
+    std::vector<std::string> _savedPaths;
+};
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrder) {
+    std::string first = dir.path() + "first", second = dir.path() + "second/";
+    ASSERT_TRUE(files->createDirectory(first));
+    ASSERT_TRUE(files->createDirectory(second));
+    writeFile(first + "/both.txt", "first");
+    writeFile(second + "both.txt", "second");
+    writeFile(second + "only.txt", "only");
+    // A search path given without the final "/" gets one.
+    files->setSearchPaths({first, second});
+    EXPECT_EQ(files->getSearchPaths()[0], first + "/");
+
+    struct Case {
+        std::string name, expectedPath, content;
+    };
+    const std::vector<Case> cases = {
+        {"both.txt", first + "/both.txt", "first"},
+        {"only.txt", second + "only.txt", "only"},
+        {"missing.txt", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files->fullPathForFilename(c.name), c.expectedPath);
+        EXPECT_EQ(files->getStringFromFile(c.name), c.content);
+        EXPECT_EQ(files->isFileExist(c.name), !c.expectedPath.empty());
+    }
+    // Front insertion changes the winner.
+    files->addSearchPath(second, true);
+    EXPECT_EQ(files->getStringFromFile("both.txt"), "second");
+}
+
+TEST_F(FileUtilsTest, AbsolutePathsAreAnsweredAsGivenWithoutChecking) {
+    files->setSearchPaths({dir.path()});
+    EXPECT_EQ(files->fullPathForFilename("/no/such/file.png"), "/no/such/file.png");
+    EXPECT_FALSE(files->isFileExist("/no/such/file.png"));
+    writeFile(dir.path() + "real.txt", "x");
+    EXPECT_TRUE(files->isFileExist(dir.path() + "real.txt"));
+}
+
+TEST_F(FileUtilsTest, DirectoriesAreCreatedRecursivelyAndTold) {
+    std::string deep = dir.path() + "a/b/c/";
+    EXPECT_FALSE(files->isDirectoryExist(deep));
+    EXPECT_TRUE(files->createDirectory(deep));
+    EXPECT_TRUE(files->isDirectoryExist(deep));
+    EXPECT_TRUE(files->isDirectoryExist(dir.path() + "a/b"));
+    EXPECT_TRUE(files->createDirectory(deep));  // existing: still true
+    // A file is not a folder, and a folder is not a file.
+    writeFile(dir.path() + "a/file", "x");
+    EXPECT_FALSE(files->isDirectoryExist(dir.path() + "a/file"));
+    EXPECT_FALSE(files->isFileExist(dir.path() + "a/b"));
+    EXPECT_FALSE(files->createDirectory(dir.path() + "a/file/below"));
+    // Relative folders resolve through the search paths.
+    files->setSearchPaths({dir.path()});
+    EXPECT_TRUE(files->isDirectoryExist("a/b/c"));
+    EXPECT_TRUE(files->removeDirectory(dir.path() + "a"));
+    EXPECT_FALSE(files->isDirectoryExist(deep));
+}
+
+TEST_F(FileUtilsTest, WholeFileReadsAsTextAndBytes) {
+    const std::vector<uint8_t> bytes = {0, 1, 2, 255, 0, 'a', '\n', 0};
+    ASSERT_TRUE(files->writeDataToFile(bytes, dir.path() + "bin"));
+    EXPECT_EQ(files->getDataFromFile(dir.path() + "bin"), bytes);
+    EXPECT_EQ(files->getStringFromFile(dir.path() + "bin"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(files->getFileSize(dir.path() + "bin"), 8);
+    std::string big(200000, 'z');
+    writeFile(dir.path() + "big", big);
+    EXPECT_EQ(files->getStringFromFile(dir.path() + "big"), big);
+    // Missing files and folders read as empty.
+    EXPECT_TRUE(files->getDataFromFile(dir.path() + "none").empty());
+    EXPECT_EQ(files->getStringFromFile(dir.path()), "");
+    EXPECT_EQ(files->getFileSize(dir.path() + "none"), -1);
+    EXPECT_FALSE(files->writeStringToFile("x", dir.path() + "no/folder/file"));
+    EXPECT_TRUE(files->removeFile(dir.path() + "bin"));
+    EXPECT_FALSE(files->isFileExist(dir.path() + "bin"));
+}
+
+TEST_F(FileUtilsTest, WritablePathAlwaysEndsInASlash) {
+    std::string saved = files->getWritablePath();
+    files->setWritablePath(dir.path() + "w");
+    EXPECT_EQ(files->getWritablePath(), dir.path() + "w/");
+    EXPECT_TRUE(files->isDirectoryExist(dir.path() + "w"));
+    files->setWritablePath(saved);
+    EXPECT_EQ(files->getWritablePath(), saved);
+}
+
+}  // namespace
