@@ -16,9 +16,12 @@ pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 add_library(RapidJSON INTERFACE)
 target_include_directories(RapidJSON INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+# Debian ships cpp-httplib compiled: the header declares, the library defines.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(Httplib INTERFACE)
 target_include_directories(Httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
+target_link_libraries(Httplib INTERFACE PkgConfig::CPPHTTPLIB)
 
 find_package(GTest REQUIRED)
 if(MOREKA_BENCH)
