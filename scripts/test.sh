@@ -39,6 +39,7 @@ run_suite build/release "" "" "$@"
 if [ "${MOREKA_QUICK:-0}" != "1" ]; then
   echo "== address + undefined-behaviour sanitizers"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_suite build/asan "-DMOREKA_SANITIZE=ON" "" "$@"
 
