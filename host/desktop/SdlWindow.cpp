@@ -1,0 +1,109 @@
+#include "host/desktop/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventTouch.h"
+
+namespace desktop {
+
+struct SdlWindow::Impl {
+    engine::GLView* view = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool pressed = false;
+
+    ~Impl() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Window pixels -> frame pixels (undo the zoom) -> design points.
+    engine::Vec2 toDesign(int x, int y) const {
+        const float zoom = view->getFrameZoomFactor();
+        return view->convertFramePointToDesign(engine::Vec2(x / zoom, y / zoom));
+    }
+
+    void touch(engine::EventTouch::EventCode code, int x, int y) {
+        engine::Director::getInstance()->getEventDispatcher()->injectTouch(code, toDesign(x, y));
+    }
+};
+
+std::unique_ptr<SdlWindow> SdlWindow::open(engine::GLView* view) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "moreka-sim: no display (%s); use --headless\n", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->_impl = std::make_unique<Impl>();
+    Impl& m = *w->_impl;
+    m.view = view;
+    const engine::Size frame = view->getFrameSize();
+    const float zoom = view->getFrameZoomFactor();
+    m.window = SDL_CreateWindow(view->getViewName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                int(std::lround(frame.width * zoom)), int(std::lround(frame.height * zoom)), 0);
+    if (m.window) m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    if (m.renderer) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      int(frame.width), int(frame.height));
+    }
+    if (!m.texture) {
+        std::fprintf(stderr, "moreka-sim: cannot open a window (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    return w;
+}
+
+SdlWindow::~SdlWindow() = default;
+
+bool SdlWindow::pollEvents() {
+    using Code = engine::EventTouch::EventCode;
+    Impl& m = *_impl;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !m.pressed) {
+                    m.pressed = true;
+                    m.touch(Code::BEGAN, e.button.x, e.button.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (m.pressed) m.touch(Code::MOVED, e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && m.pressed) {
+                    m.pressed = false;
+                    m.touch(Code::ENDED, e.button.x, e.button.y);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void SdlWindow::present() {
+    Impl& m = *_impl;
+    const engine::Image& frame = m.view->getFrame();
+    if (frame.empty()) return;
+    // The frame is premultiplied; over the window's black background that is what it shows.
+    SDL_UpdateTexture(m.texture, nullptr, frame.data(), frame.stride());
+    SDL_RenderClear(m.renderer);
+    SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+    SDL_RenderPresent(m.renderer);
+}
+
+}  // namespace desktop
