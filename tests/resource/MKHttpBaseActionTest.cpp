@@ -207,7 +207,9 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
         notes.clear();
         log.clear();
         std::filesystem::remove(MKHttpBaseAction::savedListPath());
-        if (!c.savedList.empty()) ASSERT_TRUE(writeFile(MKHttpBaseAction::savedListPath(), c.savedList));
+        if (!c.savedList.empty()) {
+            ASSERT_TRUE(writeFile(MKHttpBaseAction::savedListPath(), c.savedList));
+        }
 
         bootstrap->checkJsonData(c.answer, host);
 
