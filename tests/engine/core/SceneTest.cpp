@@ -3,6 +3,7 @@
 
 #include "engine/base/GLView.h"
 #include "engine/base/Scheduler.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/node/Layer.h"
 #include "engine/node/TransitionFade.h"
 #include "engine/render/Image.h"
@@ -143,6 +144,27 @@ TEST_F(SceneTest, FadeTransitionCoversTheOldSceneThenShowsTheNewOne) {
     EXPECT_EQ(b.enter, 1);  // entered once, when the transition began
     EXPECT_EQ(b.enterDone, 1);
     EXPECT_EQ(b.exit, 0);
+}
+
+TEST_F(SceneTest, ASceneReplacingARunningTransitionEndsBothOthers) {
+    ProbeLayer::Counts c;
+    Director* director = Director::getInstance();
+    director->replaceScene(sceneWith(ProbeLayer::create(&a)));
+    stepFrames(1);
+    director->replaceScene(TransitionFade::create(1.0f, sceneWith(ProbeLayer::create(&b))));
+    stepFrames(6);
+    Scene* last = sceneWith(ProbeLayer::create(&c));
+    director->replaceScene(last);
+    stepFrames(1);
+    EXPECT_EQ(director->getRunningScene(), last);
+    for (const ProbeLayer::Counts* gone : {&a, &b}) {
+        EXPECT_EQ(gone->enter, 1);
+        EXPECT_EQ(gone->exit, 1);
+        EXPECT_EQ(gone->destroyed, 1);
+    }
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    director->end();
+    EXPECT_EQ(c.destroyed, 1);
 }
 
 TEST_F(SceneTest, TheFrameIsTheDesignAreaAtExactFit) {
