@@ -1,7 +1,10 @@
 #include "engine/node/Label.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <cstdio>
@@ -14,11 +17,29 @@ namespace engine {
 
 namespace {
 
+cairo_surface_t* s_scratchSurface = nullptr;
+cairo_t* s_scratch = nullptr;
+
+// Font caches live for the process; handing them back at exit keeps leak checkers quiet
+// about memory that is not lost.
+void releaseFontCaches() {
+    cairo_destroy(s_scratch);
+    cairo_surface_destroy(s_scratchSurface);
+    s_scratch = nullptr;
+    s_scratchSurface = nullptr;
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
 // Measuring needs a cairo context; one scratch surface serves every label (engine thread).
 cairo_t* scratchContext() {
-    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    static cairo_t* cr = cairo_create(surface);
-    return cr;
+    if (!s_scratch) {
+        s_scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        s_scratch = cairo_create(s_scratchSurface);
+        std::atexit(releaseFontCaches);
+    }
+    return s_scratch;
 }
 
 struct LayoutDeleter {
