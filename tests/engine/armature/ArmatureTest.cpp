@@ -140,8 +140,8 @@ TEST_F(ArmatureTest, UpdatesItselfWhileInARunningScene) {
     testsupport::stepFrames(3);
     EXPECT_GT(armature->getBone("arm")->getFrameDelta().x, 0);
     const float during = armature->getBone("arm")->getFrameDelta().x;
-    armature->removeFromParentAndCleanup(false);
     armature->retain();
+    armature->removeFromParentAndCleanup(false);
     testsupport::stepFrames(3);
     EXPECT_FLOAT_EQ(armature->getBone("arm")->getFrameDelta().x, during);  // off the scene: no updates
     armature->release();

@@ -190,3 +190,31 @@ TEST_F(BoneTest, BonesOfADestroyedArmatureLeaveTheirParents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoneTest, NothingLeaksAfterArmaturesWithChildBonesGo) {
+    ASSERT_TRUE(engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(dir.path() + "demo.ExportJson"));
+    ASSERT_TRUE(registerExport("item.ExportJson", kItemExport));
+    testsupport::stepFrames(1);
+    const long before = engine::Ref::liveCount();
+    {
+        engine::Scene* scene = engine::Scene::create();
+        Armature* host = Armature::create("demo");
+        Armature* item = Armature::create("item");
+        ASSERT_NE(host, nullptr);
+        ASSERT_NE(item, nullptr);
+        scene->addChild(host);
+        host->addChild(item, 2);
+        host->getBone("arm")->addChildBone(item->getBone("rootbone"));
+        host->getBone("body")->addDisplay(Skin::createWithSpriteFrameName("parts/arm.png"), 0);
+        host->getAnimation()->play("wave");
+        engine::Director::getInstance()->runWithScene(scene);
+        testsupport::stepFrames(10);
+    }
+    testsupport::resetEngine();
+    testsupport::stepFrames(1);
+    EXPECT_EQ(engine::Ref::liveCount(), before);
+}
+
+}  // namespace
