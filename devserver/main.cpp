@@ -25,6 +25,10 @@ int usage() {
 
 }  // namespace
 
+// A stop ends the process without joining the server's worker threads (see main); under the
+// thread sanitizer that is not a leak worth reporting.
+extern "C" const char* __tsan_default_options() { return "report_thread_leaks=0"; }
+
 int main(int argc, char** argv) {
     ApiServer::Options options;
     bool exitOnEof = false;

@@ -1,6 +1,5 @@
 #include "src/net/MKBase64.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -12,14 +11,25 @@ const char MKBase64::PAD = '=';
 
 namespace {
 
-// Character to 6-bit value; anything outside the alphabet (padding included) is 0.
-const std::array<uint8_t, 256>& reverseTable() {
-    static const std::array<uint8_t, 256> table = [] {
-        std::array<uint8_t, 256> t{};
-        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(MKBase64::ALPHABET[i])] = static_cast<uint8_t>(i);
+// Character to its 6-bit value already shifted into place for each of the four positions of a
+// group; anything outside the alphabet (padding included) is 0.
+struct DecodeTables {
+    uint32_t at[4][256];
+};
+
+const DecodeTables& decodeTables() {
+    static const DecodeTables tables = [] {
+        DecodeTables t{};
+        for (uint32_t i = 0; i < 64; ++i) {
+            auto c = static_cast<unsigned char>(MKBase64::ALPHABET[i]);
+            t.at[0][c] = i << 18;
+            t.at[1][c] = i << 12;
+            t.at[2][c] = i << 6;
+            t.at[3][c] = i;
+        }
         return t;
     }();
-    return table;
+    return tables;
 }
 
 }  // namespace
@@ -67,19 +77,27 @@ std::string MKBase64::decode(const std::string& text) {
     }
     std::string out;
     try {
-        out.resize(3 * (n / 4));
+        // Two spare bytes: the loop stores whole 64-bit words.
+        out.resize(3 * (n / 4) + 2);
     } catch (const std::bad_alloc&) {
         return std::string();
     }
-    const auto& rev = reverseTable();
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    auto* o = reinterpret_cast<unsigned char*>(&out[0]);
-    for (size_t i = 0; i + 3 < n; i += 4) {
-        uint32_t v = (static_cast<uint32_t>(rev[in[i]]) << 18) | (static_cast<uint32_t>(rev[in[i + 1]]) << 12) |
-                     (static_cast<uint32_t>(rev[in[i + 2]]) << 6) | rev[in[i + 3]];
-        *o++ = static_cast<unsigned char>(v >> 16);
-        *o++ = static_cast<unsigned char>(v >> 8);
-        *o++ = static_cast<unsigned char>(v);
+    const DecodeTables& t = decodeTables();
+    const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
+    auto* __restrict o = reinterpret_cast<unsigned char*>(&out[0]);
+    size_t groups = n / 4;
+    // Two groups (8 characters, 6 bytes) per step, stored as one big-endian word.
+    for (; groups >= 2; groups -= 2, in += 8, o += 6) {
+        uint64_t a = t.at[0][in[0]] | t.at[1][in[1]] | t.at[2][in[2]] | t.at[3][in[3]];
+        uint64_t b = t.at[0][in[4]] | t.at[1][in[5]] | t.at[2][in[6]] | t.at[3][in[7]];
+        uint64_t word = __builtin_bswap64((a << 40) | (b << 16));
+        std::memcpy(o, &word, sizeof word);
+    }
+    if (groups == 1) {
+        uint32_t v = t.at[0][in[0]] | t.at[1][in[1]] | t.at[2][in[2]] | t.at[3][in[3]];
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
     }
     out.resize(length);
     // The body is handed on as text: it ends at the first zero byte.

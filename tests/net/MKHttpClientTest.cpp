@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/network/HttpClient.h"
 #include "src/net/MKBase64.h"
 #include "src/net/MKHttpProtocl.h"
 #include "tests/net/NetServer.h"
@@ -26,6 +27,8 @@ protected:
         ASSERT_TRUE(netServer().running()) << netServer().error();
         ASSERT_TRUE(netServer().reset());
     }
+    // Joins the engine client's threads, so each test starts with a fresh client.
+    void TearDown() override { engine::HttpClient::destroyInstance(); }
     MKHttpClient* client() { return IDSSingleton<MKHttpClient>::GetInstance(); }
     MKHttpProtocl* protocol() { return IDSSingleton<MKHttpProtocl>::GetInstance(); }
 
