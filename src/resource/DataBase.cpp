@@ -14,8 +14,9 @@ DataBase* DataBase::GetInstance() {
 
 DataBase::DataBase() : ResourceTable("AnimationData", "ID") {}
 
-std::string DataBase::storagePathFor(const std::string& key, const std::string&) const {
-    return engine::FileUtils::getInstance()->getWritablePath() + "/AnimatonData/skindata/" + key;
+std::string DataBase::storagePathFor(const std::string& writable, const std::string& key,
+                                     const std::string&) const {
+    return writable + "/AnimatonData/skindata/" + key;
 }
 
 bool DataBase::isPresent(const std::string& storagePath) const {

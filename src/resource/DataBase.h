@@ -14,7 +14,8 @@ public:
 
 private:
     DataBase();
-    std::string storagePathFor(const std::string& key, const std::string& url) const override;
+    std::string storagePathFor(const std::string& writable, const std::string& key,
+                               const std::string& url) const override;
     bool isPresent(const std::string& storagePath) const override;
     std::string jobName(const std::string& key, const std::string& storagePath) const override;
     std::string finishDownload(const std::string& key, const std::string& storagePath) override;

@@ -20,8 +20,9 @@ PngDataBase* PngDataBase::GetInstance() {
 
 PngDataBase::PngDataBase() : ResourceTable("XmlData", "Name") {}
 
-std::string PngDataBase::storagePathFor(const std::string&, const std::string& url) const {
-    return engine::FileUtils::getInstance()->getWritablePath() + "/ui/icon/" + afterLastSlash(url);
+std::string PngDataBase::storagePathFor(const std::string& writable, const std::string&,
+                                        const std::string& url) const {
+    return writable + "/ui/icon/" + afterLastSlash(url);
 }
 
 bool PngDataBase::isPresent(const std::string& storagePath) const {

@@ -25,7 +25,17 @@ const char* const kTableSchemas[] = {
 }  // namespace
 
 ResourceTable::ResourceTable(std::string table, std::string keyColumn)
-    : _table(std::move(table)), _keyColumn(std::move(keyColumn)) {}
+    : _table(std::move(table)), _keyColumn(std::move(keyColumn)) {
+    _selectKeySql = "SELECT " + _keyColumn + " FROM " + _table + " WHERE " + _keyColumn + " = ?1";
+    _insertSql = "INSERT INTO " + _table + " (" + _keyColumn +
+                 ", MD5, resURL, storagePath, isLatest) VALUES (?1, ?2, ?3, ?4, '1')";
+    _deleteSql = "DELETE FROM " + _table + " WHERE " + _keyColumn + " = ?1";
+    for (const std::string& column : {_keyColumn, std::string("MD5"), std::string("resURL"),
+                                      std::string("storagePath"), std::string("isLatest")}) {
+        _selectSql[column] = "SELECT " + column + " FROM " + _table + " WHERE " + _keyColumn + " = ?1";
+        _updateSql[column] = "UPDATE " + _table + " SET " + column + " = ?1 WHERE " + _keyColumn + " = ?2";
+    }
+}
 
 ResourceTable::~ResourceTable() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
@@ -38,9 +48,10 @@ std::string ResourceTable::databasePath() {
 bool ResourceTable::createDataBase() {
     if (s_batchOwner && s_batchOwner != this) s_batchOwner->commitPendingWrites();
     auto* files = engine::FileUtils::getInstance();
-    std::string folder = files->getWritablePath() + "/database";
+    _writablePath = files->getWritablePath();
+    std::string folder = _writablePath + "/database";
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
-    bool ok = _db.open(databasePath());
+    bool ok = _db.open(_writablePath + "/database/SkinDataBase.db");
     // Opening is lazy; a file that is not a database fails at its first statement.
     for (const char* schema : kTableSchemas) ok = ok && _db.exec(schema);
     if (!ok) {
@@ -56,10 +67,6 @@ bool ResourceTable::createDataBase() {
 
 bool ResourceTable::ensureOpen() { return _db.isOpen() || createDataBase(); }
 
-bool ResourceTable::isColumn(const std::string& column) const {
-    return column == _keyColumn || column == "MD5" || column == "resURL" || column == "storagePath" ||
-           column == "isLatest";
-}
 
 bool ResourceTable::beginWrite() {
     if (!ensureOpen()) return false;
@@ -77,22 +84,23 @@ bool ResourceTable::commitPendingWrites() {
     return _db.commit();
 }
 
-bool ResourceTable::runWrite(const std::string& sql, const std::vector<std::string>& values) {
+bool ResourceTable::runWrite(const std::string& sql, std::initializer_list<const std::string*> values) {
     if (!beginWrite()) return false;
     SqliteStatement& statement = _db.cached(sql);
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (!statement.bindText(static_cast<int>(i) + 1, values[i])) return false;
+    int index = 0;
+    for (const std::string* value : values) {
+        if (!statement.bindText(++index, *value)) return false;
     }
-    return statement.step() == SqliteStatement::Step::Done;
+    bool done = statement.step() == SqliteStatement::Step::Done;
+    statement.reset();
+    return done;
 }
 
 bool ResourceTable::insertData(std::string key, std::string version, std::string url) {
     if (!ensureOpen()) return false;
     if (!isExist(key)) {
-        std::string storagePath = storagePathFor(key, url);
-        return runWrite("INSERT INTO " + _table + " (" + _keyColumn +
-                            ", MD5, resURL, storagePath, isLatest) VALUES (?1, ?2, ?3, ?4, '1')",
-                        {key, version, url, storagePath});
+        std::string storagePath = storagePathFor(_writablePath, key, url);
+        return runWrite(_insertSql, {&key, &version, &url, &storagePath});
     }
     if (selectDateBase("MD5", key) != version) {
         updataDataBase("MD5", version, key);
@@ -102,17 +110,18 @@ bool ResourceTable::insertData(std::string key, std::string version, std::string
 }
 
 bool ResourceTable::updataDataBase(std::string column, std::string value, std::string key) {
-    if (!isColumn(column)) return false;
-    return runWrite("UPDATE " + _table + " SET " + column + " = ?1 WHERE " + _keyColumn + " = ?2", {value, key});
+    auto sql = _updateSql.find(column);
+    if (sql == _updateSql.end()) return false;
+    return runWrite(sql->second, {&value, &key});
 }
 
 bool ResourceTable::deleteData(std::string key) {
-    return runWrite("DELETE FROM " + _table + " WHERE " + _keyColumn + " = ?1", {key});
+    return runWrite(_deleteSql, {&key});
 }
 
 bool ResourceTable::isExist(std::string key) {
     if (!ensureOpen()) return false;
-    SqliteStatement& statement = _db.cached("SELECT " + _keyColumn + " FROM " + _table + " WHERE " + _keyColumn + " = ?1");
+    SqliteStatement& statement = _db.cached(_selectKeySql);
     if (!statement.bindText(1, key)) return false;
     bool exists = false;
     while (statement.step() == SqliteStatement::Step::Row) {
@@ -124,8 +133,9 @@ bool ResourceTable::isExist(std::string key) {
 }
 
 std::string ResourceTable::selectDateBase(std::string column, std::string key) {
-    if (!isColumn(column) || !isExist(key)) return std::string();
-    SqliteStatement& statement = _db.cached("SELECT " + column + " FROM " + _table + " WHERE " + _keyColumn + " = ?1");
+    auto sql = _selectSql.find(column);
+    if (sql == _selectSql.end() || !isExist(key)) return std::string();
+    SqliteStatement& statement = _db.cached(sql->second);
     if (!statement.bindText(1, key)) return std::string();
     std::string value;
     if (statement.step() == SqliteStatement::Step::Row) value = statement.columnText(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,8 +54,9 @@ protected:
     ResourceTable(const ResourceTable&) = delete;
     ResourceTable& operator=(const ResourceTable&) = delete;
 
-    // The local path recorded at insert.
-    virtual std::string storagePathFor(const std::string& key, const std::string& url) const = 0;
+    // The local path recorded at insert; `writable` is the engine's writable path.
+    virtual std::string storagePathFor(const std::string& writable, const std::string& key,
+                                       const std::string& url) const = 0;
     // Whether the local copy at `storagePath` is on disk.
     virtual bool isPresent(const std::string& storagePath) const = 0;
     // The name of the download on its host.
@@ -81,9 +83,8 @@ private:
     };
 
     bool ensureOpen();
-    bool isColumn(const std::string& column) const;
     bool beginWrite();
-    bool runWrite(const std::string& sql, const std::vector<std::string>& values);
+    bool runWrite(const std::string& sql, std::initializer_list<const std::string*> values);
     Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
     void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder,
                     Waiter waiter);
@@ -91,6 +92,12 @@ private:
 
     std::string _table;
     std::string _keyColumn;
+    // Statement texts, built once from the table's own names.
+    std::string _selectKeySql, _insertSql, _deleteSql;
+    // By column name: the five columns are the only names ever put into statement text.
+    std::map<std::string, std::string> _selectSql, _updateSql;
+    // The writable path when the connection opened: where the file and the resources live.
+    std::string _writablePath;
     std::map<std::string, Fetch> _fetches;
     SqliteDatabase _db;
 };
