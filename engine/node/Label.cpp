@@ -1,7 +1,6 @@
 #include "engine/node/Label.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
@@ -20,16 +19,14 @@ namespace {
 cairo_surface_t* s_scratchSurface = nullptr;
 cairo_t* s_scratch = nullptr;
 
-// Font caches live for the process; handing them back at exit keeps leak checkers quiet
-// about memory that is not lost.
+// The scratch context goes at exit. The font libraries' own caches stay: resetting cairo's
+// static data or finalising fontconfig asserts whenever any font object is still alive at
+// exit (a cached label texture is enough), and the leak checker's suppressions cover them.
 void releaseFontCaches() {
     cairo_destroy(s_scratch);
     cairo_surface_destroy(s_scratchSurface);
     s_scratch = nullptr;
     s_scratchSurface = nullptr;
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
 }
 
 // Measuring needs a cairo context; one scratch surface serves every label (engine thread).
