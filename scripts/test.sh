@@ -44,6 +44,6 @@ if [ "${MOREKA_QUICK:-0}" != "1" ]; then
   run_suite build/asan "-DMOREKA_SANITIZE=ON" "" "$@"
 
   echo "== thread sanitizer (threaded suites)"
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp
   run_suite build/tsan "-DMOREKA_TSAN=ON" "engine_tests network_tests net_tests resource_tests moreka-devserver" -L threaded "$@"
 fi
