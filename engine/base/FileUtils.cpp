@@ -57,15 +57,24 @@ std::string FileUtils::getWritablePath() const {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_writablePath.empty()) _writablePath = defaultWritablePath();
+        // Callers ask for it on every record and file; only the first call per path pays for
+        // the folder check.
+        if (_writablePathCreated) return _writablePath;
         path = _writablePath;
     }
-    createDirectory(path);
+    // Created outside the lock (other threads may read search paths meanwhile); a failed
+    // creation is tried again on the next call.
+    if (createDirectory(path)) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_writablePath == path) _writablePathCreated = true;
+    }
     return path;
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(_mutex);
     _writablePath = withSlash(path);
+    _writablePathCreated = false;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {

@@ -14,7 +14,8 @@ public:
     static FileUtils* getInstance();
 
     // Always ends in "/". Set by the host; the default is "moreka/" under the user's data folder
-    // ($XDG_DATA_HOME, else ~/.local/share), created when first asked for.
+    // ($XDG_DATA_HOME, else ~/.local/share). The folder is created when first asked for after
+    // each set (not checked again on later calls: setting the path again recreates it).
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path);
 
@@ -55,6 +56,8 @@ private:
 
     mutable std::mutex _mutex;
     mutable std::string _writablePath;
+    // Whether getWritablePath has made sure _writablePath exists since it was last set.
+    mutable bool _writablePathCreated = false;
     std::vector<std::string> _searchPaths;
 };
 

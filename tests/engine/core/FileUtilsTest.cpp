@@ -113,4 +113,31 @@ TEST_F(FileUtilsTest, WritablePathAlwaysEndsInASlash) {
     EXPECT_EQ(files->getWritablePath(), saved);
 }
 
+TEST_F(FileUtilsTest, WritablePathFolderIsMadeOnFirstUseAfterEachSet) {
+    const std::string saved = files->getWritablePath();
+    const std::string nested = dir.path() + "data/user/";
+    files->setWritablePath(nested);
+    EXPECT_FALSE(files->isDirectoryExist(nested));  // setting alone touches nothing
+    EXPECT_EQ(files->getWritablePath(), nested);
+    EXPECT_TRUE(files->isDirectoryExist(nested));
+
+    // Setting the same path again after the folder went makes it anew.
+    ASSERT_TRUE(files->removeDirectory(dir.path() + "data"));
+    files->setWritablePath(nested);
+    EXPECT_EQ(files->getWritablePath(), nested);
+    EXPECT_TRUE(files->isDirectoryExist(nested));
+
+    // A folder that cannot be made yet is tried again on the next call.
+    const std::string blocked = dir.path() + "blocker/w/";
+    writeFile(dir.path() + "blocker", "a file where the folder should be");
+    files->setWritablePath(blocked);
+    EXPECT_EQ(files->getWritablePath(), blocked);
+    EXPECT_FALSE(files->isDirectoryExist(blocked));
+    ASSERT_TRUE(files->removeFile(dir.path() + "blocker"));
+    EXPECT_EQ(files->getWritablePath(), blocked);
+    EXPECT_TRUE(files->isDirectoryExist(blocked));
+
+    files->setWritablePath(saved);
+}
+
 }  // namespace
