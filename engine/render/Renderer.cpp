@@ -105,20 +105,28 @@ void Renderer::clear(const Color4B& color) {
     cairo_restore(c);
 }
 
-void Renderer::applyTransform(const AffineTransform& t) {
+bool Renderer::applyTransform(const AffineTransform& t) {
     cairo_matrix_t base = baseMatrix(_scaleX, _scaleY, _heightPoints);
     cairo_matrix_t node;
     cairo_matrix_init(&node, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_matrix_t m;
     // Node first, then the base: point -> design -> pixels.
     cairo_matrix_multiply(&m, &node, &base);
+    // cairo keeps a context that was given a singular matrix in its error state for good, so a
+    // node scaled to nothing would end all drawing of the frame; such a node covers no pixel.
+    const double values[] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    cairo_matrix_t inverse = m;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_matrix(cr(_cr), &m);
+    return true;
 }
 
 void Renderer::fillRect(const AffineTransform& transform, const Rect& rect, const Color4F& color) {
     if (color.a <= 0 || rect.size.width == 0 || rect.size.height == 0) return;
     cairo_t* c = cr(_cr);
-    applyTransform(transform);
+    if (!applyTransform(transform)) return;
     cairo_set_source_rgba(c, color.r, color.g, color.b, color.a);
     cairo_rectangle(c, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_fill(c);
@@ -135,7 +143,7 @@ void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& 
         q.source.size.height <= 0) {
         return;
     }
-    applyTransform(transform);
+    if (!applyTransform(transform)) return;
     cairo_t* c = cr(_cr);
     // Device pixels from texels: the inverse of the pattern matrix, then the current matrix.
     cairo_matrix_t texelToNode = nodeToTexel(q);
@@ -263,7 +271,7 @@ void Renderer::drawPolygon(const AffineTransform& transform, const Vec2* points,
                            const Color4F& fill, float borderWidth, const Color4F& borderColor) {
     if (!points || count < 2) return;
     cairo_t* c = cr(_cr);
-    applyTransform(transform);
+    if (!applyTransform(transform)) return;
     cairo_new_path(c);
     cairo_move_to(c, points[0].x, points[0].y);
     for (size_t i = 1; i < count; ++i) cairo_line_to(c, points[i].x, points[i].y);
@@ -285,7 +293,7 @@ void Renderer::drawSegment(const AffineTransform& transform, const Vec2& from, c
                            const Color4F& color) {
     if (width <= 0 || color.a <= 0) return;
     cairo_t* c = cr(_cr);
-    applyTransform(transform);
+    if (!applyTransform(transform)) return;
     cairo_new_path(c);
     cairo_move_to(c, from.x, from.y);
     cairo_line_to(c, to.x, to.y);
@@ -298,7 +306,7 @@ void Renderer::drawSegment(const AffineTransform& transform, const Vec2& from, c
 void Renderer::drawDot(const AffineTransform& transform, const Vec2& centre, float radius, const Color4F& color) {
     if (radius <= 0 || color.a <= 0) return;
     cairo_t* c = cr(_cr);
-    applyTransform(transform);
+    if (!applyTransform(transform)) return;
     cairo_new_path(c);
     cairo_arc(c, centre.x, centre.y, radius, 0, 2 * M_PI);
     setColor(c, color);
@@ -308,9 +316,14 @@ void Renderer::drawDot(const AffineTransform& transform, const Vec2& centre, flo
 void Renderer::pushClipRect(const AffineTransform& transform, const Rect& rect) {
     cairo_t* c = cr(_cr);
     cairo_save(c);
-    applyTransform(transform);
     cairo_new_path(c);
-    cairo_rectangle(c, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    if (applyTransform(transform)) {
+        cairo_rectangle(c, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    } else {
+        // A clip squashed to nothing shows nothing of what it holds.
+        cairo_identity_matrix(c);
+        cairo_rectangle(c, 0, 0, 0, 0);
+    }
     cairo_clip(c);
     ++_clipDepth;
 }

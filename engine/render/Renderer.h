@@ -75,8 +75,9 @@ public:
     void* nativeContext() const { return _cr; }
 
 private:
-    // Sets the cairo matrix to base * transform (node points -> target pixels).
-    void applyTransform(const AffineTransform& transform);
+    // Sets the cairo matrix to base * transform (node points -> target pixels). False, leaving
+    // the matrix alone, when that matrix is singular or not finite: nothing can be drawn with it.
+    bool applyTransform(const AffineTransform& transform);
 
     void drawFastPath(const TextureQuad& quad, double x, double y);
     void drawSampled(const TextureQuad& quad, float opacity, const Color3B& tint);

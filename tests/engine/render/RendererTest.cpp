@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
@@ -203,4 +205,33 @@ TEST(RendererTest, CurrentRendererIsAStack) {
     EXPECT_EQ(Renderer::current(), &ra);
     Renderer::popCurrent();
     EXPECT_EQ(Renderer::current(), nullptr);
+}
+
+// A node scaled to nothing (a pop-in starting at scale 0, a squashed axis) draws nothing and
+// leaves the renderer able to draw what follows it.
+TEST_F(TextureDrawTest, DegenerateTransformsDrawNothingAndSpoilNothingAfter) {
+    struct Case {
+        const char* name;
+        AffineTransform degenerate;
+    } cases[] = {
+        {"scale 0", makeAffine(0, 0, 0, 0, 1, 1)},
+        {"x squashed", makeAffine(0, 0, 0, 1, 1, 1)},
+        {"not a number", makeAffine(NAN, 0, 0, 1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image target(4, 4);
+        Renderer r(target, 1, 1, 4);
+        const TextureQuad q = whole();
+        r.drawTexture(c.degenerate, q, 1.0f, Color3B::WHITE);
+        r.drawTexture(c.degenerate, q, 0.5f, Color3B::WHITE);
+        r.fillRect(c.degenerate, Rect(0, 0, 2, 2), Color4F(1, 1, 1, 1));
+        const Vec2 square[] = {Vec2(0, 0), Vec2(2, 0), Vec2(2, 2)};
+        r.drawPolygon(c.degenerate, square, 3, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1));
+        r.pushClipRect(c.degenerate, Rect(0, 0, 2, 2));
+        r.popClip();
+        r.fillRect(AffineTransform::IDENTITY, Rect(0, 0, 4, 4), Color4F(0, 0, 1, 1));
+        EXPECT_EQ(target.pixel(0, 0), 0xff0000ffu);
+        EXPECT_EQ(target.pixel(3, 3), 0xff0000ffu);
+    }
 }
