@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,11 +63,25 @@ struct HttpClient::Impl {
     std::atomic<bool> abort{false};
     std::thread worker;
 
-    struct Immediate {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+    // Immediate threads not yet joined, by a number of their own. Each is joined on the engine
+    // thread just before its response is delivered (its last act was posting it), so a thread
+    // never outlives its request and no suite has to shut the client down to have them joined.
+    // Shared with the posted deliveries, which may run after the client has gone.
+    struct ImmediateThreads {
+        std::map<unsigned long, std::thread> running;  // engine thread only
+        unsigned long next = 0;
+        void join(unsigned long id) {
+            auto it = running.find(id);
+            if (it == running.end()) return;  // joined by a shutdown already
+            it->second.join();
+            running.erase(it);
+        }
+        void joinAll() {
+            for (auto& entry : running) entry.second.join();
+            running.clear();
+        }
     };
-    std::vector<Immediate> immediates;  // engine thread only
+    std::shared_ptr<ImmediateThreads> immediates = std::make_shared<ImmediateThreads>();
 
     Job makeJob(HttpRequest* request) const {
         Job job;
@@ -81,10 +97,13 @@ struct HttpClient::Impl {
         return job;
     }
 
-    // Any thread.
-    void post(HttpRequest* request, TransferOutcome outcome) {
+    // Any thread. `beforeDelivery` (may be empty) runs on the engine thread first.
+    void post(HttpRequest* request, TransferOutcome outcome, std::function<void()> beforeDelivery = {}) {
         auto shared = std::make_shared<TransferOutcome>(std::move(outcome));
-        scheduler->performFunctionInEngineThread([request, shared] { deliver(request, *shared); });
+        scheduler->performFunctionInEngineThread([request, shared, before = std::move(beforeDelivery)] {
+            if (before) before();
+            deliver(request, *shared);
+        });
     }
 
     void runWorker() {
@@ -103,17 +122,6 @@ struct HttpClient::Impl {
         }
     }
 
-    void reapFinishedImmediates() {
-        for (auto it = immediates.begin(); it != immediates.end();) {
-            if (it->done->load()) {
-                it->thread.join();
-                it = immediates.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
     void shutdown() {
         std::deque<Job> unsent;
         {
@@ -124,8 +132,7 @@ struct HttpClient::Impl {
         abort.store(true);
         wake.notify_all();
         if (worker.joinable()) worker.join();
-        for (Immediate& immediate : immediates) immediate.thread.join();
-        immediates.clear();
+        immediates->joinAll();
         for (Job& job : unsent) {
             TransferOutcome cancelled;
             cancelled.cancelled = true;
@@ -182,16 +189,22 @@ void HttpClient::sendImmediate(HttpRequest* request) {
         log("HttpClient: sendImmediate ignores a null request");
         return;
     }
-    _impl->reapFinishedImmediates();
-    auto done = std::make_shared<std::atomic<bool>>(false);
     Impl* impl = _impl.get();
-    std::thread thread([impl, job = _impl->makeJob(request), done] {
-        HttpTransfer transfer;
-        impl->post(job.request, transfer.perform(job.spec, impl->abort));
-        done->store(true);
+    std::shared_ptr<Impl::ImmediateThreads> threads = impl->immediates;
+    const unsigned long id = threads->next++;
+    std::thread thread([impl, job = impl->makeJob(request), threads, id] {
+        TransferOutcome outcome;
+        {
+            HttpTransfer transfer;
+            outcome = transfer.perform(job.spec, impl->abort);
+        }
+        // Nothing of the client is touched after this: a shutdown may be joining this thread.
+        impl->post(job.request, std::move(outcome), [threads, id] { threads->join(id); });
     });
-    _impl->immediates.push_back({std::move(thread), done});
+    threads->running.emplace(id, std::move(thread));
 }
+
+size_t HttpClient::getImmediateThreadCount() const { return _impl->immediates->running.size(); }
 
 void HttpClient::setTimeoutForConnect(int seconds) { _impl->connectTimeout = seconds < 0 ? 0 : seconds; }
 int HttpClient::getTimeoutForConnect() const { return _impl->connectTimeout; }

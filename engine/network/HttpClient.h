@@ -27,8 +27,11 @@ public:
 
     // Queues `request` (retained until its callback has run). Null is ignored.
     void send(HttpRequest* request);
-    // Runs `request` at once on a thread of its own (retained until its callback has run).
+    // Runs `request` at once on a thread of its own (retained until its callback has run). The
+    // thread is joined on the engine thread just before the callback runs, or by a shutdown.
     void sendImmediate(HttpRequest* request);
+    // Immediate threads started and not yet joined.
+    size_t getImmediateThreadCount() const;
 
     // Apply to requests sent afterwards. A value of 0 means no limit.
     void setTimeoutForConnect(int seconds);

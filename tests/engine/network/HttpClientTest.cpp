@@ -131,6 +131,29 @@ TEST_F(HttpClientTest, ImmediateResponsesAlsoArriveOnTheEngineThread) {
     EXPECT_EQ(_seen[0].thread, std::this_thread::get_id());
 }
 
+// No suite has to shut the client down to have its immediate threads joined: each thread ends
+// with its request, also when the transfer failed.
+TEST_F(HttpClientTest, ImmediateThreadIsJoinedBeforeItsCallbackRuns) {
+    HttpClient* client = HttpClient::getInstance();
+    const std::string urls[] = {_server.url("/text"), _server.url("/status/500"),
+                                "http://127.0.0.1:" + std::to_string(closedPort()) + "/"};
+    std::vector<size_t> countsInCallbacks;
+    for (const std::string& url : urls) {
+        auto* request = new HttpRequest();
+        request->setUrl(url);
+        request->setResponseCallback([&](HttpClient* c, HttpResponse*) {
+            countsInCallbacks.push_back(c ? c->getImmediateThreadCount() : 99);
+        });
+        client->sendImmediate(request);
+        request->release();
+    }
+    EXPECT_EQ(client->getImmediateThreadCount(), 3u);
+    ASSERT_TRUE(testsupport::runUntil([&] { return countsInCallbacks.size() == 3; }, 10.0));
+    // Each callback saw its own thread joined already; the last one saw none left.
+    for (size_t i = 0; i < countsInCallbacks.size(); ++i) EXPECT_LE(countsInCallbacks[i], 2u - i) << i;
+    EXPECT_EQ(client->getImmediateThreadCount(), 0u);
+}
+
 TEST_F(HttpClientTest, QueuedRequestsRunOneAtATimeInOrder) {
     const int count = 6;
     for (int i = 0; i < count; ++i) send(_server.url("/seq/" + std::to_string(i)), std::to_string(i));
