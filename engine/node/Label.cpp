@@ -44,6 +44,20 @@ struct LayoutDeleter {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const {
+        // Pixels drawn by cairo must be in the image before the surface goes.
+        cairo_surface_flush(s);
+        cairo_surface_destroy(s);
+    }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
 struct LayoutSpec {
     const std::string& text;
     const std::string& font;
@@ -174,25 +188,25 @@ void Label::renderText() {
         return;
     }
     Image image(w, h);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(image.data()), CAIRO_FORMAT_ARGB32, w, h, image.stride());
-    cairo_t* cr = cairo_create(surface);
-    LayoutPtr layout = makeLayout(cr, {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
-    double y = 0;
-    if (_dimensions.height > 0) {
-        const double free = _dimensions.height - logical.height;
-        y = _vAlign == TextVAlignment::CENTER ? free / 2 : _vAlign == TextVAlignment::BOTTOM ? free : 0;
+    {
+        SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()),
+                                                               CAIRO_FORMAT_ARGB32, w, h, image.stride()));
+        ContextPtr context(cairo_create(surface.get()));
+        cairo_t* cr = context.get();
+        LayoutPtr layout = makeLayout(cr, {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+        double y = 0;
+        if (_dimensions.height > 0) {
+            const double free = _dimensions.height - logical.height;
+            y = _vAlign == TextVAlignment::CENTER ? free / 2 : _vAlign == TextVAlignment::BOTTOM ? free : 0;
+        }
+        // Without a set width the layout's box starts at the logical origin.
+        const double x = _dimensions.width > 0 ? 0 : -logical.x;
+        cairo_move_to(cr, x, y - (_dimensions.width > 0 ? 0 : logical.y));
+        cairo_set_source_rgba(cr, _textColor.r / 255.0, _textColor.g / 255.0, _textColor.b / 255.0, _textColor.a / 255.0);
+        pango_cairo_show_layout(cr, layout.get());
     }
-    // Without a set width the layout's box starts at the logical origin.
-    const double x = _dimensions.width > 0 ? 0 : -logical.x;
-    cairo_move_to(cr, x, y - (_dimensions.width > 0 ? 0 : logical.y));
-    cairo_set_source_rgba(cr, _textColor.r / 255.0, _textColor.g / 255.0, _textColor.b / 255.0, _textColor.a / 255.0);
-    pango_cairo_show_layout(cr, layout.get());
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
     if (!_texture) _texture = new Texture2D();
     _texture->initWithImage(image);
 }
