@@ -3,10 +3,33 @@
 #include <algorithm>
 
 #include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/Skin.h"
 #include "engine/base/Log.h"
 
 namespace engine {
+
+namespace {
+
+// The texture entry of a picture named "<folder>/<stem>.<ext>" is named "<folder>/<stem>".
+std::string textureNameOf(const std::string& frameName) {
+    const size_t dot = frameName.find_last_of('.');
+    const size_t slash = frameName.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return frameName;
+    return frameName.substr(0, dot);
+}
+
+// A picture installed on a bone pivots where the exports say that picture pivots, as the
+// pictures the armature built itself do; a picture no export describes keeps its anchor.
+void anchorFromTextureEntry(Skin* skin, const Armature* armature) {
+    if (skin->getDisplayName().empty()) return;
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    const auto source = armature ? manager->getExportOf(armature->getName()) : nullptr;
+    const TextureData* tex = manager->getTextureData(textureNameOf(skin->getDisplayName()), source.get());
+    if (tex) skin->setAnchorPoint(Vec2(tex->pivotX, tex->pivotY));
+}
+
+}  // namespace
 
 Bone::Bone() = default;
 
@@ -131,6 +154,7 @@ void Bone::addDisplay(Node* display, int index) {
     if (auto* skin = dynamic_cast<Skin*>(display)) {
         // A replacement picture sits where the export placed this slot's picture.
         skin->setSkinData(dataSkinAt(index));
+        anchorFromTextureEntry(skin, _armature);
         skin->setBone(this);
     }
     if (auto* nested = dynamic_cast<Armature*>(display)) nested->setParentBone(this);

@@ -23,7 +23,9 @@ Skin* Skin::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 Skin* Skin::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    Skin* skin = createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    if (skin) skin->_displayName = name;
+    return skin;
 }
 
 void Skin::setSkinData(const TransformData& skin) { _skin = skin; }

@@ -17,8 +17,12 @@ class Skin : public Sprite {
 public:
     // Autoreleased; createWithSpriteFrameName answers null when the frame is not cached.
     static Skin* create();
+    // Remembers `name` as the display name (so a bone can find the picture's texture entry).
     static Skin* createWithSpriteFrameName(const std::string& name);
     static Skin* createWithSpriteFrame(SpriteFrame* frame);
+
+    // The atlas frame name it was made from; empty when made from a frame object.
+    const std::string& getDisplayName() const { return _displayName; }
 
     void setSkinData(const TransformData& skin);
     const TransformData& getSkinData() const { return _skin; }
@@ -35,6 +39,7 @@ protected:
 private:
     TransformData _skin;
     Bone* _bone = nullptr;
+    std::string _displayName;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/armature/Skin.h"
 #include "engine/base/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"
 
 using namespace armaturetest;
@@ -84,6 +85,38 @@ TEST_F(BoneTest, InstalledDisplayReplacesTheOldOneAndSurvivesKeys) {
     arm->addDisplay(plain, 9);
     EXPECT_EQ(arm->getDisplayCount(), 2);
     EXPECT_EQ(arm->getDisplay(1), plain);
+}
+
+TEST_F(BoneTest, InstalledPictureTakesTheAnchorOfItsTextureEntry) {
+    Armature* armature = createDemo();
+    ASSERT_NE(armature, nullptr);
+    Bone* body = armature->getBone("body");
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    // The same pixels under a name no export describes.
+    frames->addSpriteFrame(frames->getSpriteFrameByName("parts/arm.png"), "loose/arm.png");
+    struct Case {
+        const char* frame;
+        Vec2 anchor;
+        engine::Size size;
+    } cases[] = {
+        {"parts/arm.png", Vec2(0.5f, 0.1f), engine::Size(20, 40)},
+        {"parts/body.png", Vec2(0.5f, 0.0f), engine::Size(64, 64)},
+        {"loose/arm.png", Vec2(0.5f, 0.5f), engine::Size(20, 40)},
+    };
+    for (const Case& c : cases) {
+        Skin* skin = Skin::createWithSpriteFrameName(c.frame);
+        ASSERT_NE(skin, nullptr) << c.frame;
+        EXPECT_EQ(skin->getDisplayName(), c.frame);
+        body->addDisplay(skin, 0);
+        EXPECT_NEAR(skin->getAnchorPoint().x, c.anchor.x, 1e-6) << c.frame;
+        EXPECT_NEAR(skin->getAnchorPoint().y, c.anchor.y, 1e-6) << c.frame;
+        // The picture's bottom-left corner sits at −anchor in bone space.
+        const Vec2 corner = engine::applyAffine(Vec2(0, 0), skin->getNodeToParentTransform());
+        const Vec2 expected = engine::applyAffine(
+            Vec2(-c.anchor.x * c.size.width, -c.anchor.y * c.size.height), body->getNodeToArmatureTransform());
+        EXPECT_NEAR(corner.x, expected.x, 1e-3) << c.frame;
+        EXPECT_NEAR(corner.y, expected.y, 1e-3) << c.frame;
+    }
 }
 
 TEST_F(BoneTest, AddChildBoneRefusesBadChildren) {
