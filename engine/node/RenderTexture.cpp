@@ -1,5 +1,7 @@
 #include "engine/node/RenderTexture.h"
 
+#include <memory>
+
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -79,11 +81,13 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
                                SaveCallback callback) {
     if (format != Image::Format::PNG) return false;
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
+    // The pending save keeps this texture alive; its reference goes with the work, whether the
+    // work ran or was dropped because the frame loop ended first.
     retain();
-    Director::getInstance()->runAfterDraw([this, fullPath, isRGBA, callback]() {
-        if (!newImage().savePNG(fullPath, isRGBA)) log("RenderTexture: cannot write %s", fullPath.c_str());
-        if (callback) callback(this, fullPath);
-        release();
+    std::shared_ptr<RenderTexture> keep(this, [](RenderTexture* rt) { rt->release(); });
+    Director::getInstance()->runAfterDraw([keep, fullPath, isRGBA, callback]() {
+        if (!keep->newImage().savePNG(fullPath, isRGBA)) log("RenderTexture: cannot write %s", fullPath.c_str());
+        if (callback) callback(keep.get(), fullPath);
     });
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/LayerColor.h"
 #include "engine/node/Sprite.h"
@@ -68,6 +69,21 @@ TEST(RenderTextureTest, FailedWriteStillCallsBackAndLogs) {
     EXPECT_EQ(savedPath, FileUtils::getInstance()->getWritablePath() + "no/such/folder/shot.png");
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(savedPath));
     EXPECT_TRUE(logs.contains("cannot write"));
+}
+
+// The frame loop ending before the save's frame drops the save: no callback, and the render
+// texture it kept alive goes with it.
+TEST(RenderTextureTest, SaveDroppedByTheEndOfTheFrameLoopReleasesTheTexture) {
+    AutoreleasePool::getInstance()->clear();
+    const long live = Ref::liveCount();
+    int calls = 0;
+    ASSERT_TRUE(drawnTexture()->saveToFile("late.png", Image::Format::PNG, true,
+                                           [&](RenderTexture*, const std::string&) { ++calls; }));
+    Director::getInstance()->end();
+    EXPECT_EQ(Ref::liveCount(), live);
+    testsupport::stepFrames(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(FileUtils::getInstance()->getWritablePath() + "late.png"));
 }
 
 // Crops the sprite of one render texture with a texture rectangle (y counted from the bottom,
