@@ -1,5 +1,6 @@
 #include "devserver/ApiServer.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,12 +15,17 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "devserver/DevText.h"
 #include "src/net/MD5.h"
 #include "src/net/MKBase64.h"
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using Writer = devtext::JsonWriter;
+using devtext::key;
+using devtext::number;
+using devtext::percentEncode;
+using devtext::text;
 
 // Refusal codes of the reply {"code", "msg"}.
 constexpr int kBadQuery = -1;
@@ -31,31 +37,6 @@ constexpr int kWalletShort = -6;
 constexpr int kUnknownDress = -7;
 
 constexpr size_t kMaxUpload = 16u << 20;
-
-void key(Writer& w, const char* k) { w.Key(k); }
-void text(Writer& w, const char* k, const std::string& v) {
-    w.Key(k);
-    w.String(v.c_str(), static_cast<rapidjson::SizeType>(v.size()));
-}
-void number(Writer& w, const char* k, int v) {
-    w.Key(k);
-    w.Int(v);
-}
-
-std::string percentEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 bool parseInt(const std::string& s, int& out) {
     if (s.empty()) return false;
@@ -194,15 +175,25 @@ bool ApiServer::init(std::string& error) {
     _http->Get(".*", handler);
     _http->Post(".*", handler);
 
+    // The library listens with a backlog of 5: when a client starts dozens of downloads at
+    // once the kernel drops the surplus connections and each retries a second later. The
+    // socket is kept here so that its backlog can be raised once it listens.
+    int listening = -1;
+    _http->set_socket_options([&listening](int sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     if (_options.port == 0) {
         _port = _http->bind_to_any_port("127.0.0.1");
     } else {
         _port = _http->bind_to_port("127.0.0.1", _options.port) ? _options.port : -1;
     }
+    _http->set_socket_options(httplib::default_socket_options);
     if (_port <= 0) {
         error = "cannot bind 127.0.0.1:" + std::to_string(_options.port);
         return false;
     }
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
     return true;
 }
 
@@ -326,6 +317,14 @@ ApiServer::Reply ApiServer::typeList(const httplib::Request& req, const DevConte
 }
 
 namespace {
+// The start of a catalogue reply: success and the folders the module joins dress paths to.
+void writeCatalogueHead(Writer& w, const DevContent& c) {
+    w.StartObject();
+    number(w, "code", 0);
+    text(w, "iconPath", c.iconPath);
+    text(w, "resPath", c.resPath);
+}
+
 void writeDress(Writer& w, const DevDress& d, const std::string& md5) {
     w.StartObject();
     number(w, "pid", d.pid);
@@ -360,10 +359,7 @@ void writeDress(Writer& w, const DevDress& d, const std::string& md5) {
 ApiServer::Reply ApiServer::dressList(const httplib::Request&, const DevContent& c) {
     rapidjson::StringBuffer sb;
     Writer w(sb);
-    w.StartObject();
-    number(w, "code", 0);
-    text(w, "iconPath", c.iconPath);
-    text(w, "resPath", c.resPath);
+    writeCatalogueHead(w, c);
     key(w, "result");
     w.StartArray();
     for (const DevDress& d : c.dresses) writeDress(w, d, md5For(d.resUrl, d.md5));
@@ -379,10 +375,7 @@ ApiServer::Reply ApiServer::showInfo(const httplib::Request& req, const DevConte
     if (!d) return refusal(kUnknownDress, "unknown dress " + std::to_string(pid));
     rapidjson::StringBuffer sb;
     Writer w(sb);
-    w.StartObject();
-    number(w, "code", 0);
-    text(w, "iconPath", c.iconPath);
-    text(w, "resPath", c.resPath);
+    writeCatalogueHead(w, c);
     key(w, "showInfo");
     writeDress(w, *d, md5For(d->resUrl, d->md5));
     w.EndObject();

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+
+#include "devserver/DevText.h"
 
 extern char** environ;
 
@@ -31,16 +31,9 @@ const DevAccount kDevAccount = {9032394, "devOpenid0123456789abcdefXYZ",
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void text(Writer& w, const char* key, const std::string& value) {
-    w.Key(key);
-    w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
-}
-void number(Writer& w, const char* key, long long value) {
-    w.Key(key);
-    w.Int64(value);
-}
+using Writer = devtext::JsonWriter;
+using devtext::number;
+using devtext::text;
 
 void makeDirectories(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
@@ -54,21 +47,6 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
-}
-
-std::string percentEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -354,7 +332,7 @@ int DevServer::get(const std::string& target, std::string* body) const {
 }
 
 bool DevServer::setFault(const DevServerFault& f) {
-    std::string q = "/__control/fault?prefix=" + percentEncode(f.prefix) + "&status=" + std::to_string(f.status) +
+    std::string q = "/__control/fault?prefix=" + devtext::percentEncode(f.prefix) + "&status=" + std::to_string(f.status) +
                     "&delay=" + std::to_string(f.delayMs) + "&stall=" + std::to_string(f.stallMs) +
                     "&truncate=" + (f.truncate ? "1" : "0") + "&corrupt=" + (f.corrupt ? "1" : "0") +
                     "&slow=" + std::to_string(f.slowBytesPerSecond) + "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") +
