@@ -214,6 +214,9 @@ void ResourceTable::endFetch(const std::string& key, const std::string& answer, 
     // Taken out first, so that a callback asking for the key again starts afresh.
     Fetch fetch = std::move(it->second);
     _fetches.erase(it);
+    // A copy answered as current must still count as current after a crash: the mark is
+    // committed before anyone hears of it (one commit per download; the journal makes it cheap).
+    if (succeeded) commitPendingWrites();
     for (Waiter& waiter : fetch.waiters) {
         // An earlier callback may have released a later waiter's host: check each time.
         if (waiter.hosted && waiter.alive.expired()) continue;

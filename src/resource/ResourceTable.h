@@ -22,7 +22,8 @@ class FetchTicket;
 //
 // Writes are batched: the first write of a frame opens a transaction and the start of the next
 // frame commits it, so a catalogue reply that announces thousands of resources costs one
-// commit. The write-ahead journal keeps the file consistent across a crash.
+// commit; a download's mark of current is committed before its answer is given. The
+// write-ahead journal keeps the file consistent across a crash.
 class ResourceTable {
 public:
     bool createDataBase();

@@ -390,6 +390,39 @@ TEST_F(DataBaseTest, AnnouncementsOfOneFrameAreCommittedTogether) {
     EXPECT_EQ(rawRows(file, "SELECT COUNT(*) FROM AnimationData"), (std::vector<std::vector<std::string>>{{"51"}}));
 }
 
+TEST_F(DataBaseTest, CurrentMarkIsCommittedBeforeTheAnswer) {
+    std::string md5 = servePackage("77");
+    serve("/icon/t7.png", "picture");
+    startServer();
+    std::string file = writable() + "/database/SkinDataBase.db";
+    ASSERT_TRUE(db->insertData("77", md5, url("/res/77.zip")));
+    ASSERT_TRUE(png->insertData("fidIcon7", "/icon/t7.png", url("/icon/t7.png")));
+    struct Case {
+        ResourceTable* store;
+        const char* key;
+        const char* sql;
+    } cases[] = {
+        {db, "77", "SELECT isLatest FROM AnimationData WHERE ID = '77'"},
+        {png, "fidIcon7", "SELECT isLatest FROM XmlData WHERE Name = 'fidIcon7'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // What another process (or this one after a crash) finds when the answer arrives.
+        std::vector<std::vector<std::string>> seen;
+        auto answer = std::make_shared<Answer>();
+        c.store->downLoadRes(
+            c.key,
+            [&, answer](std::string text) {
+                seen = rawRows(file, c.sql);
+                into(answer)(text);
+            },
+            host);
+        ASSERT_TRUE(waitFor(answer));
+        EXPECT_NE(*answer->text, "");
+        EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"0"}}));
+    }
+}
+
 TEST_F(DataBaseTest, UnopenableDatabaseFailsEveryOperation) {
     // A folder where the file should be.
     std::filesystem::create_directories(writable() + "database/SkinDataBase.db");
