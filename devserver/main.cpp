@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!server->init(error)) {
         std::fprintf(stderr, "moreka-devserver: %s\n", error.c_str());
+        // No thread has seen it yet.
+        delete server;
         return 1;
     }
     std::printf("moreka-devserver listening on http://127.0.0.1:%d\n", server->port());
