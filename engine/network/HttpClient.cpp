@@ -27,7 +27,7 @@ HttpClient* s_instance = nullptr;
 
 struct Job {
     HttpRequest* request = nullptr;  // retained by send; released on the engine thread
-    TransferSpec spec;
+    TransferSpec params;
 };
 
 void deliver(HttpRequest* request, const TransferOutcome& outcome) {
@@ -87,13 +87,13 @@ struct HttpClient::Impl {
         Job job;
         request->retain();
         job.request = request;
-        job.spec.url = request->getUrl();
-        job.spec.post = request->getRequestType() == HttpRequest::Type::POST;
-        if (job.spec.post) job.spec.body = request->getRequestData();
-        job.spec.headers = request->getHeaders();
-        job.spec.connectTimeout = connectTimeout;
-        job.spec.totalTimeout = readTimeout;
-        job.spec.maxResponseSize = maxResponseSize;
+        job.params.url = request->getUrl();
+        job.params.post = request->getRequestType() == HttpRequest::Type::POST;
+        if (job.params.post) job.params.body = request->getRequestData();
+        job.params.headers = request->getHeaders();
+        job.params.connectTimeout = connectTimeout;
+        job.params.totalTimeout = readTimeout;
+        job.params.maxResponseSize = maxResponseSize;
         return job;
     }
 
@@ -118,7 +118,7 @@ struct HttpClient::Impl {
                 job = std::move(queue.front());
                 queue.pop_front();
             }
-            post(job.request, transfer.perform(job.spec, abort));
+            post(job.request, transfer.perform(job.params, abort));
         }
     }
 
@@ -196,7 +196,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
         TransferOutcome outcome;
         {
             HttpTransfer transfer;
-            outcome = transfer.perform(job.spec, impl->abort);
+            outcome = transfer.perform(job.params, impl->abort);
         }
         // Nothing of the client is touched after this: a shutdown may be joining this thread.
         impl->post(job.request, std::move(outcome), [threads, id] { threads->join(id); });

@@ -80,7 +80,7 @@ HttpTransfer& HttpTransfer::operator=(HttpTransfer&& other) noexcept {
     return *this;
 }
 
-TransferOutcome HttpTransfer::perform(const TransferSpec& spec, const std::atomic<bool>& abort) {
+TransferOutcome HttpTransfer::perform(const TransferSpec& params, const std::atomic<bool>& abort) {
     TransferOutcome outcome;
     CURL* curl = static_cast<CURL*>(_curl);
     if (curl == nullptr) {
@@ -90,30 +90,30 @@ TransferOutcome HttpTransfer::perform(const TransferSpec& spec, const std::atomi
     curl_easy_reset(curl);
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    BodySink sink{&outcome.body, spec.maxResponseSize};
+    BodySink sink{&outcome.body, params.maxResponseSize};
     HeaderList headers;
-    for (const std::string& line : spec.headers) headers.append(line);
+    for (const std::string& line : params.headers) headers.append(line);
     // libcurl would otherwise hold larger POST bodies back for a "100 Continue" that some servers
     // never send, stalling every such request by a second.
-    if (spec.post && !hasHeader(spec.headers, "Expect")) headers.append("Expect:");
+    if (params.post && !hasHeader(params.headers, "Expect")) headers.append("Expect:");
 
-    curl_easy_setopt(curl, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, params.url.c_str());
     // An HTTP client: other schemes in a URL are refused rather than read from disk or elsewhere.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(spec.connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(spec.totalTimeout));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(params.connectTimeout));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(params.totalTimeout));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&abort));
     if (headers.get()) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    if (spec.post) {
+    if (params.post) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, spec.body.empty() ? "" : spec.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(params.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, params.body.empty() ? "" : params.body.data());
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
@@ -125,7 +125,7 @@ TransferOutcome HttpTransfer::perform(const TransferSpec& spec, const std::atomi
         outcome.cancelled = true;
         outcome.error = "cancelled: the HTTP client was shut down";
     } else if (sink.overflowed) {
-        outcome.error = "response body larger than " + std::to_string(spec.maxResponseSize) + " bytes";
+        outcome.error = "response body larger than " + std::to_string(params.maxResponseSize) + " bytes";
     } else if (code != CURLE_OK) {
         outcome.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     }

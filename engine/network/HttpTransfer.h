@@ -39,9 +39,9 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Runs `spec` on the calling thread until it ends or `abort` becomes true (checked while the
+    // Runs `params` on the calling thread until it ends or `abort` becomes true (checked while the
     // transfer waits or moves data).
-    TransferOutcome perform(const TransferSpec& spec, const std::atomic<bool>& abort);
+    TransferOutcome perform(const TransferSpec& params, const std::atomic<bool>& abort);
 
     // Makes libcurl ready for use from several threads; the client calls it once on the engine
     // thread before starting any.

@@ -66,21 +66,21 @@ struct LayoutSpec {
     TextHAlignment align;
 };
 
-LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& spec) {
+LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& params) {
     LayoutPtr layout(pango_cairo_create_layout(cr));
     PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, spec.font.empty() ? "Sans" : spec.font.c_str());
-    pango_font_description_set_absolute_size(desc, std::max(1.0f, spec.size) * PANGO_SCALE);
+    pango_font_description_set_family(desc, params.font.empty() ? "Sans" : params.font.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0f, params.size) * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout.get(), spec.text.data(), int(spec.text.size()));
-    if (spec.width > 0) {
-        pango_layout_set_width(layout.get(), int(spec.width * PANGO_SCALE));
+    pango_layout_set_text(layout.get(), params.text.data(), int(params.text.size()));
+    if (params.width > 0) {
+        pango_layout_set_width(layout.get(), int(params.width * PANGO_SCALE));
         // Words first; a word (or a run of CJK text) longer than the line breaks between characters.
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     }
-    pango_layout_set_alignment(layout.get(), spec.align == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
-                                             : spec.align == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
+    pango_layout_set_alignment(layout.get(), params.align == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
+                                             : params.align == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
                                                                                    : PANGO_ALIGN_LEFT);
     return layout;
 }
