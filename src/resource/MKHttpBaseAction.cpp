@@ -38,12 +38,13 @@ std::string stringMember(const rapidjson::Value& object, const char* name) {
 
 std::string packageUrl(const std::string& reskey) { return MKSettings::current().downloadPrefix() + reskey; }
 
-// Parses `json`; logs the parser's complaint and answers false when it is not JSON.
-bool parseLogged(rapidjson::Document& document, const std::string& json) {
+bool parse(rapidjson::Document& document, const std::string& json) {
     document.Parse(json.c_str(), json.size());
-    if (!document.HasParseError()) return true;
+    return !document.HasParseError();
+}
+
+void logParseError(const rapidjson::Document& document) {
     engine::log("jsonToData has error : %s", rapidjson::GetParseError_En(document.GetParseError()));
-    return false;
 }
 
 // A list with an array "data": the shape both the answer and the saved list must have.
@@ -147,8 +148,13 @@ void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
     }
     rapidjson::Document answer;
     rapidjson::Document saved;
-    if (!parseLogged(answer, json) || !parseLogged(saved, savedText)) {
+    bool answerParsed = parse(answer, json);
+    bool savedParsed = parse(saved, savedText);
+    if (!answerParsed || !savedParsed) {
         notify(0);
+        // The complaint of the text that failed: a broken saved list names its own fault
+        // instead of the answer's "No error.".
+        logParseError(answerParsed ? saved : answer);
         return;
     }
     if (!answer.IsObject() || !saved.IsObject() || !answer.HasMember("data") || !saved.HasMember("data")) {
@@ -171,7 +177,12 @@ void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
 
 void MKHttpBaseAction::downLoadResFromUrl(std::string json, engine::Node* host) {
     rapidjson::Document answer;
-    if (!parseLogged(answer, json) || !hasDataArray(answer)) {
+    if (!parse(answer, json)) {
+        notify(0);
+        logParseError(answer);
+        return;
+    }
+    if (!hasDataArray(answer)) {
         notify(0);
         return;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/network/HttpClient.h"
 #include "src/net/MKBase64.h"
 #include "src/net/MKHttpProtocl.h"
+#include "tests/net/LogLines.h"
 #include "tests/net/NetServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -120,7 +122,12 @@ TEST_F(MKHttpClientTest, AFailedRequestNeverCallsBackAndALaterOneWorks) {
     ASSERT_TRUE(later);
     EXPECT_TRUE(parsesWith(*later, "list"));
     EXPECT_EQ(failedCalls, 0);
-    EXPECT_TRUE(log.contains("error MKHttpClient::getRequestCode 500"));
+    // The status line, then the body on a line of its own, both in the engine log.
+    std::vector<std::string> shown = shownLines(log);
+    auto status = std::find(shown.begin(), shown.end(), "error MKHttpClient::getRequestCode 500");
+    ASSERT_NE(status, shown.end());
+    ASSERT_NE(status + 1, shown.end());
+    EXPECT_EQ(status[1], "injected fault");
 
     // No server at all: status 0, still no callback.
     int refusedCalls = 0;
@@ -151,7 +158,7 @@ TEST_F(MKHttpClientTest, RawBodiesAndTheServerMessageLog) {
         EXPECT_EQ(*body, expected) << c.path;
         EXPECT_EQ(log.count("http response msg"), c.logged ? 1u : 0u) << c.path;
         if (c.logged) {
-            EXPECT_TRUE(log.contains(c.message)) << c.path;
+            EXPECT_EQ(countShown(log, c.message), 1u) << c.path;
         }
     }
 }
@@ -176,9 +183,10 @@ TEST_F(MKHttpClientTest, LogsCarryNoCredentials) {
     testsupport::LogCapture log;
     auto reply = roundTrip([&](MKHttpClient::Callback c) { protocol()->requestUserInfo(c, 42); });
     ASSERT_TRUE(reply);
-    EXPECT_TRUE(log.contains("getRequest url: " + netServer().baseUrl() +
-                             "/sync/userinfo.html?appversion=120&os=ios&openid=***&cert=***&opentype=2"
-                             "&driverid=***&cid=appstore&userid=42&uid=42"));
+    EXPECT_EQ(countShown(log, "getRequest url: " + netServer().baseUrl() +
+                                  "/sync/userinfo.html?appversion=120&os=ios&openid=***&cert=***&opentype=2"
+                                  "&driverid=***&cid=appstore&userid=42&uid=42"),
+              1u);
     expectNoCredentials(log);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/net/LogLines.h"
 #include "tests/net/NetServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -85,12 +86,25 @@ TEST(MKHttpProtoclTest, RequestTargetsOnTheWire) {
 }
 
 TEST(MKHttpProtoclTest, JsonParse) {
-    testsupport::LogCapture log;
+    MKHttpProtocl* p = protocol();
     rapidjson::Document doc;
-    EXPECT_TRUE(protocol()->jsonParse("{\"code\":-2}", doc));
-    EXPECT_EQ(doc["code"].GetInt(), -2);
-    EXPECT_FALSE(protocol()->jsonParse("{\"code\":", doc));
-    EXPECT_EQ(log.count("GetParseError "), 1u);
-    EXPECT_FALSE(protocol()->jsonParse("", doc));
-    EXPECT_EQ(log.count("GetParseError "), 2u);
+    {
+        testsupport::LogCapture log;
+        EXPECT_TRUE(p->jsonParse("{\"code\":-2}", doc));
+        EXPECT_EQ(doc["code"].GetInt(), -2);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    struct Case {
+        const char* text;
+        const char* line;  // the whole engine log line, its newline included
+    } cases[] = {
+        {"{\"code\":", "GetParseError Invalid value.\n"},
+        {"", "GetParseError The document is empty.\n"},
+        {"{code:1}", "GetParseError Missing a name for object member.\n"},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(p->jsonParse(c.text, doc)) << c.text;
+        EXPECT_EQ(shownLines(log), std::vector<std::string>{c.line}) << c.text;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -129,8 +130,12 @@ TEST_F(DataBaseTest, MissingFolderCausesAFetchThatMakesThePackageCurrent) {
     EXPECT_EQ(readFile(packagePath("123") + "/skin.xml"), "<skin id=\"123\"/>");
     EXPECT_FALSE(pathExists(writable() + "/AnimatonData/skindata/123.zip"));
     EXPECT_EQ(host->getChildByName("ID123"), nullptr);
-    EXPECT_TRUE(log.contains("zipfileMd5 = " + md5));
-    EXPECT_TRUE(log.contains("basedataMd5 = " + md5));
+    // Both digests in the platform log, the archive's first.
+    std::vector<std::string> shown = shownLines(log);
+    auto zipLine = std::find(shown.begin(), shown.end(), "I/NATIVE: zipfileMd5 = " + md5);
+    ASSERT_NE(zipLine, shown.end());
+    ASSERT_NE(zipLine + 1, shown.end());
+    EXPECT_EQ(zipLine[1], "I/NATIVE: basedataMd5 = " + md5);
 
     // Now current: answered at once, nothing fetched.
     auto again = std::make_shared<Answer>();
@@ -168,7 +173,7 @@ TEST_F(DataBaseTest, DigestMismatchAnswersEmptyKeepsTheFilesAndStaysDue) {
     EXPECT_EQ(db->selectDateBase("isLatest", "321"), "1");
     EXPECT_FALSE(pathExists(writable() + "/AnimatonData/skindata/321.zip"));
     EXPECT_TRUE(pathExists(packagePath("321") + "/skin.xml"));
-    EXPECT_TRUE(log.contains("basedataMd5 = 00000000000000000000000000000000"));
+    EXPECT_EQ(countShown(log, "I/NATIVE: basedataMd5 = 00000000000000000000000000000000"), 1u);
     // Still due: the next request fetches again.
     auto again = std::make_shared<Answer>();
     db->downLoadRes("321", into(again), host);
@@ -433,10 +438,7 @@ TEST_F(DataBaseTest, UnopenableDatabaseFailsEveryOperation) {
     EXPECT_EQ(*answer->text, "");
     EXPECT_FALSE(db->insertData("1", "m", "u"));
     EXPECT_EQ(db->selectDateBase("MD5", "1"), "");
-    bool logged = false;
-    for (const engine::LogLine& line : log.lines())
-        logged = logged || (line.text == "open faile" && line.tag == "NATIVE" && line.priority == engine::LOG_INFO);
-    EXPECT_TRUE(logged);
+    EXPECT_GE(countShown(log, "I/NATIVE: open faile"), 1u);
 }
 
 }  // namespace

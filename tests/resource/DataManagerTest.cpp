@@ -77,7 +77,7 @@ TEST_F(DataManagerTest, FileThatIsNotAnArchiveIsStoredAsDownloaded) {
     for (size_t i = 1; i < outcome->progress.size(); ++i) EXPECT_LT(outcome->progress[i - 1], outcome->progress[i]);
     EXPECT_EQ(outcome->progress.back(), 100);
     EXPECT_GT(outcome->progress.front(), 0);
-    EXPECT_TRUE(log.contains("dlr --> succeed downloading package " + url("/icon/type1.png")));
+    EXPECT_EQ(countShown(log, "dlr --> succeed downloading package " + url("/icon/type1.png")), 1u);
     EXPECT_FALSE(log.contains("start uncompressing"));
     EXPECT_FALSE(job->isDownloading());
 }
@@ -90,12 +90,23 @@ TEST_F(DataManagerTest, ArchiveUnpacksIntoTheStorageFolderAndStays) {
                                  .file("123/deep/er/arm.png", arm));
     startServer();
     auto outcome = std::make_shared<JobOutcome>();
+    log.clear();
 
     makeJob(url("/res/123.zip"), storage, outcome)->update();
     ASSERT_TRUE(waitForFinal(outcome));
 
     EXPECT_EQ(outcome->successes, 1);
     EXPECT_TRUE(outcome->errors.empty());
+    // Every line of the job, whole and in order: the storage-path line in the platform log,
+    // the rest in the engine log, one progress line per progress report.
+    std::vector<std::string> expected = {"I/NATIVE: DataManager::checkStoragePath \xA3\xBA" + storage + " ",
+                                         url("/res/123.zip")};
+    for (int percent : outcome->progress) expected.push_back("downloading... " + std::to_string(percent) + "%");
+    for (const std::string& line : {"dlr --> succeed downloading package " + url("/res/123.zip"),
+                                    std::string("start uncompressing"), "create directory " + storage + "123/deep",
+                                    "create directory " + storage + "123/deep/er", std::string("end uncompressing")})
+        expected.push_back(line);
+    EXPECT_EQ(shownLines(log), expected);
     EXPECT_EQ(readFile(storage + "123/skin.xml"), "<skin/>");
     EXPECT_EQ(readFile(storage + "123/deep/er/arm.png"), arm);
     // The job leaves the archive to its caller.
@@ -124,7 +135,7 @@ TEST_F(DataManagerTest, UnpackFailuresReportUncompressFailedOnce) {
         testsupport::stepFrames(2);
         EXPECT_EQ(outcome->errors, std::vector<int>{DataManager::UncompressFailed});
         EXPECT_EQ(outcome->successes, 0);
-        EXPECT_TRUE(log.contains(c.line));
+        EXPECT_EQ(countShown(log, c.line), 1u);
     }
     EXPECT_FALSE(pathExists(writable() + "outside.txt"));
     EXPECT_FALSE(pathExists(storage + "../outside.txt"));
@@ -147,7 +158,7 @@ TEST_F(DataManagerTest, ErrorPageForAnArchiveIsANetworkFailureAndNothingElse) {
 
     EXPECT_EQ(outcome->errors, std::vector<int>{DataManager::NetworkFailed});
     EXPECT_EQ(outcome->successes, 0);
-    EXPECT_TRUE(log.contains("error when download package"));
+    EXPECT_EQ(countShown(log, "error when download package"), 1u);
     EXPECT_FALSE(log.contains("start uncompressing"));
     // The error page is not kept as the archive.
     EXPECT_EQ(readFile(storage + "404.zip"), "");
@@ -266,7 +277,7 @@ TEST_F(DataManagerTest, LocalFileThatCannotBeCreatedReportsFileCreateFailed) {
     ASSERT_TRUE(waitForFinal(outcome));
 
     EXPECT_EQ(outcome->errors, std::vector<int>{DataManager::FileCreateFailed});
-    EXPECT_TRUE(log.contains("dlr --> can not create file " + storage + "blocked.png"));
+    EXPECT_EQ(countShown(log, "dlr --> can not create file " + storage + "blocked.png"), 1u);
     EXPECT_EQ(requestsFor("/res/blocked.png"), 0u);
 }
 
@@ -300,7 +311,7 @@ TEST_F(DataManagerTest, DirectoryAndFileHelpers) {
     DataManager::deleteRes(writable() + "plain.txt");
     EXPECT_FALSE(pathExists(writable() + "plain.txt"));
     DataManager::deleteRes(writable() + "plain.txt");
-    EXPECT_TRUE(log.contains("can not remove downloaded zip file " + writable() + "plain.txt"));
+    EXPECT_EQ(countShown(log, "can not remove downloaded zip file " + writable() + "plain.txt"), 1u);
 
     std::filesystem::create_directories(writable() + "tree/a/b");
     ASSERT_TRUE(writeFile(writable() + "tree/a/b/f", "f"));

@@ -192,16 +192,22 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
         const char* name;
         std::string savedList;  // "" none
         std::string answer;
-        bool parseLine;
+        const char* parseLine;  // the whole engine log line; null when nothing is logged
     } cases[] = {
-        {"answer not JSON, first run", "", "{\"data\":[", true},
-        {"answer not JSON", listJson("D1", {}), "not json", true},
-        {"saved list not JSON", "{broken", good, true},
-        {"data not an array, first run", "", "{\"basicactionMd5\":\"D9\",\"data\":{}}", false},
-        {"data not an array", listJson("D1", {}), "{\"basicactionMd5\":\"D9\",\"data\":7}", false},
-        {"no data", listJson("D1", {}), "{\"basicactionMd5\":\"D9\"}", false},
-        {"not an object", listJson("D1", {}), "[1,2]", false},
+        {"answer not JSON, first run", "", "{\"data\":[", "jsonToData has error : Invalid value."},
+        {"answer not JSON", listJson("D1", {}), "not json", "jsonToData has error : Invalid value."},
+        {"saved list not JSON", "{broken", good, "jsonToData has error : Missing a name for object member."},
+        {"data not an array, first run", "", "{\"basicactionMd5\":\"D9\",\"data\":{}}", nullptr},
+        {"data not an array", listJson("D1", {}), "{\"basicactionMd5\":\"D9\",\"data\":7}", nullptr},
+        {"no data", listJson("D1", {}), "{\"basicactionMd5\":\"D9\"}", nullptr},
+        {"not an object", listJson("D1", {}), "[1,2]", nullptr},
     };
+    // The notification comes first, then the complaint.
+    size_t linesAtNote = 0;
+    bootstrap->setNotifier([&](int result) {
+        notes.push_back(result);
+        linesAtNote = log.lines().size();
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notes.clear();
@@ -215,7 +221,10 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
 
         EXPECT_EQ(notes, std::vector<int>{0});
         EXPECT_EQ(DataManager::activeWorkers(), 0);
-        EXPECT_EQ(log.contains("jsonToData has error : "), c.parseLine);
+        std::vector<std::string> expectedLines;
+        if (c.parseLine) expectedLines.push_back(c.parseLine);
+        EXPECT_EQ(shownLines(log), expectedLines);
+        EXPECT_EQ(linesAtNote, 0u);
         if (c.savedList.empty()) {
             EXPECT_FALSE(pathExists(MKHttpBaseAction::savedListPath()));
         } else {

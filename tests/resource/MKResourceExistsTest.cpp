@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/net/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -18,7 +19,8 @@ TEST(MKResourceExistsTest, LogsTheNameForKnownKindsAndNothingOtherwise) {
                                                                       name);
         std::vector<std::string> expected;
         if (c.logged) expected.push_back(name);
-        EXPECT_EQ(log.texts(), expected) << c.type;
+        // The bare name, in the engine log.
+        EXPECT_EQ(shownLines(log), expected) << c.type;
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "ZipBuilder.h"
+#include "tests/net/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -47,14 +49,11 @@ TEST_F(PackageUnpackerTest, UnpacksDirectoryEntriesAndNestedFoldersWithoutThem) 
     EXPECT_EQ(readFile(storage + "123/skin.xml"), "<skin/>");
     EXPECT_EQ(readFile(storage + "123/parts/left/arm.png"), picture);
     EXPECT_TRUE(isDirectory(storage + "123/empty"));
-    EXPECT_TRUE(log.contains("start uncompressing"));
-    EXPECT_TRUE(log.contains("create directory " + storage + "123/parts"));
-    EXPECT_TRUE(log.contains("create directory " + storage + "123/parts/left"));
-    EXPECT_TRUE(log.contains("end uncompressing"));
-    // The folder made by the directory entry is not created a second time.
-    std::vector<std::string> lines = log.texts();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "create directory " + storage + "123"), 0);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "create directory " + storage + "123/parts"), 1);
+    // The whole engine log of the unpack; the folder made by the directory entry is not
+    // created a second time.
+    EXPECT_EQ(shownLines(log), (std::vector<std::string>{"start uncompressing", "create directory " + storage + "123/parts",
+                                                         "create directory " + storage + "123/parts/left",
+                                                         "end uncompressing"}));
 }
 
 TEST_F(PackageUnpackerTest, DirectoryEntryCreatesOneLevelOnly) {
@@ -62,8 +61,7 @@ TEST_F(PackageUnpackerTest, DirectoryEntryCreatesOneLevelOnly) {
 
     EXPECT_FALSE(PackageUnpacker::unpack(archive, storage));
 
-    EXPECT_TRUE(log.contains("can not create directory " + storage + "a/b/"));
-    EXPECT_FALSE(log.contains("end uncompressing"));
+    EXPECT_EQ(shownLines(log), (std::vector<std::string>{"start uncompressing", "can not create directory " + storage + "a/b/"}));
     EXPECT_FALSE(pathExists(storage + "a"));
 }
 
@@ -84,7 +82,7 @@ TEST_F(PackageUnpackerTest, NamesThatLeaveTheFolderFailBeforeAnythingOfThemIsWri
 
         EXPECT_FALSE(PackageUnpacker::unpack(archive, storage));
 
-        EXPECT_TRUE(log.contains("can not read file info"));
+        EXPECT_EQ(shownLines(log), (std::vector<std::string>{"start uncompressing", "can not read file info"}));
         EXPECT_EQ(readFile(storage + "first.txt"), "1");
         std::set<std::string> after = listTree(dir.path());
         after.erase("store/first.txt");
@@ -121,18 +119,18 @@ TEST_F(PackageUnpackerTest, FailuresOfEachStepAreLoggedAndFail) {
     // Not an archive at all (an error page saved under the archive's name).
     ASSERT_TRUE(writeFile(archive, "<html>404 Not Found</html>"));
     EXPECT_FALSE(PackageUnpacker::unpack(archive, storage));
-    EXPECT_TRUE(log.contains("can not open downloaded zip file " + archive));
+    EXPECT_EQ(shownLines(log), std::vector<std::string>{"can not open downloaded zip file " + archive});
 
     // No file.
     log.clear();
     EXPECT_FALSE(PackageUnpacker::unpack(dir.path() + "missing.zip", storage));
-    EXPECT_TRUE(log.contains("can not open downloaded zip file " + dir.path() + "missing.zip"));
+    EXPECT_EQ(shownLines(log), std::vector<std::string>{"can not open downloaded zip file " + dir.path() + "missing.zip"});
 
     // A file entry whose destination is a folder.
     log.clear();
     ASSERT_TRUE(ZipBuilder().directory("pkg/").file("pkg", "x").write(archive));
     EXPECT_FALSE(PackageUnpacker::unpack(archive, storage));
-    EXPECT_TRUE(log.contains("can not open destination file " + storage + "pkg"));
+    EXPECT_EQ(countShown(log, "can not open destination file " + storage + "pkg"), 1u);
 }
 
 TEST_F(PackageUnpackerTest, CorruptEntryDataFailsWithTheReadError) {
@@ -145,8 +143,10 @@ TEST_F(PackageUnpackerTest, CorruptEntryDataFailsWithTheReadError) {
 
     EXPECT_FALSE(PackageUnpacker::unpack(archive, storage));
 
-    EXPECT_TRUE(log.contains("can not read zip file big.bin, error code is -"));
-    EXPECT_FALSE(log.contains("end uncompressing"));
+    std::vector<std::string> shown = shownLines(log);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "start uncompressing");
+    EXPECT_TRUE(std::regex_match(shown[1], std::regex("can not read zip file big\\.bin, error code is -[0-9]+"))) << shown[1];
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZipBuilder.h"
+#include "tests/net/LogLines.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TestSupport.h"
 
