@@ -1,5 +1,8 @@
 #include "devserver/ApiServer.h"
 
+#include <httplib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -10,10 +13,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-
-#include <httplib.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "devserver/DevText.h"
 #include "src/net/MD5.h"
@@ -256,9 +255,9 @@ ApiServer::Reply ApiServer::route(const httplib::Request& req, const DevContent&
     if (path.rfind("/thumbnails/", 0) == 0) return req.method == "GET" ? thumbnailFile(req) : notFound();
 
     static const char* const kApi[] = {
-        "/mkShow/getTypelist.html", "/mkShow/getlist.html",       "/mkShow/getShowInfo.html",
-        "/mkShow/getUserShows.html", "/sync/userinfo.html",       "/mkShow/buyShow.html",
-        "/mkShow/saveShow.html",    "/mkShow/getSmallImage.html", "/mkShow/addSmallImage.html",
+        "/mkShow/getTypelist.html",  "/mkShow/getlist.html",       "/mkShow/getShowInfo.html",
+        "/mkShow/getUserShows.html", "/sync/userinfo.html",        "/mkShow/buyShow.html",
+        "/mkShow/saveShow.html",     "/mkShow/getSmallImage.html", "/mkShow/addSmallImage.html",
         "/setting/basicaction.html",
     };
     if (std::find(std::begin(kApi), std::end(kApi), path) == std::end(kApi)) return notFound();
@@ -536,7 +535,8 @@ ApiServer::Reply ApiServer::commFile(const httplib::Request& req, const DevConte
 ApiServer::Reply ApiServer::thumbnailFile(const httplib::Request& req) {
     std::string name = req.path.substr(std::string("/thumbnails/").size());
     int id = 0;
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || !parseInt(name.substr(0, name.size() - 4), id)) {
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 ||
+        !parseInt(name.substr(0, name.size() - 4), id)) {
         return notFound();
     }
     Reply r;
@@ -559,18 +559,18 @@ void ApiServer::deliver(Reply reply, const DevFault& fault, httplib::Response& r
     }
     auto body = std::make_shared<std::string>(std::move(reply.body));
     const size_t half = body->size() / 2;
-    res.set_content_provider(
-        body->size(), reply.type.c_str(), [this, body, half, fault](size_t offset, size_t length, httplib::DataSink& sink) {
-            if (fault.truncate || fault.stallMs) {
-                if (offset < half) return sink.write(body->data() + offset, half - offset);
-                if (fault.stallMs) waitFor(fault.stallMs);
-                return false;  // closes the connection short of the announced length
-            }
-            size_t chunk = std::max<size_t>(1, static_cast<size_t>(fault.slowBytesPerSecond) / 10);
-            size_t n = std::min(chunk, length);
-            if (!sink.write(body->data() + offset, n)) return false;
-            return offset + n >= body->size() || waitFor(100);
-        });
+    res.set_content_provider(body->size(), reply.type.c_str(),
+                             [this, body, half, fault](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 if (fault.truncate || fault.stallMs) {
+                                     if (offset < half) return sink.write(body->data() + offset, half - offset);
+                                     if (fault.stallMs) waitFor(fault.stallMs);
+                                     return false;  // closes the connection short of the announced length
+                                 }
+                                 size_t chunk = std::max<size_t>(1, static_cast<size_t>(fault.slowBytesPerSecond) / 10);
+                                 size_t n = std::min(chunk, length);
+                                 if (!sink.write(body->data() + offset, n)) return false;
+                                 return offset + n >= body->size() || waitFor(100);
+                             });
 }
 
 void ApiServer::record(const httplib::Request& req) {

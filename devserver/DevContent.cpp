@@ -1,14 +1,13 @@
 #include "devserver/DevContent.h"
 
 #include <limits.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
-
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "src/net/MD5.h"
 
@@ -52,7 +51,8 @@ bool readJson(const std::string& path, rapidjson::Document& doc, bool required, 
     text << in.rdbuf();
     doc.Parse(text.str().c_str());
     if (doc.HasParseError() || !doc.IsObject()) {
-        error = path + ": " + (doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
+        error =
+            path + ": " + (doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
         return false;
     }
     return true;
@@ -83,8 +83,10 @@ DevDress readDress(const Value& v) {
     d.saleIcon = textOf(v, "saleIcon");
     if (const Value* members = arrayOf(v, "packages")) {
         for (const Value& m : members->GetArray()) {
-            if (m.IsInt()) d.packages.push_back(m.GetInt());
-            else if (m.IsObject()) d.packages.push_back(intOf(m, "propid", 0));
+            if (m.IsInt())
+                d.packages.push_back(m.GetInt());
+            else if (m.IsObject())
+                d.packages.push_back(intOf(m, "propid", 0));
         }
     }
     return d;

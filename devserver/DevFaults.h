@@ -7,14 +7,14 @@
 // One injected fault for the requests whose path starts with `prefix`.
 struct DevFault {
     std::string prefix;
-    int status = 0;               // answer this HTTP status with a short body instead
-    int delayMs = 0;              // wait before answering
-    int stallMs = 0;              // send half the body, then nothing for this long, then close
-    bool truncate = false;        // announce the whole length, send half, close
-    bool corrupt = false;         // change bytes of the body, keeping its length
-    int slowBytesPerSecond = 0;   // send the body at this rate
-    bool wrongMd5 = false;        // listings give a wrong digest for files under the prefix
-    int times = -1;               // how many requests it applies to; -1 every one
+    int status = 0;              // answer this HTTP status with a short body instead
+    int delayMs = 0;             // wait before answering
+    int stallMs = 0;             // send half the body, then nothing for this long, then close
+    bool truncate = false;       // announce the whole length, send half, close
+    bool corrupt = false;        // change bytes of the body, keeping its length
+    int slowBytesPerSecond = 0;  // send the body at this rate
+    bool wrongMd5 = false;       // listings give a wrong digest for files under the prefix
+    int times = -1;              // how many requests it applies to; -1 every one
 
     bool affectsRequests() const { return status || delayMs || stallMs || truncate || corrupt || slowBytesPerSecond; }
 };

@@ -48,13 +48,14 @@ bool DevStore::open(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(_db, 2000);
-    bool ok = exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);"
-                   "CREATE TABLE IF NOT EXISTS users(uid INTEGER PRIMARY KEY, sex INT, gold INT, diamond REAL,"
-                   " lollipop INT, maxfatigue INT, charm INT, showCharm INT);"
-                   "CREATE TABLE IF NOT EXISTS shows(uid INT, pid INT, fid INT, charm INT, isShow INT,"
-                   " isForever INT, etime INT, PRIMARY KEY(uid, pid));"
-                   "CREATE TABLE IF NOT EXISTS thumbnails(id INTEGER PRIMARY KEY AUTOINCREMENT, uid INT, sex INT,"
-                   " outfit TEXT, png BLOB, UNIQUE(uid, sex, outfit));");
+    bool ok = exec(
+        "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);"
+        "CREATE TABLE IF NOT EXISTS users(uid INTEGER PRIMARY KEY, sex INT, gold INT, diamond REAL,"
+        " lollipop INT, maxfatigue INT, charm INT, showCharm INT);"
+        "CREATE TABLE IF NOT EXISTS shows(uid INT, pid INT, fid INT, charm INT, isShow INT,"
+        " isForever INT, etime INT, PRIMARY KEY(uid, pid));"
+        "CREATE TABLE IF NOT EXISTS thumbnails(id INTEGER PRIMARY KEY AUTOINCREMENT, uid INT, sex INT,"
+        " outfit TEXT, png BLOB, UNIQUE(uid, sex, outfit));");
     if (!ok) error = path + ": " + sqlite3_errmsg(_db);
     return ok;
 }
@@ -167,7 +168,8 @@ DevStore::BuyResult DevStore::buy(int uid, const std::vector<int>& pids, const D
     if (cost[1] > gold || cost[2] > diamond || cost[3] > lollipop) return BuyResult::WalletShort;
 
     if (!exec("BEGIN IMMEDIATE")) return BuyResult::Failed;
-    Statement pay(_db, "UPDATE users SET gold = gold - ?, diamond = diamond - ?, lollipop = lollipop - ? WHERE uid = ?");
+    Statement pay(_db,
+                  "UPDATE users SET gold = gold - ?, diamond = diamond - ?, lollipop = lollipop - ? WHERE uid = ?");
     bool ok = pay.ok();
     if (ok) {
         pay.bind(1, cost[1]).bindDouble(2, static_cast<double>(cost[2])).bind(3, cost[3]).bind(4, uid);
@@ -224,8 +226,9 @@ bool DevStore::hasThumbnail(int uid, int sex, const std::string& outfit, long lo
 
 bool DevStore::putThumbnail(int uid, int sex, const std::string& outfit, const std::string& png) {
     std::lock_guard<std::mutex> lock(_mutex);
-    Statement q(_db, "INSERT INTO thumbnails(uid, sex, outfit, png) VALUES(?,?,?,?)"
-                     " ON CONFLICT(uid, sex, outfit) DO UPDATE SET png = excluded.png");
+    Statement q(_db,
+                "INSERT INTO thumbnails(uid, sex, outfit, png) VALUES(?,?,?,?)"
+                " ON CONFLICT(uid, sex, outfit) DO UPDATE SET png = excluded.png");
     if (!q.ok()) return false;
     q.bind(1, uid).bind(2, sex).bind(3, outfit).bindBlob(4, png);
     return q.run();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cctype>
-#include <string>
-
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <cctype>
+#include <string>
 
 // Text helpers shared by the devserver and the test driver that talks to it, so both write
 // their JSON members and percent-encode query values in one way.

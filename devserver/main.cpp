@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     if (exitOnEof) {
         std::thread([server] {
             char buffer[256];
-            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-            }
+            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {}
             server->stop();
             _exit(0);
         }).detach();

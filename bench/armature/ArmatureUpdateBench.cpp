@@ -24,16 +24,18 @@ std::string benchExport() {
         const std::string name = "b" + std::to_string(i);
         const std::string parent = i == 0 ? "" : "b" + std::to_string((i - 1) / 2);
         bones += std::string(i ? "," : "") + "{\"name\":\"" + name + "\",\"parent\":\"" + parent +
-                 "\",\"x\":10.0,\"y\":5.0,\"cX\":1.0,\"cY\":1.0,\"kX\":0.1,\"kY\":-0.1,\"z\":" + std::to_string(i) + "}";
+                 "\",\"x\":10.0,\"y\":5.0,\"cX\":1.0,\"cY\":1.0,\"kX\":0.1,\"kY\":-0.1,\"z\":" + std::to_string(i) +
+                 "}";
         tracks += std::string(i ? "," : "") + "{\"name\":\"" + name + "\",\"frame_data\":[" +
                   "{\"fi\":0,\"x\":0.0,\"kX\":0.0,\"kY\":0.0,\"twE\":3}," +
-                  "{\"fi\":12,\"x\":4.0,\"cX\":1.2,\"kX\":0.5,\"kY\":-0.5,\"twE\":3" + (i % 10 == 0 ? ",\"evt\":\"step\"" : "") +
-                  ",\"color\":{\"a\":200,\"r\":255,\"g\":200,\"b\":200}}," +
+                  "{\"fi\":12,\"x\":4.0,\"cX\":1.2,\"kX\":0.5,\"kY\":-0.5,\"twE\":3" +
+                  (i % 10 == 0 ? ",\"evt\":\"step\"" : "") + ",\"color\":{\"a\":200,\"r\":255,\"g\":200,\"b\":200}}," +
                   "{\"fi\":24,\"x\":0.0,\"kX\":0.0,\"kY\":0.0}]}";
     }
     return "{\"armature_data\":[{\"name\":\"bench\",\"version\":1.6,\"bone_data\":[" + bones +
            "]}],\"animation_data\":[{\"name\":\"bench\",\"mov_data\":[{\"name\":\"run\",\"dr\":24,\"lp\":true,"
-           "\"to\":0,\"sc\":0.4,\"mov_bone_data\":[" + tracks + "]}]}]}";
+           "\"to\":0,\"sc\":0.4,\"mov_bone_data\":[" +
+           tracks + "]}]}]}";
 }
 
 std::vector<engine::Armature*>& armatures() {

@@ -148,12 +148,24 @@ public:
 
 }  // namespace
 
-BENCHMARK_CAPTURE(engineFrame, rotated_scaled_60, 60, true)->Name("engine/rotated_scaled_60")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(cairoFrame, rotated_scaled_60, 60, true)->Name("cairo/rotated_scaled_60")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFrame, rotated_scaled_300, 300, true)->Name("engine/rotated_scaled_300")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(cairoFrame, rotated_scaled_300, 300, true)->Name("cairo/rotated_scaled_300")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFrame, axis_aligned_300, 300, false)->Name("engine/axis_aligned_300")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(cairoFrame, axis_aligned_300, 300, false)->Name("cairo/axis_aligned_300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFrame, rotated_scaled_60, 60, true)
+    ->Name("engine/rotated_scaled_60")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cairoFrame, rotated_scaled_60, 60, true)
+    ->Name("cairo/rotated_scaled_60")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFrame, rotated_scaled_300, 300, true)
+    ->Name("engine/rotated_scaled_300")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cairoFrame, rotated_scaled_300, 300, true)
+    ->Name("cairo/rotated_scaled_300")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFrame, axis_aligned_300, 300, false)
+    ->Name("engine/axis_aligned_300")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cairoFrame, axis_aligned_300, 300, false)
+    ->Name("cairo/axis_aligned_300")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

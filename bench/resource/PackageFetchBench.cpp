@@ -122,10 +122,11 @@ void BM_CurlUnzipMd5sum(benchmark::State& state) {
     // One shell job per package, all at once, like the download jobs; each package unpacks into
     // a folder of its own as the module's do, and the round fails unless every job finished.
     std::string n = std::to_string(kPackages);
-    std::string script = "cd '" + dir.path() + "' && for i in $(seq 1 " + n +
-                         "); do (curl -s -f -o $i.zip " + f.server->baseUrl() +
-                         "/comm/res/$i.zip && mkdir -p out/$i && unzip -q -o $i.zip -d out/$i && md5sum $i.zip > $i.md5 && rm $i.zip) & "
-                         "done; wait; test $(ls | grep -c '[.]md5$') -eq " + n;
+    std::string script =
+        "cd '" + dir.path() + "' && for i in $(seq 1 " + n + "); do (curl -s -f -o $i.zip " + f.server->baseUrl() +
+        "/comm/res/$i.zip && mkdir -p out/$i && unzip -q -o $i.zip -d out/$i && md5sum $i.zip > $i.md5 && rm $i.zip) & "
+        "done; wait; test $(ls | grep -c '[.]md5$') -eq " +
+        n;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir.path());

@@ -84,8 +84,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     Element* element = find(target);
     if (!element) return 0;
-    return size_t(std::count_if(element->actions.begin(), element->actions.end(),
-                                [](Action* a) { return a != nullptr; }));
+    return size_t(
+        std::count_if(element->actions.begin(), element->actions.end(), [](Action* a) { return a != nullptr; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {

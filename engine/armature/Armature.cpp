@@ -115,22 +115,22 @@ void Armature::buildDisplays(Bone* bone) {
 
 Node* Armature::createDisplay(const DisplayData& display, const Bone* bone) {
     switch (display.type) {
-    case DisplayType::Image: {
-        // Atlas frames are looked up as "<name without extension>.png".
-        const std::string stem = withoutExtension(display.name);
-        Skin* skin = Skin::createWithSpriteFrameName(stem + ".png");
-        if (!skin) return nullptr;
-        skin->setSkinData(display.skin);
-        const TextureData* tex = ArmatureDataManager::getInstance()->getTextureData(stem, _source.get());
-        skin->setAnchorPoint(tex ? Vec2(tex->pivotX, tex->pivotY) : Vec2(0.5f, 0.5f));
-        return skin;
-    }
-    case DisplayType::Armature: return Armature::create(display.name);
-    case DisplayType::Particle:
-        log("Armature %s: bone %s has a particle display (%s), which is not drawn", _armatureName.c_str(),
-            bone->getName().c_str(), display.plist.c_str());
-        return nullptr;
-    case DisplayType::Unsupported: return nullptr;
+        case DisplayType::Image: {
+            // Atlas frames are looked up as "<name without extension>.png".
+            const std::string stem = withoutExtension(display.name);
+            Skin* skin = Skin::createWithSpriteFrameName(stem + ".png");
+            if (!skin) return nullptr;
+            skin->setSkinData(display.skin);
+            const TextureData* tex = ArmatureDataManager::getInstance()->getTextureData(stem, _source.get());
+            skin->setAnchorPoint(tex ? Vec2(tex->pivotX, tex->pivotY) : Vec2(0.5f, 0.5f));
+            return skin;
+        }
+        case DisplayType::Armature: return Armature::create(display.name);
+        case DisplayType::Particle:
+            log("Armature %s: bone %s has a particle display (%s), which is not drawn", _armatureName.c_str(),
+                bone->getName().c_str(), display.plist.c_str());
+            return nullptr;
+        case DisplayType::Unsupported: return nullptr;
     }
     return nullptr;
 }
@@ -164,8 +164,10 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     if (recursion)
         while (!bone->getChildrenBone().empty()) {
             Bone* child = bone->getChildrenBone().back();
-            if (child->getArmature() == this) removeBone(child, true);
-            else bone->removeChildBone(child, false);
+            if (child->getArmature() == this)
+                removeBone(child, true);
+            else
+                bone->removeChildBone(child, false);
         }
     _animation.forgetBone(bone);
     _bones.erase(std::find(_bones.begin(), _bones.end(), bone));
@@ -270,8 +272,10 @@ void Armature::visit(Renderer& renderer, const AffineTransform& parentTransform)
         return a.order < b.order;
     });
     for (const Item& item : items) {
-        if (item.bone) drawBone(item.bone, renderer, world);
-        else item.node->visit(renderer, world);
+        if (item.bone)
+            drawBone(item.bone, renderer, world);
+        else
+            item.node->visit(renderer, world);
     }
 }
 

@@ -29,9 +29,7 @@ const std::string kNoMovement;
 
 ArmatureAnimation::ArmatureAnimation(Armature* armature) : _armature(armature) {}
 
-const std::string& ArmatureAnimation::getCurrentMovementID() const {
-    return _movement ? _movement->name : kNoMovement;
-}
+const std::string& ArmatureAnimation::getCurrentMovementID() const { return _movement ? _movement->name : kNoMovement; }
 
 int ArmatureAnimation::getMovementCount() const {
     const AnimationData* data = _armature->getAnimationData();
@@ -120,7 +118,8 @@ void ArmatureAnimation::setSpeedScale(float scale) {
     // Nested armatures take the host's speed.
     for (Bone* bone : _armature->getBones())
         for (int i = 0; i < bone->getDisplayCount(); ++i)
-            if (auto* nested = dynamic_cast<Armature*>(bone->getDisplay(i))) nested->getAnimation()->setSpeedScale(scale);
+            if (auto* nested = dynamic_cast<Armature*>(bone->getDisplay(i)))
+                nested->getAnimation()->setSpeedScale(scale);
 }
 
 void ArmatureAnimation::applyInitialPose() {
@@ -143,9 +142,9 @@ void ArmatureAnimation::applyInitialPose() {
 void ArmatureAnimation::forgetBone(Bone* bone) {
     _bones.erase(std::remove_if(_bones.begin(), _bones.end(), [&](const BoneState& s) { return s.bone == bone; }),
                  _bones.end());
-    _frameEvents.erase(std::remove_if(_frameEvents.begin(), _frameEvents.end(),
-                                      [&](const FrameEvent& e) { return e.bone == bone; }),
-                       _frameEvents.end());
+    _frameEvents.erase(
+        std::remove_if(_frameEvents.begin(), _frameEvents.end(), [&](const FrameEvent& e) { return e.bone == bone; }),
+        _frameEvents.end());
 }
 
 // ---- time ---------------------------------------------------------------------------------

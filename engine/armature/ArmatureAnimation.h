@@ -70,7 +70,7 @@ private:
         Bone* bone = nullptr;
         const TrackData* track = nullptr;  // null: the bone is hidden in this movement
         int lastKey = -1;
-        float phase = 0;                   // loop phase offset, in passes
+        float phase = 0;  // loop phase offset, in passes
         TransformData blendFrom, blendTo;
         FrameColor blendFromColor, blendToColor;
         bool blendColor = false;
@@ -93,11 +93,11 @@ private:
     std::vector<BoneState> _bones;
     bool _playing = false, _paused = false, _complete = false, _started = false;
     bool _loop = false;
-    bool _passBegun = false;          // the first pass has received time
+    bool _passBegun = false;  // the first pass has received time
     double _blendTicks = 0, _blendElapsed = 0;
-    double _progress = 0;             // passes into the movement (kept below 1 while looping)
+    double _progress = 0;  // passes into the movement (kept below 1 while looping)
     float _speedScale = 1;
-    unsigned _generation = 0;         // changes on every play, so stale events are dropped
+    unsigned _generation = 0;  // changes on every play, so stale events are dropped
     std::vector<FrameEvent> _frameEvents;
     std::vector<MovementEventType> _movementEvents;
     std::string _eventMovement;

@@ -96,8 +96,10 @@ void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePa
     auto it = _files.find(fullPath);
     if (it == _files.end()) return;
     for (auto a = _armatures.begin(); a != _armatures.end();) {
-        if (a->second == it->second) a = _armatures.erase(a);
-        else ++a;
+        if (a->second == it->second)
+            a = _armatures.erase(a);
+        else
+            ++a;
     }
     _files.erase(it);
 }

@@ -41,7 +41,7 @@ private:
     void loadAtlases(const ExportData& data, const std::string& exportFullPath, const std::string& imagePath,
                      const std::string& plistPath) const;
 
-    std::map<std::string, std::shared_ptr<const ExportData>> _files;  // full path -> data
+    std::map<std::string, std::shared_ptr<const ExportData>> _files;      // full path -> data
     std::map<std::string, std::shared_ptr<const ExportData>> _armatures;  // armature name -> its file
 };
 

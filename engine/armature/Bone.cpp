@@ -171,13 +171,13 @@ void Bone::removeDisplay(int index) {
         slot.node->release();
     }
     _displays.erase(_displays.begin() + index);
-    if (_displayIndex == index) _displayIndex = -1;
-    else if (_displayIndex > index) --_displayIndex;
+    if (_displayIndex == index)
+        _displayIndex = -1;
+    else if (_displayIndex > index)
+        --_displayIndex;
 }
 
-void Bone::setShownIndex(int index) {
-    _displayIndex = (index >= 0 && index < int(_displays.size())) ? index : -1;
-}
+void Bone::setShownIndex(int index) { _displayIndex = (index >= 0 && index < int(_displays.size())) ? index : -1; }
 
 void Bone::changeDisplayWithIndex(int index, bool force) {
     _forcedDisplay = force;

@@ -23,9 +23,7 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-float elasticPeriod(const std::vector<float>& params) {
-    return (!params.empty() && params[0] > 0) ? params[0] : 0.3f;
-}
+float elasticPeriod(const std::vector<float>& params) { return (!params.empty() && params[0] > 0) ? params[0] : 0.3f; }
 
 float elasticIn(float t, float period) {
     if (t <= 0 || t >= 1) return t;
@@ -67,56 +65,56 @@ float sineInOut(float t) { return -0.5f * (std::cos(kPi * t) - 1); }
 
 float easeProgress(int id, float t, const std::vector<float>& params) {
     switch (id) {
-    case EASING_LINEAR:
-    case EASING_NO_TWEEN: return t;
-    case EASING_CUSTOM_BEZIER: return cubicBezierY(t, params);
-    case EASING_SINE_IN: return 1 - std::cos(t * kPi / 2);
-    case EASING_SINE_OUT: return std::sin(t * kPi / 2);
-    case EASING_SINE_IN_OUT: return sineInOut(t);
-    case EASING_QUAD_IN: return powerIn(t, 2);
-    case EASING_QUAD_OUT: return powerOut(t, 2);
-    case EASING_QUAD_IN_OUT: return powerInOut(t, 2);
-    case EASING_CUBIC_IN: return powerIn(t, 3);
-    case EASING_CUBIC_OUT: return powerOut(t, 3);
-    case EASING_CUBIC_IN_OUT: return powerInOut(t, 3);
-    case EASING_QUART_IN: return powerIn(t, 4);
-    case EASING_QUART_OUT: return powerOut(t, 4);
-    case EASING_QUART_IN_OUT: return powerInOut(t, 4);
-    case EASING_QUINT_IN: return powerIn(t, 5);
-    case EASING_QUINT_OUT: return powerOut(t, 5);
-    case EASING_QUINT_IN_OUT: return powerInOut(t, 5);
-    case EASING_EXPO_IN: return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)) - 0.001f;
-    case EASING_EXPO_OUT: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
-    case EASING_EXPO_IN_OUT:
-        if (t <= 0 || t >= 1) return t;
-        if (t < 0.5f) return 0.5f * std::pow(2.0f, 10 * (2 * t - 1));
-        return 0.5f * (2 - std::pow(2.0f, -10 * (2 * t - 1)));
-    case EASING_CIRC_IN: return 1 - std::sqrt(1 - t * t);
-    case EASING_CIRC_OUT: return std::sqrt(1 - (t - 1) * (t - 1));
-    case EASING_CIRC_IN_OUT:
-        if (t < 0.5f) return 0.5f * (1 - std::sqrt(1 - 4 * t * t));
-        return 0.5f * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
-    case EASING_ELASTIC_IN: return elasticIn(t, elasticPeriod(params));
-    case EASING_ELASTIC_OUT: return elasticOut(t, elasticPeriod(params));
-    case EASING_ELASTIC_IN_OUT: return elasticInOut(t, elasticPeriod(params));
-    case EASING_BACK_IN: return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
-    case EASING_BACK_OUT: {
-        const float u = t - 1;
-        return u * u * ((kBackOvershoot + 1) * u + kBackOvershoot) + 1;
-    }
-    case EASING_BACK_IN_OUT: {
-        const float s = kBackOvershoot * 1.525f;
-        float u = t * 2;
-        if (u < 1) return 0.5f * (u * u * ((s + 1) * u - s));
-        u -= 2;
-        return 0.5f * (u * u * ((s + 1) * u + s) + 2);
-    }
-    case EASING_BOUNCE_IN: return 1 - bounceOut(1 - t);
-    case EASING_BOUNCE_OUT: return bounceOut(t);
-    case EASING_BOUNCE_IN_OUT:
-        if (t < 0.5f) return (1 - bounceOut(1 - 2 * t)) * 0.5f;
-        return bounceOut(2 * t - 1) * 0.5f + 0.5f;
-    default: return sineInOut(t);
+        case EASING_LINEAR:
+        case EASING_NO_TWEEN: return t;
+        case EASING_CUSTOM_BEZIER: return cubicBezierY(t, params);
+        case EASING_SINE_IN: return 1 - std::cos(t * kPi / 2);
+        case EASING_SINE_OUT: return std::sin(t * kPi / 2);
+        case EASING_SINE_IN_OUT: return sineInOut(t);
+        case EASING_QUAD_IN: return powerIn(t, 2);
+        case EASING_QUAD_OUT: return powerOut(t, 2);
+        case EASING_QUAD_IN_OUT: return powerInOut(t, 2);
+        case EASING_CUBIC_IN: return powerIn(t, 3);
+        case EASING_CUBIC_OUT: return powerOut(t, 3);
+        case EASING_CUBIC_IN_OUT: return powerInOut(t, 3);
+        case EASING_QUART_IN: return powerIn(t, 4);
+        case EASING_QUART_OUT: return powerOut(t, 4);
+        case EASING_QUART_IN_OUT: return powerInOut(t, 4);
+        case EASING_QUINT_IN: return powerIn(t, 5);
+        case EASING_QUINT_OUT: return powerOut(t, 5);
+        case EASING_QUINT_IN_OUT: return powerInOut(t, 5);
+        case EASING_EXPO_IN: return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)) - 0.001f;
+        case EASING_EXPO_OUT: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+        case EASING_EXPO_IN_OUT:
+            if (t <= 0 || t >= 1) return t;
+            if (t < 0.5f) return 0.5f * std::pow(2.0f, 10 * (2 * t - 1));
+            return 0.5f * (2 - std::pow(2.0f, -10 * (2 * t - 1)));
+        case EASING_CIRC_IN: return 1 - std::sqrt(1 - t * t);
+        case EASING_CIRC_OUT: return std::sqrt(1 - (t - 1) * (t - 1));
+        case EASING_CIRC_IN_OUT:
+            if (t < 0.5f) return 0.5f * (1 - std::sqrt(1 - 4 * t * t));
+            return 0.5f * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
+        case EASING_ELASTIC_IN: return elasticIn(t, elasticPeriod(params));
+        case EASING_ELASTIC_OUT: return elasticOut(t, elasticPeriod(params));
+        case EASING_ELASTIC_IN_OUT: return elasticInOut(t, elasticPeriod(params));
+        case EASING_BACK_IN: return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
+        case EASING_BACK_OUT: {
+            const float u = t - 1;
+            return u * u * ((kBackOvershoot + 1) * u + kBackOvershoot) + 1;
+        }
+        case EASING_BACK_IN_OUT: {
+            const float s = kBackOvershoot * 1.525f;
+            float u = t * 2;
+            if (u < 1) return 0.5f * (u * u * ((s + 1) * u - s));
+            u -= 2;
+            return 0.5f * (u * u * ((s + 1) * u + s) + 2);
+        }
+        case EASING_BOUNCE_IN: return 1 - bounceOut(1 - t);
+        case EASING_BOUNCE_OUT: return bounceOut(t);
+        case EASING_BOUNCE_IN_OUT:
+            if (t < 0.5f) return (1 - bounceOut(1 - 2 * t)) * 0.5f;
+            return bounceOut(2 * t - 1) * 0.5f + 0.5f;
+        default: return sineInOut(t);
     }
 }
 

@@ -158,10 +158,10 @@ DisplayData readDisplay(const Value& v, const std::string& path, float contentSc
     DisplayData d;
     const int type = readInt(v, "displayType", path, 0);
     switch (type) {
-    case 0: d.type = DisplayType::Image; break;
-    case 1: d.type = DisplayType::Armature; break;
-    case 2: d.type = DisplayType::Particle; break;
-    default: d.type = DisplayType::Unsupported; break;
+        case 0: d.type = DisplayType::Image; break;
+        case 1: d.type = DisplayType::Armature; break;
+        case 2: d.type = DisplayType::Particle; break;
+        default: d.type = DisplayType::Unsupported; break;
     }
     if (d.type == DisplayType::Image || d.type == DisplayType::Armature) d.name = readString(v, "name", path);
     if (d.type == DisplayType::Particle) d.plist = readString(v, "plist", path);
@@ -172,7 +172,8 @@ DisplayData readDisplay(const Value& v, const std::string& path, float contentSc
         const std::string sp = at(path, "skin_data");
         const auto items = requireArray(*skins, sp);
         // Missing skin skews read as 0: a skew of 1 rad by default would shear every image.
-        if (items.Size() > 0) d.skin = readTransform(requireObject(items[0], at(sp, size_t(0))), at(sp, size_t(0)), contentScale);
+        if (items.Size() > 0)
+            d.skin = readTransform(requireObject(items[0], at(sp, size_t(0))), at(sp, size_t(0)), contentScale);
     }
     return d;
 }
@@ -326,7 +327,8 @@ MovementData readMovement(const Value& v, const std::string& path, float content
     if (!(m.speed > 0)) fail(at(path, "sc"), "not positive");
     const std::string tp = at(path, "mov_bone_data");
     const auto tracks = requireArray(requireMember(v, "mov_bone_data", path), tp);
-    for (size_t i = 0; i < tracks.Size(); ++i) m.tracks.push_back(readTrack(tracks[i], at(tp, i), contentScale, version));
+    for (size_t i = 0; i < tracks.Size(); ++i)
+        m.tracks.push_back(readTrack(tracks[i], at(tp, i), contentScale, version));
     return m;
 }
 

@@ -16,14 +16,14 @@ struct FrameColor {
 
 // One key of a bone track. Values are deltas from the bone's rest pose.
 struct FrameData {
-    int position = 0;       // key position within the movement (frames)
-    int displayIndex = 0;   // −1 = show nothing
+    int position = 0;      // key position within the movement (frames)
+    int displayIndex = 0;  // −1 = show nothing
     TransformData delta;
     int z = 0;
     int easing = 0;
     std::vector<float> easingParams;
-    bool tween = true;      // false: hold this key's values until the next key
-    std::string event;      // frame event raised when the playhead reaches this key
+    bool tween = true;  // false: hold this key's values until the next key
+    std::string event;  // frame event raised when the playhead reaches this key
     bool hasColor = false;
     FrameColor color;
     int blendSrc = 1, blendDst = 771;
@@ -31,19 +31,19 @@ struct FrameData {
 
 struct TrackData {
     std::string bone;
-    float delay = 0;  // phase delay of looping movements, fraction of a pass
-    float scale = 1;  // legacy per-track stretch; read but not applied
+    float delay = 0;                // phase delay of looping movements, fraction of a pass
+    float scale = 1;                // legacy per-track stretch; read but not applied
     std::vector<FrameData> frames;  // ascending position (stable-sorted at load)
 };
 
 struct MovementData {
     std::string name;
-    int duration = 0;        // frames; 0 = static pose
+    int duration = 0;  // frames; 0 = static pose
     bool loop = true;
-    int blendTicks = 0;      // blend-in length from the current pose
-    int passTicks = 0;       // ticks per pass; 0 = duration
-    int easing = 0;          // fallback easing for keys whose own easing is 0
-    float speed = 1;         // ticks per second = 60 × speed
+    int blendTicks = 0;  // blend-in length from the current pose
+    int passTicks = 0;   // ticks per pass; 0 = duration
+    int easing = 0;      // fallback easing for keys whose own easing is 0
+    float speed = 1;     // ticks per second = 60 × speed
     std::vector<TrackData> tracks;
 
     // May be null.
@@ -56,7 +56,7 @@ struct MovementData {
 };
 
 struct AnimationData {
-    std::string name;  // equals its armature's name
+    std::string name;                     // equals its armature's name
     std::vector<MovementData> movements;  // index order; entry 0 gives the initial pose
 
     // −1 when absent.

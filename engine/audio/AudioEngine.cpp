@@ -137,8 +137,7 @@ AudioEngine::Handle AudioEngine::play2d(const std::string& file, bool loop, floa
     return play2d(file, loop, volume, 1.0f, 0.0f);
 }
 
-AudioEngine::Handle AudioEngine::play2d(const std::string& file, bool loop, float volume, float pitch,
-                                        float pan) {
+AudioEngine::Handle AudioEngine::play2d(const std::string& file, bool loop, float volume, float pitch, float pan) {
     (void)pitch;
     if (!_impl->ready) {
         log("AudioEngine: cannot play %s: audio is not open", file.c_str());

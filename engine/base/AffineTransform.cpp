@@ -27,10 +27,9 @@ Size applyAffine(const Size& s, const AffineTransform& t) {
 }
 
 Rect applyAffine(const Rect& r, const AffineTransform& t) {
-    const Vec2 corners[4] = {applyAffine(Vec2(r.getMinX(), r.getMinY()), t),
-                             applyAffine(Vec2(r.getMaxX(), r.getMinY()), t),
-                             applyAffine(Vec2(r.getMinX(), r.getMaxY()), t),
-                             applyAffine(Vec2(r.getMaxX(), r.getMaxY()), t)};
+    const Vec2 corners[4] = {
+        applyAffine(Vec2(r.getMinX(), r.getMinY()), t), applyAffine(Vec2(r.getMaxX(), r.getMinY()), t),
+        applyAffine(Vec2(r.getMinX(), r.getMaxY()), t), applyAffine(Vec2(r.getMaxX(), r.getMaxY()), t)};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& c : corners) {
         minX = std::min(minX, c.x);

@@ -115,8 +115,8 @@ Scheduler::Scheduler() : _impl(new Impl) {}
 
 Scheduler::~Scheduler() { delete _impl; }
 
-void Scheduler::schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay, bool paused,
+                         const std::string& key) {
     if (!callback || key.empty()) return;
     if (Timer* existing = _impl->findTimer(key, target)) {
         existing->interval = interval;

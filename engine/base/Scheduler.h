@@ -20,8 +20,8 @@ public:
 
     // Calls callback every `interval` seconds (0 = every frame) for `target`, under `key`.
     // Re-scheduling an existing target/key only changes its interval.
-    void schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay,
-                  bool paused, const std::string& key);
+    void schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay, bool paused,
+                  const std::string& key);
     void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);

@@ -208,8 +208,7 @@ void EventDispatcher::followUp(EventTouch::EventCode phase, Touch* touch) {
             case EventTouch::EventCode::CANCELLED:
                 if (l->onTouchCancelled) l->onTouchCancelled(touch, &event);
                 break;
-            case EventTouch::EventCode::BEGAN:
-                break;
+            case EventTouch::EventCode::BEGAN: break;
         }
         if (event.isStopped()) break;
     }

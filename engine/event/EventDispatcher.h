@@ -52,8 +52,8 @@ private:
     void dropTouch(int touchId);
     void forget(EventListener* listener);
 
-    std::vector<EventListener*> _listeners;  // retained, in order of registration
-    std::map<int, Touch*> _touches;          // retained, touches in progress
+    std::vector<EventListener*> _listeners;                           // retained, in order of registration
+    std::map<int, Touch*> _touches;                                   // retained, touches in progress
     std::map<int, std::vector<EventListenerTouchOneByOne*>> _claims;  // retained
     bool _enabled = true;
     unsigned long long _nextOrder = 0;

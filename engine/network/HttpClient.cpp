@@ -166,9 +166,7 @@ HttpClient::HttpClient() : _impl(std::make_unique<Impl>()) {
     _impl->scheduler = Director::getInstance()->getScheduler();
 }
 
-HttpClient::~HttpClient() {
-    _impl->shutdown();
-}
+HttpClient::~HttpClient() { _impl->shutdown(); }
 
 void HttpClient::send(HttpRequest* request) {
     if (request == nullptr) {

@@ -4,9 +4,7 @@
 
 namespace engine {
 
-HttpResponse::HttpResponse(HttpRequest* request) {
-    setRef(_request, request);
-}
+HttpResponse::HttpResponse(HttpRequest* request) { setRef(_request, request); }
 
 HttpResponse::~HttpResponse() {
     if (_request) _request->release();

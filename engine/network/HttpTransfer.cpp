@@ -1,7 +1,6 @@
 #include "engine/network/HttpTransfer.h"
 
 #include <curl/curl.h>
-
 #include <strings.h>
 
 #include <mutex>
@@ -51,8 +50,7 @@ int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 bool hasHeader(const std::vector<std::string>& headers, const char* name) {
     std::string prefix = std::string(name) + ":";
     for (const std::string& h : headers) {
-        if (h.size() >= prefix.size() && strncasecmp(h.c_str(), prefix.c_str(), prefix.size()) == 0)
-            return true;
+        if (h.size() >= prefix.size() && strncasecmp(h.c_str(), prefix.c_str(), prefix.size()) == 0) return true;
     }
     return false;
 }

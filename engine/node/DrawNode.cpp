@@ -17,7 +17,8 @@ DrawNode* DrawNode::create() {
 void DrawNode::drawPolygon(const Vec2* vertices, int count, const Color4F& fillColor, float borderWidth,
                            const Color4F& borderColor) {
     if (!vertices || count < 2) return;
-    _shapes.push_back({Kind::POLYGON, std::vector<Vec2>(vertices, vertices + count), fillColor, borderColor, borderWidth});
+    _shapes.push_back(
+        {Kind::POLYGON, std::vector<Vec2>(vertices, vertices + count), fillColor, borderColor, borderWidth});
 }
 
 void DrawNode::drawSolidPoly(const Vec2* vertices, unsigned int count, const Color4F& color) {
@@ -63,9 +64,7 @@ void DrawNode::draw(Renderer& renderer, const AffineTransform& transform) {
             case Kind::SEGMENT:
                 renderer.drawSegment(transform, s.points[0], s.points[1], s.width, faded(s.fill));
                 break;
-            case Kind::DOT:
-                renderer.drawDot(transform, s.points[0], s.width, faded(s.fill));
-                break;
+            case Kind::DOT: renderer.drawDot(transform, s.points[0], s.width, faded(s.fill)); break;
         }
     }
 }

@@ -3,10 +3,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <cstdlib>
-
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -81,7 +80,7 @@ LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& params) {
     }
     pango_layout_set_alignment(layout.get(), params.align == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
                                              : params.align == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
-                                                                                   : PANGO_ALIGN_LEFT);
+                                                                                     : PANGO_ALIGN_LEFT);
     return layout;
 }
 
@@ -204,7 +203,8 @@ void Label::renderText() {
         // Without a set width the layout's box starts at the logical origin.
         const double x = _dimensions.width > 0 ? 0 : -logical.x;
         cairo_move_to(cr, x, y - (_dimensions.width > 0 ? 0 : logical.y));
-        cairo_set_source_rgba(cr, _textColor.r / 255.0, _textColor.g / 255.0, _textColor.b / 255.0, _textColor.a / 255.0);
+        cairo_set_source_rgba(cr, _textColor.r / 255.0, _textColor.g / 255.0, _textColor.b / 255.0,
+                              _textColor.a / 255.0);
         pango_cairo_show_layout(cr, layout.get());
     }
     if (!_texture) _texture = new Texture2D();

@@ -24,8 +24,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
     return item;
 }
 
-bool MenuItemImage::initWithImages(const std::string& normal, const std::string& selected,
-                                   const std::string& disabled, const Callback& callback) {
+bool MenuItemImage::initWithImages(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                   const Callback& callback) {
     if (!init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _callback = callback;
@@ -51,8 +51,10 @@ bool MenuItemImage::initWithImages(const std::string& normal, const std::string&
 
 void MenuItemImage::showCurrentImage() {
     Sprite* shown = _normal;
-    if (!_enabled && _disabled) shown = _disabled;
-    else if (_enabled && _selected && _selectedImage) shown = _selectedImage;
+    if (!_enabled && _disabled)
+        shown = _disabled;
+    else if (_enabled && _selected && _selectedImage)
+        shown = _selectedImage;
     for (Sprite* s : {_normal, _selectedImage, _disabled}) {
         if (s) s->setVisible(s == shown);
     }

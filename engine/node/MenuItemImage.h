@@ -34,9 +34,9 @@ public:
     // The item's box in its parent's space.
     Rect rect() const { return getBoundingBox(); }
 
-    Sprite* getNormalImage() const { return _normal; }      // May be null.
+    Sprite* getNormalImage() const { return _normal; }           // May be null.
     Sprite* getSelectedImage() const { return _selectedImage; }  // May be null.
-    Sprite* getDisabledImage() const { return _disabled; }  // May be null.
+    Sprite* getDisabledImage() const { return _disabled; }       // May be null.
 
     std::string getDescription() const override;
 

@@ -437,7 +437,9 @@ void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, 
 
 void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
 
-bool Node::isScheduled(const std::string& key) const { return getScheduler()->isScheduled(key, const_cast<Node*>(this)); }
+bool Node::isScheduled(const std::string& key) const {
+    return getScheduler()->isScheduled(key, const_cast<Node*>(this));
+}
 
 void Node::scheduleUpdate() {
     getScheduler()->scheduleUpdate(this, 0, [this](float dt) { update(dt); });

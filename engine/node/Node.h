@@ -40,9 +40,10 @@ public:
     // Children in draw order (z-order, then order of arrival for equal z).
     const std::vector<Node*>& getChildren();
     size_t getChildrenCount() const { return _children.size(); }
-    Node* getChildByTag(int tag) const;    // May be null.
+    Node* getChildByTag(int tag) const;                   // May be null.
     Node* getChildByName(const std::string& name) const;  // Direct children only; may be null.
-    template <typename T> T getChildByName(const std::string& name) const {
+    template <typename T>
+    T getChildByName(const std::string& name) const {
         return dynamic_cast<T>(getChildByName(name));
     }
 

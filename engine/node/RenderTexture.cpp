@@ -52,8 +52,8 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
-    _renderer->clear(Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f),
-                             uint8_t(a * 255 + 0.5f)));
+    _renderer->clear(
+        Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f), uint8_t(a * 255 + 0.5f)));
 }
 
 void RenderTexture::visitNode(Node* node) {
@@ -70,15 +70,14 @@ void RenderTexture::end() {
 void RenderTexture::clear(float r, float g, float b, float a) {
     const bool drawing = _renderer != nullptr;
     if (!drawing) begin();
-    _renderer->clear(Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f),
-                             uint8_t(a * 255 + 0.5f)));
+    _renderer->clear(
+        Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f), uint8_t(a * 255 + 0.5f)));
     if (!drawing) end();
 }
 
 Image RenderTexture::newImage() const { return getTexture()->getImage().flippedVertically(); }
 
-bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format, bool isRGBA,
-                               SaveCallback callback) {
+bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format, bool isRGBA, SaveCallback callback) {
     if (format != Image::Format::PNG) return false;
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
     // The pending save keeps this texture alive; its reference goes with the work, whether the

@@ -49,7 +49,7 @@ protected:
     bool setPicture(Texture2D* texture, const Rect& rect, bool rotated, const Rect& capInsets);
 
     Texture2D* _texture = nullptr;
-    Rect _rect;            // texture pixels (unrotated size)
+    Rect _rect;  // texture pixels (unrotated size)
     bool _rotated = false;
     Size _originalSize;
     Rect _capInsets;

@@ -21,9 +21,7 @@ T* finish(T* node, bool ok) {
     return node;
 }
 
-Rect wholeRect(const Texture2D* texture) {
-    return texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO;
-}
+Rect wholeRect(const Texture2D* texture) { return texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO; }
 
 }  // namespace
 

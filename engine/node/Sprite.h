@@ -42,7 +42,7 @@ public:
     // Bottom-left of the trimmed quad inside the untrimmed content box.
     const Vec2& getOffsetPosition() const { return _offsetPosition; }
 
-    void setSpriteFrame(SpriteFrame* frame);           // ignored when null
+    void setSpriteFrame(SpriteFrame* frame);            // ignored when null
     void setSpriteFrame(const std::string& frameName);  // ignored when not cached
     // A new autoreleased frame describing what is shown; null without a texture.
     SpriteFrame* getSpriteFrame() const;

@@ -36,8 +36,6 @@ void TransitionFade::draw(Renderer& renderer, const AffineTransform& transform) 
     renderer.fillRect(transform, Rect(Vec2::ZERO, getContentSize()), cover);
 }
 
-std::string TransitionFade::getDescription() const {
-    return "<TransitionFade | tag = " + std::to_string(_tag) + ">";
-}
+std::string TransitionFade::getDescription() const { return "<TransitionFade | tag = " + std::to_string(_tag) + ">"; }
 
 }  // namespace engine

@@ -89,8 +89,6 @@ void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentTra
     Scene::visit(renderer, parentTransform);
 }
 
-std::string TransitionScene::getDescription() const {
-    return "<TransitionScene | tag = " + std::to_string(_tag) + ">";
-}
+std::string TransitionScene::getDescription() const { return "<TransitionScene | tag = " + std::to_string(_tag) + ">"; }
 
 }  // namespace engine

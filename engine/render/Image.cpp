@@ -65,8 +65,7 @@ void Image::straightRGBA(int x, int y, uint8_t rgba[4]) const {
 void Image::clear(uint32_t premultipliedArgb) { std::fill(_pixels.begin(), _pixels.end(), premultipliedArgb); }
 
 static bool finishRead(PngImage& png, int& width, int& height, std::vector<uint32_t>& pixels) {
-    if (png.image.width == 0 || png.image.height == 0 || png.image.width > kMaxSide ||
-        png.image.height > kMaxSide) {
+    if (png.image.width == 0 || png.image.height == 0 || png.image.width > kMaxSide || png.image.height > kMaxSide) {
         return false;
     }
     png.image.format = PNG_FORMAT_RGBA;

@@ -31,14 +31,14 @@ cairo_filter_t cairoFilter(unsigned glFilter) {
     switch (glFilter) {
         case Texture2D::NEAREST:
         case Texture2D::NEAREST_MIPMAP_NEAREST:
-        case Texture2D::NEAREST_MIPMAP_LINEAR:
-            return CAIRO_FILTER_NEAREST;
-        default:
-            return CAIRO_FILTER_BILINEAR;
+        case Texture2D::NEAREST_MIPMAP_LINEAR: return CAIRO_FILTER_NEAREST;
+        default: return CAIRO_FILTER_BILINEAR;
     }
 }
 
-bool isMipmapFilter(unsigned f) { return f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR; }
+bool isMipmapFilter(unsigned f) {
+    return f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR;
+}
 bool blendsLevels(unsigned f) { return f == Texture2D::NEAREST_MIPMAP_LINEAR || f == Texture2D::LINEAR_MIPMAP_LINEAR; }
 
 // Node space -> level-0 texel space of the quad (the cairo pattern matrix). For a frame stored
@@ -78,9 +78,8 @@ Renderer::Renderer(Image& target, float scaleX, float scaleY, float targetHeight
     cairo_surface_t* surface =
         target.empty()
             ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)
-            : cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.data()),
-                                                  CAIRO_FORMAT_ARGB32, target.width(), target.height(),
-                                                  target.stride());
+            : cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.data()), CAIRO_FORMAT_ARGB32,
+                                                  target.width(), target.height(), target.stride());
     _surface = surface;
     _cr = cairo_create(surface);
 }
@@ -136,11 +135,9 @@ void Renderer::fillRect(const AffineTransform& transform, const Rect& rect, cons
 
 namespace engine {
 
-void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& q, float opacity,
-                           const Color3B& tint) {
+void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& q, float opacity, const Color3B& tint) {
     if (!q.texture || q.texture->getPixelsWide() == 0 || opacity <= 0) return;
-    if (q.quad.size.width <= 0 || q.quad.size.height <= 0 || q.source.size.width <= 0 ||
-        q.source.size.height <= 0) {
+    if (q.quad.size.width <= 0 || q.quad.size.height <= 0 || q.source.size.width <= 0 || q.source.size.height <= 0) {
         return;
     }
     if (!applyTransform(transform)) return;
@@ -190,8 +187,8 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
     cairo_matrix_t deviceToNode = ctm;
     cairo_matrix_invert(&deviceToNode);
     cairo_matrix_multiply(&deviceToTexel, &deviceToNode, &toTexel);
-    const double rho = std::max(std::hypot(deviceToTexel.xx, deviceToTexel.yx),
-                                std::hypot(deviceToTexel.xy, deviceToTexel.yy));
+    const double rho =
+        std::max(std::hypot(deviceToTexel.xx, deviceToTexel.yx), std::hypot(deviceToTexel.xy, deviceToTexel.yy));
     const double lambda = rho > 0 ? std::log2(rho) : 0;
     const bool minified = lambda > 0;
     const unsigned filter = minified ? params.minFilter : params.magFilter;
@@ -219,7 +216,8 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
     }
 
     auto sourceFor = [&](int level) {
-        auto* surface = static_cast<cairo_surface_t*>(tinted ? tex.nativeTintedSurface(tint) : tex.nativeSurface(level));
+        auto* surface =
+            static_cast<cairo_surface_t*>(tinted ? tex.nativeTintedSurface(tint) : tex.nativeSurface(level));
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
         cairo_matrix_t m = toTexel;
         if (level > 0) {
@@ -267,8 +265,8 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
     cairo_restore(c);
 }
 
-void Renderer::drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count,
-                           const Color4F& fill, float borderWidth, const Color4F& borderColor) {
+void Renderer::drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count, const Color4F& fill,
+                           float borderWidth, const Color4F& borderColor) {
     if (!points || count < 2) return;
     cairo_t* c = cr(_cr);
     if (!applyTransform(transform)) return;

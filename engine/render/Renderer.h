@@ -13,17 +13,17 @@ class Texture2D;
 // A textured quad: which pixels of a texture land on which rectangle of node space.
 struct TextureQuad {
     const Texture2D* texture = nullptr;  // must outlive the draw call
-    Rect source;    // texture pixels, origin top-left, unrotated size
-    bool rotated = false;  // stored 90 degrees clockwise (atlas frames)
-    Rect quad;      // node space, points, y up
+    Rect source;                         // texture pixels, origin top-left, unrotated size
+    bool rotated = false;                // stored 90 degrees clockwise (atlas frames)
+    Rect quad;                           // node space, points, y up
     bool flipX = false, flipY = false;
 };
 
 // Counters of what the renderer did, for tests and benchmarks.
 struct RenderStats {
-    size_t fastPathQuads = 0;     // axis-aligned, unscaled: copied without resampling
-    size_t sampledQuads = 0;      // drawn through the texture's filters
-    size_t mipmappedQuads = 0;    // of those, minified from mipmap levels
+    size_t fastPathQuads = 0;   // axis-aligned, unscaled: copied without resampling
+    size_t sampledQuads = 0;    // drawn through the texture's filters
+    size_t mipmappedQuads = 0;  // of those, minified from mipmap levels
 };
 
 // Draws into an Image with cairo. Transforms passed in are node-to-target in *points with y up*;
@@ -48,8 +48,8 @@ public:
     void drawTexture(const AffineTransform& transform, const TextureQuad& quad, float opacity = 1.0f,
                      const Color3B& tint = Color3B::WHITE);
     // Filled polygon with an optional border (width in points, centred on the edges).
-    void drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count,
-                     const Color4F& fill, float borderWidth, const Color4F& borderColor);
+    void drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count, const Color4F& fill,
+                     float borderWidth, const Color4F& borderColor);
     // Open polyline (segments) of a width in points with round caps.
     void drawSegment(const AffineTransform& transform, const Vec2& from, const Vec2& to, float width,
                      const Color4F& color);

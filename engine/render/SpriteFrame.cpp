@@ -40,8 +40,6 @@ void SpriteFrame::setTexture(Texture2D* texture) {
     if (texture) setRef(_texture, texture);
 }
 
-SpriteFrame* SpriteFrame::clone() const {
-    return createWithTexture(_texture, _rect, _rotated, _offset, _originalSize);
-}
+SpriteFrame* SpriteFrame::clone() const { return createWithTexture(_texture, _rect, _rotated, _offset, _originalSize); }
 
 }  // namespace engine

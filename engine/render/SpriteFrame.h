@@ -17,14 +17,14 @@ class SpriteFrame : public Ref {
 public:
     // Autoreleased; null when the texture cannot be loaded / is null.
     static SpriteFrame* create(const std::string& filename, const Rect& rect);
-    static SpriteFrame* create(const std::string& filename, const Rect& rect, bool rotated,
-                               const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* create(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
+                               const Size& originalSize);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
-                                          const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+                                          const Size& originalSize);
 
     Texture2D* getTexture() const { return _texture; }  // never null
-    void setTexture(Texture2D* texture);                 // ignored when null
+    void setTexture(Texture2D* texture);                // ignored when null
     const Rect& getRect() const { return _rect; }
     const Rect& getRectInPixels() const { return _rect; }
     void setRect(const Rect& rect) { _rect = rect; }
@@ -40,8 +40,7 @@ public:
     SpriteFrame* clone() const;
 
 protected:
-    SpriteFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                const Size& originalSize);
+    SpriteFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
     ~SpriteFrame() override;
 
 private:

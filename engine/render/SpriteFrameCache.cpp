@@ -93,7 +93,8 @@ std::optional<FrameValues> readFrame(const PropertyList& d, int format, std::str
                       float(d.numberFor("height")));
         v.offset = Vec2(float(d.numberFor("offsetX")), float(d.numberFor("offsetY")));
         // Old files carry negative original heights.
-        v.original = Size(std::fabs(float(d.numberFor("originalWidth"))), std::fabs(float(d.numberFor("originalHeight"))));
+        v.original =
+            Size(std::fabs(float(d.numberFor("originalWidth"))), std::fabs(float(d.numberFor("originalHeight"))));
         return v;
     }
     if (format == 1 || format == 2) {
@@ -245,8 +246,8 @@ bool SpriteFrameCache::addFrames(const std::string& content, Texture2D* texture,
         if (values->rect.size.width > values->original.width || values->rect.size.height > values->original.height) {
             log("SpriteFrameCache: %s frame %s is larger than its source size", source.c_str(), name.c_str());
         }
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, values->rect, values->rotated, values->offset,
-                                                            values->original);
+        SpriteFrame* frame =
+            SpriteFrame::createWithTexture(texture, values->rect, values->rotated, values->offset, values->original);
         addSpriteFrame(frame, name);
         if (added) added->insert(name);
         for (const std::string& alias : values->aliases) {

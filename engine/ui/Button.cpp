@@ -91,8 +91,7 @@ Sprite* Button::getShownRenderer() const {
         case Look::PRESSED:
             if (!_pressedFile.empty()) return _pressed;
             break;
-        case Look::NORMAL:
-            break;
+        case Look::NORMAL: break;
     }
     return _normalFile.empty() ? nullptr : _normal;
 }

@@ -18,8 +18,7 @@ class Button : public Widget {
 public:
     static Button* create();
     // Pictures may be empty; a picture that cannot be loaded stays unset (and is logged).
-    static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "");
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
     bool init() override;
 
     void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled);

@@ -20,36 +20,27 @@ LayoutLoader* s_instance = nullptr;
 
 TextHAlignment toAlignment(Data::HAlign a) {
     switch (a) {
-        case Data::HAlign::Center:
-            return TextHAlignment::CENTER;
-        case Data::HAlign::Right:
-            return TextHAlignment::RIGHT;
-        case Data::HAlign::Left:
-            break;
+        case Data::HAlign::Center: return TextHAlignment::CENTER;
+        case Data::HAlign::Right: return TextHAlignment::RIGHT;
+        case Data::HAlign::Left: break;
     }
     return TextHAlignment::LEFT;
 }
 
 TextVAlignment toAlignment(Data::VAlign a) {
     switch (a) {
-        case Data::VAlign::Center:
-            return TextVAlignment::CENTER;
-        case Data::VAlign::Bottom:
-            return TextVAlignment::BOTTOM;
-        case Data::VAlign::Top:
-            break;
+        case Data::VAlign::Center: return TextVAlignment::CENTER;
+        case Data::VAlign::Bottom: return TextVAlignment::BOTTOM;
+        case Data::VAlign::Top: break;
     }
     return TextVAlignment::TOP;
 }
 
 ScrollView::Direction toDirection(Data::Direction d) {
     switch (d) {
-        case Data::Direction::Horizontal:
-            return ScrollView::Direction::HORIZONTAL;
-        case Data::Direction::Both:
-            return ScrollView::Direction::BOTH;
-        case Data::Direction::Vertical:
-            break;
+        case Data::Direction::Horizontal: return ScrollView::Direction::HORIZONTAL;
+        case Data::Direction::Both: return ScrollView::Direction::BOTH;
+        case Data::Direction::Vertical: break;
     }
     return ScrollView::Direction::VERTICAL;
 }
@@ -97,24 +88,15 @@ Node* makePanel(const Data& d) {
 
 Node* makeNode(const Data& d) {
     switch (d.kind) {
-        case Data::Kind::Node:
-            return Node::create();
-        case Data::Kind::Sprite:
-            return makeSprite(d);
-        case Data::Kind::ImageView:
-            return makeImageView(d);
-        case Data::Kind::Button:
-            return makeButton(d);
-        case Data::Kind::Text:
-            return makeText(d);
-        case Data::Kind::Panel:
-            return makePanel(d);
-        case Data::Kind::ListView:
-            return ListView::create();
-        case Data::Kind::PageView:
-            return PageView::create();
-        case Data::Kind::ScrollView:
-            return ScrollView::create();
+        case Data::Kind::Node: return Node::create();
+        case Data::Kind::Sprite: return makeSprite(d);
+        case Data::Kind::ImageView: return makeImageView(d);
+        case Data::Kind::Button: return makeButton(d);
+        case Data::Kind::Text: return makeText(d);
+        case Data::Kind::Panel: return makePanel(d);
+        case Data::Kind::ListView: return ListView::create();
+        case Data::Kind::PageView: return PageView::create();
+        case Data::Kind::ScrollView: return ScrollView::create();
     }
     return nullptr;
 }
@@ -138,7 +120,8 @@ void applyCommon(Node* node, const Data& d) {
     }
     if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
         if (d.kind != Data::Kind::PageView) scroll->setDirection(toDirection(d.direction));
-        if (d.kind == Data::Kind::ScrollView) scroll->setInnerContainerSize(d.innerSize.value_or(scroll->getContentSize()));
+        if (d.kind == Data::Kind::ScrollView)
+            scroll->setInnerContainerSize(d.innerSize.value_or(scroll->getContentSize()));
         scroll->jumpToTop();
     }
     if (auto* list = dynamic_cast<ListView*>(node)) list->setItemsMargin(d.itemsMargin);

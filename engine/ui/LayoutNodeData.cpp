@@ -7,10 +7,8 @@ Vec2 LayoutNodeData::defaultAnchor(Kind kind) {
         case Kind::Sprite:
         case Kind::ImageView:
         case Kind::Button:
-        case Kind::Text:
-            return Vec2(0.5f, 0.5f);
-        default:
-            return Vec2(0, 0);
+        case Kind::Text: return Vec2(0.5f, 0.5f);
+        default: return Vec2(0, 0);
     }
 }
 
@@ -19,10 +17,8 @@ bool LayoutNodeData::defaultTouchEnabled(Kind kind) {
         case Kind::Button:
         case Kind::ListView:
         case Kind::PageView:
-        case Kind::ScrollView:
-            return true;
-        default:
-            return false;
+        case Kind::ScrollView: return true;
+        default: return false;
     }
 }
 

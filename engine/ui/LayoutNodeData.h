@@ -31,20 +31,20 @@ struct LayoutNodeData {
     std::optional<bool> touchEnabled;  // unset: the kind's default
     bool swallowTouches = true;
 
-    std::string image;                       // Sprite, ImageView
-    std::string normal, pressed, disabled;   // Button
-    std::string title;                       // Button
-    std::string text;                        // Text
-    std::string fontName;                    // Button title, Text
-    float fontSize = 24;                     // Button title, Text
-    Color4B textColor;                       // Button title, Text
-    HAlign hAlign = HAlign::Left;            // Text
-    VAlign vAlign = VAlign::Top;             // Text
+    std::string image;                          // Sprite, ImageView
+    std::string normal, pressed, disabled;      // Button
+    std::string title;                          // Button
+    std::string text;                           // Text
+    std::string fontName;                       // Button title, Text
+    float fontSize = 24;                        // Button title, Text
+    Color4B textColor;                          // Button title, Text
+    HAlign hAlign = HAlign::Left;               // Text
+    VAlign vAlign = VAlign::Top;                // Text
     Direction direction = Direction::Vertical;  // ListView, ScrollView
-    float itemsMargin = 0;                   // ListView
-    std::optional<Size> innerSize;           // ScrollView; unset: the size
-    bool clipping = false;                   // Panel, ListView, PageView, ScrollView
-    std::optional<Color4B> backgroundColor;  // Panel
+    float itemsMargin = 0;                      // ListView
+    std::optional<Size> innerSize;              // ScrollView; unset: the size
+    bool clipping = false;                      // Panel, ListView, PageView, ScrollView
+    std::optional<Color4B> backgroundColor;     // Panel
 
     std::vector<LayoutNodeData> children;
 

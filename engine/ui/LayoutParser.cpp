@@ -130,9 +130,9 @@ bool readWord(const Value& v, const std::string& path, const std::pair<const cha
 }
 
 const std::pair<const char*, Data::Kind> kKinds[] = {
-    {"Node", Data::Kind::Node},           {"Sprite", Data::Kind::Sprite},     {"ImageView", Data::Kind::ImageView},
-    {"Button", Data::Kind::Button},       {"Text", Data::Kind::Text},         {"Panel", Data::Kind::Panel},
-    {"ListView", Data::Kind::ListView},   {"PageView", Data::Kind::PageView}, {"ScrollView", Data::Kind::ScrollView},
+    {"Node", Data::Kind::Node},         {"Sprite", Data::Kind::Sprite},     {"ImageView", Data::Kind::ImageView},
+    {"Button", Data::Kind::Button},     {"Text", Data::Kind::Text},         {"Panel", Data::Kind::Panel},
+    {"ListView", Data::Kind::ListView}, {"PageView", Data::Kind::PageView}, {"ScrollView", Data::Kind::ScrollView},
 };
 const std::pair<const char*, Data::HAlign> kHAligns[] = {
     {"left", Data::HAlign::Left}, {"center", Data::HAlign::Center}, {"right", Data::HAlign::Right}};
@@ -181,28 +181,32 @@ bool readCommon(const Value& o, const std::string& p, Data& d, Failure& f) {
     bool touch = false;
     bool hasTouch = o.HasMember("touchEnabled");
     std::optional<Color4B> background;
-    bool ok = text("name", d.name) && integer("tag", d.tag) && vec2("position", "[x, y] of numbers", d.position) &&
-              vec2("anchor", "[ax, ay] of numbers", anchor) && size("size", d.size) &&
-              vec2("scale", "[sx, sy] of numbers", d.scale) && number("rotation", d.rotation) &&
-              boolean("visible", d.visible) && integer("zOrder", d.zOrder) &&
-              optional(o, "opacity", p, [&](const Value& v, const std::string& q) { return readByte(v, q, d.opacity, f); }) &&
-              optional(o, "color", p, [&](const Value& v, const std::string& q) { return readColor3(v, q, d.color, f); }) &&
-              boolean("touchEnabled", touch) && boolean("swallowTouches", d.swallowTouches) &&
-              text("image", d.image) && text("normal", d.normal) && text("pressed", d.pressed) &&
-              text("disabled", d.disabled) && text("title", d.title) && text("text", d.text) &&
-              text("fontName", d.fontName) && number("fontSize", d.fontSize) &&
-              optional(o, "textColor", p, [&](const Value& v, const std::string& q) { return readColor4(v, q, d.textColor, f); }) &&
-              optional(o, "hAlign", p, [&](const Value& v, const std::string& q) { return readWord(v, q, kHAligns, d.hAlign, f); }) &&
-              optional(o, "vAlign", p, [&](const Value& v, const std::string& q) { return readWord(v, q, kVAligns, d.vAlign, f); }) &&
-              optional(o, "direction", p, [&](const Value& v, const std::string& q) { return readWord(v, q, kDirections, d.direction, f); }) &&
-              number("itemsMargin", d.itemsMargin) && size("innerSize", d.innerSize) &&
-              boolean("clipping", d.clipping) &&
-              optional(o, "backgroundColor", p, [&](const Value& v, const std::string& q) {
-                  Color4B c;
-                  if (!readColor4(v, q, c, f)) return false;
-                  background = c;
-                  return true;
-              });
+    bool ok =
+        text("name", d.name) && integer("tag", d.tag) && vec2("position", "[x, y] of numbers", d.position) &&
+        vec2("anchor", "[ax, ay] of numbers", anchor) && size("size", d.size) &&
+        vec2("scale", "[sx, sy] of numbers", d.scale) && number("rotation", d.rotation) &&
+        boolean("visible", d.visible) && integer("zOrder", d.zOrder) &&
+        optional(o, "opacity", p, [&](const Value& v, const std::string& q) { return readByte(v, q, d.opacity, f); }) &&
+        optional(o, "color", p, [&](const Value& v, const std::string& q) { return readColor3(v, q, d.color, f); }) &&
+        boolean("touchEnabled", touch) && boolean("swallowTouches", d.swallowTouches) && text("image", d.image) &&
+        text("normal", d.normal) && text("pressed", d.pressed) && text("disabled", d.disabled) &&
+        text("title", d.title) && text("text", d.text) && text("fontName", d.fontName) &&
+        number("fontSize", d.fontSize) &&
+        optional(o, "textColor", p,
+                 [&](const Value& v, const std::string& q) { return readColor4(v, q, d.textColor, f); }) &&
+        optional(o, "hAlign", p,
+                 [&](const Value& v, const std::string& q) { return readWord(v, q, kHAligns, d.hAlign, f); }) &&
+        optional(o, "vAlign", p,
+                 [&](const Value& v, const std::string& q) { return readWord(v, q, kVAligns, d.vAlign, f); }) &&
+        optional(o, "direction", p,
+                 [&](const Value& v, const std::string& q) { return readWord(v, q, kDirections, d.direction, f); }) &&
+        number("itemsMargin", d.itemsMargin) && size("innerSize", d.innerSize) && boolean("clipping", d.clipping) &&
+        optional(o, "backgroundColor", p, [&](const Value& v, const std::string& q) {
+            Color4B c;
+            if (!readColor4(v, q, c, f)) return false;
+            background = c;
+            return true;
+        });
     if (!ok) return false;
     if (d.fontSize <= 0) return f.fail(memberPath(p, "fontSize"), "must be a number > 0");
     if (hasAnchor) d.anchor = anchor;
@@ -250,8 +254,8 @@ std::shared_ptr<const LayoutNodeData> LayoutParser::parse(const std::string& jso
     doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(json.data(), json.size());
     if (doc.HasParseError()) {
         if (error) {
-            *error = std::string("is not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                     " at offset " + std::to_string(doc.GetErrorOffset()) + ")";
+            *error = std::string("is not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
+                     std::to_string(doc.GetErrorOffset()) + ")";
         }
         return nullptr;
     }

@@ -94,8 +94,8 @@ void ListView::forceDoLayout() {
         const Size s = sizeOf(_items[i]);
         total += (horizontal ? s.width : s.height) + (i > 0 ? _itemsMargin : 0);
     }
-    const Size inner = horizontal ? Size(std::max(total, view.width), view.height)
-                                  : Size(view.width, std::max(total, view.height));
+    const Size inner =
+        horizontal ? Size(std::max(total, view.width), view.height) : Size(view.width, std::max(total, view.height));
     setInnerContainerSize(inner);
     float cursor = horizontal ? 0 : inner.height;  // left edge, or top edge, of the next item
     for (Widget* item : _items) {

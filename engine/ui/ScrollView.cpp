@@ -66,8 +66,7 @@ Vec2 ScrollView::clampPosition(const Vec2& position) const {
 void ScrollView::setInnerContainerPosition(const Vec2& position) { _inner->setPosition(clampPosition(position)); }
 
 void ScrollView::jumpToTop() {
-    setInnerContainerPosition(
-        Vec2(_inner->getPositionX(), getContentSize().height - _inner->getContentSize().height));
+    setInnerContainerPosition(Vec2(_inner->getPositionX(), getContentSize().height - _inner->getContentSize().height));
 }
 
 void ScrollView::jumpToLeft() { setInnerContainerPosition(Vec2(0, _inner->getPositionY())); }
@@ -96,14 +95,10 @@ Node* ScrollView::getChildByTag(int tag) const { return _inner->getChildByTag(ta
 Vec2 ScrollView::axisDelta(const Vec2& from, const Vec2& to) const {
     const Vec2 d = to - from;
     switch (_direction) {
-        case Direction::HORIZONTAL:
-            return Vec2(d.x, 0);
-        case Direction::VERTICAL:
-            return Vec2(0, d.y);
-        case Direction::BOTH:
-            return d;
-        case Direction::NONE:
-            break;
+        case Direction::HORIZONTAL: return Vec2(d.x, 0);
+        case Direction::VERTICAL: return Vec2(0, d.y);
+        case Direction::BOTH: return d;
+        case Direction::NONE: break;
     }
     return Vec2::ZERO;
 }
@@ -175,15 +170,9 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
         case TouchEventType::BEGAN:
             if (isTouchEnabled() && isEnabled() && hitTest(touch->getLocation())) beginDrag(touch, sender);
             break;
-        case TouchEventType::MOVED:
-            moveDrag(touch);
-            break;
-        case TouchEventType::ENDED:
-            endDrag(touch, false);
-            break;
-        case TouchEventType::CANCELED:
-            endDrag(touch, true);
-            break;
+        case TouchEventType::MOVED: moveDrag(touch); break;
+        case TouchEventType::ENDED: endDrag(touch, false); break;
+        case TouchEventType::CANCELED: endDrag(touch, true); break;
     }
 }
 
@@ -206,8 +195,6 @@ void ScrollView::onExit() {
     Layout::onExit();
 }
 
-std::string ScrollView::getDescription() const {
-    return "<ScrollView | tag = " + std::to_string(getTag()) + ">";
-}
+std::string ScrollView::getDescription() const { return "<ScrollView | tag = " + std::to_string(getTag()) + ">"; }
 
 }  // namespace engine

@@ -45,7 +45,8 @@ public:
     void removeAllChildren() override;
     // Look-ups in the inner container (where the children are).
     Node* getChildByName(const std::string& name) const;
-    template <typename T> T getChildByName(const std::string& name) const {
+    template <typename T>
+    T getChildByName(const std::string& name) const {
         return dynamic_cast<T>(getChildByName(name));
     }
     Node* getChildByTag(int tag) const;

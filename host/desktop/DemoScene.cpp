@@ -82,7 +82,7 @@ bool DemoScene::init() {
 
     DrawNode* shapes = DrawNode::create();
     const Vec2 star[] = {{360, 1180}, {390, 1100}, {470, 1100}, {405, 1050}, {430, 970},
-                         {360, 1020}, {290, 970}, {315, 1050}, {250, 1100}, {330, 1100}};
+                         {360, 1020}, {290, 970},  {315, 1050}, {250, 1100}, {330, 1100}};
     shapes->drawPolygon(star, 10, Color4F(1, 0.85f, 0.2f, 1), 4, Color4F(0.8f, 0.3f, 0.1f, 1));
     shapes->drawSolidRect(Vec2(40, 40), Vec2(680, 60), Color4F(0.2f, 0.8f, 0.4f, 1));
     shapes->drawDot(Vec2(80, 1200), 30, Color4F(1, 1, 1, 0.8f));
@@ -90,8 +90,8 @@ bool DemoScene::init() {
 
     Texture2D* disc = discTexture();
     disc->generateMipmap();
-    disc->setTexParameters({Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE,
-                            Texture2D::CLAMP_TO_EDGE});
+    disc->setTexParameters(
+        {Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE, Texture2D::CLAMP_TO_EDGE});
     const struct {
         float x, y, scale, rotation, rotY;
         uint8_t opacity;
@@ -113,7 +113,8 @@ bool DemoScene::init() {
     spinner->runAction(RotateBy::create(3.0f, 360));
     addChild(spinner);
 
-    Scale9Sprite* panel = Scale9Sprite::create(Sprite::createWithTexture(panelTexture()), Rect::ZERO, Rect(12, 12, 24, 24));
+    Scale9Sprite* panel =
+        Scale9Sprite::create(Sprite::createWithTexture(panelTexture()), Rect::ZERO, Rect(12, 12, 24, 24));
     panel->setPreferredSize(Size(560, 220));
     panel->setPosition(360, 360);
     addChild(panel);

@@ -71,8 +71,7 @@ bool SdlWindow::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                return false;
+            case SDL_QUIT: return false;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !m.pressed) {
                     m.pressed = true;
@@ -88,8 +87,7 @@ bool SdlWindow::pollEvents() {
                     m.touch(Code::ENDED, e.button.x, e.button.y);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return true;

@@ -26,8 +26,10 @@ struct Options {
 };
 
 int usage(const char* why) {
-    std::fprintf(stderr, "moreka-sim: %s\nusage: moreka-sim [--headless] [--frames N] [--save out.png] "
-                         "[--size WxH] [--zoom Z]\n", why);
+    std::fprintf(stderr,
+                 "moreka-sim: %s\nusage: moreka-sim [--headless] [--frames N] [--save out.png] "
+                 "[--size WxH] [--zoom Z]\n",
+                 why);
     return 2;
 }
 

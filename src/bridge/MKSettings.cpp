@@ -34,10 +34,14 @@ struct Binding {
 };
 
 const Binding kBindings[] = {
-    {"api-url", "MOREKA_API_URL"},       {"download-url", "MOREKA_DOWNLOAD_URL"},
-    {"openid", "MOREKA_OPENID"},         {"cert", "MOREKA_CERT"},
-    {"driverid", "MOREKA_DRIVERID"},     {"uid", "MOREKA_MY_UID"},
-    {"writable-path", "MOREKA_WRITABLE_PATH"}, {"host-class", "MOREKA_HOST_CLASS"},
+    {"api-url", "MOREKA_API_URL"},
+    {"download-url", "MOREKA_DOWNLOAD_URL"},
+    {"openid", "MOREKA_OPENID"},
+    {"cert", "MOREKA_CERT"},
+    {"driverid", "MOREKA_DRIVERID"},
+    {"uid", "MOREKA_MY_UID"},
+    {"writable-path", "MOREKA_WRITABLE_PATH"},
+    {"host-class", "MOREKA_HOST_CLASS"},
 };
 
 bool parseUid(const std::string& text, int& out) {

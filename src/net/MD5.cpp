@@ -3,8 +3,7 @@
 #include <cstring>
 
 const unsigned char MD5::PADDING[64] = {0x80};
-const char MD5::HEX[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                           '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+const char MD5::HEX[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
 
 namespace {
 
@@ -16,7 +15,7 @@ inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y))
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
-#define MD5_STEP(f, a, b, c, d, x, s, ac) \
+#define MD5_STEP(f, a, b, c, d, x, s, ac)              \
     a += f(b, c, d) + (x) + static_cast<uint32_t>(ac); \
     a = rotl(a, s) + b;
 
@@ -70,9 +69,7 @@ void MD5::update(const unsigned char* input, size_t length) {
     std::memcpy(&_buffer[index], &input[i], length - i);
 }
 
-void MD5::update(const void* input, size_t length) {
-    update(static_cast<const unsigned char*>(input), length);
-}
+void MD5::update(const void* input, size_t length) { update(static_cast<const unsigned char*>(input), length); }
 
 void MD5::update(const std::string& text) { update(text.data(), text.size()); }
 

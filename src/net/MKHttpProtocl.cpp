@@ -14,11 +14,16 @@ MKHttpProtocl::MKHttpProtocl() {
     m_commonQuery = std::string("?") + "appversion=120" + "&os=ios" + "&openid=" + settings.openid +
                     "&cert=" + settings.cert + "&opentype=2" + "&driverid=" + settings.driverid + "&cid=appstore";
     m_pathTable = {
-        {"Typelist", "/mkShow/getTypelist.html"},     {"DressList", "/mkShow/getlist.html"},
-        {"BuyShow", "/mkShow/buyShow.html"},          {"SaveShow", "/mkShow/saveShow.html"},
-        {"UserShows", "/mkShow/getUserShows.html"},   {"SmallImage", "/mkShow/getSmallImage.html"},
-        {"AddSmallImage", "/mkShow/addSmallImage.html"}, {"UserInfo", "/sync/userinfo.html"},
-        {"ShowInfo", "/mkShow/getShowInfo.html"},     {"DownLoadPng", "/mkShow/getSmallImage.html"},
+        {"Typelist", "/mkShow/getTypelist.html"},
+        {"DressList", "/mkShow/getlist.html"},
+        {"BuyShow", "/mkShow/buyShow.html"},
+        {"SaveShow", "/mkShow/saveShow.html"},
+        {"UserShows", "/mkShow/getUserShows.html"},
+        {"SmallImage", "/mkShow/getSmallImage.html"},
+        {"AddSmallImage", "/mkShow/addSmallImage.html"},
+        {"UserInfo", "/sync/userinfo.html"},
+        {"ShowInfo", "/mkShow/getShowInfo.html"},
+        {"DownLoadPng", "/mkShow/getSmallImage.html"},
         {"UpLoadPng", "/mkShow/addSmallImage.html"},
     };
 }
@@ -72,8 +77,8 @@ void MKHttpProtocl::requestDownLoad(Callback callback, int uid, int sex, std::ve
 }
 
 void MKHttpProtocl::requestUploadPng(Callback, int uid, int sex, std::string filePath, std::vector<int> ids) {
-    std::string url = makeUrl("UpLoadPng", "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) +
-                                               getStringInVector(ids));
+    std::string url =
+        makeUrl("UpLoadPng", "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) + getStringInVector(ids));
     IDSSingleton<MKHttpClient>::GetInstance()->upLoadPngCurl(url, filePath);
 }
 

@@ -14,8 +14,7 @@ DataBase* DataBase::GetInstance() {
 
 DataBase::DataBase() : ResourceTable("AnimationData", "ID") {}
 
-std::string DataBase::storagePathFor(const std::string& writable, const std::string& key,
-                                     const std::string&) const {
+std::string DataBase::storagePathFor(const std::string& writable, const std::string& key, const std::string&) const {
     return writable + "/AnimatonData/skindata/" + key;
 }
 

@@ -63,8 +63,8 @@ std::map<int, Package> packagesById(const rapidjson::Value& data) {
         auto id = element.FindMember("bacid");
         auto md5 = element.FindMember("md5");
         auto reskey = element.FindMember("reskey");
-        if (id == element.MemberEnd() || !id->value.IsInt() || md5 == element.MemberEnd() ||
-            !md5->value.IsString() || reskey == element.MemberEnd() || !reskey->value.IsString())
+        if (id == element.MemberEnd() || !id->value.IsInt() || md5 == element.MemberEnd() || !md5->value.IsString() ||
+            reskey == element.MemberEnd() || !reskey->value.IsString())
             continue;
         packages[id->value.GetInt()] = Package{md5->value.GetString(), packageUrl(reskey->value.GetString())};
     }
@@ -108,8 +108,8 @@ void MKHttpBaseAction::notify(int result) {
 std::string MKHttpBaseAction::requestUrl() const {
     const MKSettings& settings = MKSettings::current();
     return settings.apiBaseUrl + "/setting/basicaction.html" + "?appversion=120" + "&os=ios" +
-           "&openid=" + settings.openid + "&cert=" + settings.cert + "&opentype=2" +
-           "&driverid=" + settings.driverid + "&cid=appstore";
+           "&openid=" + settings.openid + "&cert=" + settings.cert + "&opentype=2" + "&driverid=" + settings.driverid +
+           "&cid=appstore";
 }
 
 std::string MKHttpBaseAction::savedListPath() {

@@ -20,8 +20,7 @@ PngDataBase* PngDataBase::GetInstance() {
 
 PngDataBase::PngDataBase() : ResourceTable("XmlData", "Name") {}
 
-std::string PngDataBase::storagePathFor(const std::string& writable, const std::string&,
-                                        const std::string& url) const {
+std::string PngDataBase::storagePathFor(const std::string& writable, const std::string&, const std::string& url) const {
     return writable + "/ui/icon/" + afterLastSlash(url);
 }
 

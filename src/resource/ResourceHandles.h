@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdio>
-#include <memory>
-
 #include <curl/curl.h>
 #include <minizip/unzip.h>
+
+#include <cstdio>
+#include <memory>
 
 // Owning handles for the C resources of the download and unpack steps. Each closes its
 // resource when it goes out of scope; closing a null handle is never attempted.

@@ -30,8 +30,8 @@ ResourceTable::ResourceTable(std::string table, std::string keyColumn)
     _insertSql = "INSERT INTO " + _table + " (" + _keyColumn +
                  ", MD5, resURL, storagePath, isLatest) VALUES (?1, ?2, ?3, ?4, '1')";
     _deleteSql = "DELETE FROM " + _table + " WHERE " + _keyColumn + " = ?1";
-    for (const std::string& column : {_keyColumn, std::string("MD5"), std::string("resURL"),
-                                      std::string("storagePath"), std::string("isLatest")}) {
+    for (const std::string& column :
+         {_keyColumn, std::string("MD5"), std::string("resURL"), std::string("storagePath"), std::string("isLatest")}) {
         _selectSql[column] = "SELECT " + column + " FROM " + _table + " WHERE " + _keyColumn + " = ?1";
         _updateSql[column] = "UPDATE " + _table + " SET " + column + " = ?1 WHERE " + _keyColumn + " = ?2";
     }
@@ -67,15 +67,13 @@ bool ResourceTable::createDataBase() {
 
 bool ResourceTable::ensureOpen() { return _db.isOpen() || createDataBase(); }
 
-
 bool ResourceTable::beginWrite() {
     if (!ensureOpen()) return false;
     if (_db.inTransaction()) return true;
     if (s_batchOwner && s_batchOwner != this) s_batchOwner->commitPendingWrites();
     if (!_db.begin()) return false;
     s_batchOwner = this;
-    engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(
-        [this] { commitPendingWrites(); });
+    engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread([this] { commitPendingWrites(); });
     return true;
 }
 
@@ -115,9 +113,7 @@ bool ResourceTable::updataDataBase(std::string column, std::string value, std::s
     return runWrite(sql->second, {&value, &key});
 }
 
-bool ResourceTable::deleteData(std::string key) {
-    return runWrite(_deleteSql, {&key});
-}
+bool ResourceTable::deleteData(std::string key) { return runWrite(_deleteSql, {&key}); }
 
 bool ResourceTable::isExist(std::string key) {
     if (!ensureOpen()) return false;

@@ -87,8 +87,7 @@ private:
     bool beginWrite();
     bool runWrite(const std::string& sql, std::initializer_list<const std::string*> values);
     Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
-    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder,
-                    Waiter waiter);
+    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder, Waiter waiter);
     void endFetch(const std::string& key, const std::string& answer, bool succeeded);
 
     std::string _table;

@@ -22,8 +22,8 @@ using testsupport::kDevAccount;
 namespace {
 
 std::string commonQuery(const std::string& openid = kDevAccount.openid, const std::string& cert = kDevAccount.cert) {
-    return std::string("?appversion=120&os=ios&openid=") + openid + "&cert=" + cert + "&opentype=2&driverid=" +
-           kDevAccount.driverid + "&cid=appstore";
+    return std::string("?appversion=120&os=ios&openid=") + openid + "&cert=" + cert +
+           "&opentype=2&driverid=" + kDevAccount.driverid + "&cid=appstore";
 }
 
 // Decoded JSON reply of an API path; `encodedReply` says whether it came in the reply codec.
@@ -213,12 +213,12 @@ TEST_F(ApiServerTest, BuyingChangesWalletAndOwnedDresses) {
     const Case cases[] = {
         {"&uid=9032394&showStr=301", 0, 70, 20.5, 3, {101, 301}},
         {"&uid=9032394&showStr=102|501", 0, 100, 15.5, 1, {101, 102, 501}},
-        {"&uid=9032394&showStr=901", 0, 60, 20.5, 3, {101, 301, 501, 901}},       // package brings its members
-        {"&uid=9032394&showStr=101|-2|-3", 0, 100, 20.5, 3, {101}},                // owned and placeholders cost nothing
+        {"&uid=9032394&showStr=901", 0, 60, 20.5, 3, {101, 301, 501, 901}},  // package brings its members
+        {"&uid=9032394&showStr=101|-2|-3", 0, 100, 20.5, 3, {101}},          // owned and placeholders cost nothing
         {"&uid=9032394&showStr", 0, 100, 20.5, 3, {101}},
-        {"&uid=9032394&showStr=301|502", -6, 100, 20.5, 3, {101}},                 // diamonds short: nothing bought
-        {"&uid=9032394&showStr=301|999", -7, 100, 20.5, 3, {101}},                 // unknown dress: nothing bought
-        {"&uid=42&showStr=301", -5, 100, 20.5, 3, {101}},                          // not the account's user
+        {"&uid=9032394&showStr=301|502", -6, 100, 20.5, 3, {101}},  // diamonds short: nothing bought
+        {"&uid=9032394&showStr=301|999", -7, 100, 20.5, 3, {101}},  // unknown dress: nothing bought
+        {"&uid=42&showStr=301", -5, 100, 20.5, 3, {101}},           // not the account's user
         {"&uid=9032394&showStr=3a", -3, 100, 20.5, 3, {101}},
     };
     for (const Case& c : cases) {

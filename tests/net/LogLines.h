@@ -13,7 +13,8 @@
 inline std::string shownLine(const engine::LogLine& line) {
     if (line.tag.empty() && line.priority == engine::LOG_DEBUG) return line.text;
     static const char kLetters[] = "??VDIWE";
-    char letter = line.priority >= engine::LOG_VERBOSE && line.priority <= engine::LOG_ERROR ? kLetters[line.priority] : '?';
+    char letter =
+        line.priority >= engine::LOG_VERBOSE && line.priority <= engine::LOG_ERROR ? kLetters[line.priority] : '?';
     return std::string(1, letter) + "/" + line.tag + ": " + line.text;
 }
 

@@ -1,5 +1,3 @@
-#include "src/net/MD5.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/net/MD5.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "src/net/MKBase64.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 #include <string>
+
+#include "src/net/MKBase64.h"
 
 namespace {
 MKBase64* codec() { return IDSSingleton<MKBase64>::GetInstance(); }
@@ -28,8 +28,13 @@ TEST(MKBase64Test, EncodesTheCommonVectors) {
         const char* bytes;
         const char* text;
     };
-    const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-                          {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const Case cases[] = {{"", ""},
+                          {"f", "Zg=="},
+                          {"fo", "Zm8="},
+                          {"foo", "Zm9v"},
+                          {"foob", "Zm9vYg=="},
+                          {"fooba", "Zm9vYmE="},
+                          {"foobar", "Zm9vYmFy"}};
     for (const Case& c : cases) {
         EXPECT_EQ(codec()->encode(c.bytes), c.text) << "bytes \"" << c.bytes << "\"";
         EXPECT_EQ(codec()->decode(c.text), c.bytes) << "text \"" << c.text << "\"";
@@ -66,13 +71,13 @@ TEST(MKBase64Test, DecodeLengthRules) {
     };
     const Case cases[] = {
         {"", ""},
-        {"Zm9", ""},                  // shorter than one group
-        {"Zm9vYmFyZ", "foobar"},      // trailing one character ignored
-        {"Zm9vYmFyZg", "foobar"},     // trailing two
-        {"Zm9vYmFyZm9", "foobar"},    // trailing three
+        {"Zm9", ""},                // shorter than one group
+        {"Zm9vYmFyZ", "foobar"},    // trailing one character ignored
+        {"Zm9vYmFyZg", "foobar"},   // trailing two
+        {"Zm9vYmFyZm9", "foobar"},  // trailing three
         {"QUJD", "ABC"},
         {"Q!JD", std::string("\x40\x02\x43", 3)},  // a character outside the alphabet counts as 0
-        {"YQBi", "a"},                // "a\0b": the text ends at the zero byte
+        {"YQBi", "a"},                             // "a\0b": the text ends at the zero byte
         {"AAAA", ""},
     };
     for (const Case& c : cases) {

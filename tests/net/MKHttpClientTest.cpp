@@ -1,5 +1,3 @@
-#include "src/net/MKHttpClient.h"
-
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -12,6 +10,7 @@
 
 #include "engine/network/HttpClient.h"
 #include "src/net/MKBase64.h"
+#include "src/net/MKHttpClient.h"
 #include "src/net/MKHttpProtocl.h"
 #include "tests/net/LogLines.h"
 #include "tests/net/NetServer.h"
@@ -77,7 +76,11 @@ TEST_F(MKHttpClientTest, EveryCatalogueRequestGetsItsDecodedReplyOnTheEngineThre
         {"user shows", [=](Callback c) { p->requestUserShows(c, 42); }, "userShows"},
         {"user info", [=](Callback c) { p->requestUserInfo(c, me); }, "user"},
         {"buy", [=](Callback c) { p->requestBuyShow(c, me, {301}); }, "userShows"},
-        {"save", [=](Callback c) { p->requestSaveShow(c, me, {-1, -2, 301}); }, "userShows"},
+        {"save",
+         [=](Callback c) {
+             p->requestSaveShow(c, me, {-1, -2, 301});
+         },
+         "userShows"},
         {"thumbnail check", [=](Callback c) { p->requestDownLoad(c, me, 0, {301}); }, "code"},
     };
     const std::thread::id engineThread = std::this_thread::get_id();
@@ -200,7 +203,8 @@ TEST_F(MKHttpClientTest, ThumbnailUploadArrivesAsMultipartFiles) {
     ASSERT_TRUE(netServer().clearRequests());
     bool called = false;
     protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, path, {-1, 0, 301});
-    protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, dir.path() + "none.png", {7});
+    protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, dir.path() + "none.png",
+                                 {7});
 
     auto requests = netServer().requests();
     ASSERT_EQ(requests.size(), 1u);  // the missing file sent nothing
@@ -214,7 +218,8 @@ TEST_F(MKHttpClientTest, ThumbnailUploadArrivesAsMultipartFiles) {
     EXPECT_EQ(requests[0].files[0].size, png.size());
 
     // Stored for the outfit: the check now finds it.
-    auto check = roundTrip([&](MKHttpClient::Callback c) { protocol()->requestDownLoad(c, kDevAccount.uid, 0, {301}); });
+    auto check =
+        roundTrip([&](MKHttpClient::Callback c) { protocol()->requestDownLoad(c, kDevAccount.uid, 0, {301}); });
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->find("\"code\":0") != std::string::npos) << *check;
     EXPECT_FALSE(called);

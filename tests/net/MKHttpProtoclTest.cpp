@@ -1,11 +1,10 @@
-#include "src/net/MKHttpProtocl.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "src/net/MKHttpProtocl.h"
 #include "tests/net/LogLines.h"
 #include "tests/net/NetServer.h"
 #include "tests/support/TestSupport.h"
@@ -28,12 +27,18 @@ TEST(MKHttpProtoclTest, CommonQueryAndPathTable) {
         const char* path;
     };
     const Case cases[] = {
-        {"Typelist", "/mkShow/getTypelist.html"},  {"DressList", "/mkShow/getlist.html"},
-        {"BuyShow", "/mkShow/buyShow.html"},       {"SaveShow", "/mkShow/saveShow.html"},
-        {"UserShows", "/mkShow/getUserShows.html"}, {"SmallImage", "/mkShow/getSmallImage.html"},
-        {"AddSmallImage", "/mkShow/addSmallImage.html"}, {"UserInfo", "/sync/userinfo.html"},
-        {"ShowInfo", "/mkShow/getShowInfo.html"},  {"DownLoadPng", "/mkShow/getSmallImage.html"},
-        {"UpLoadPng", "/mkShow/addSmallImage.html"}, {"Nothing", ""},
+        {"Typelist", "/mkShow/getTypelist.html"},
+        {"DressList", "/mkShow/getlist.html"},
+        {"BuyShow", "/mkShow/buyShow.html"},
+        {"SaveShow", "/mkShow/saveShow.html"},
+        {"UserShows", "/mkShow/getUserShows.html"},
+        {"SmallImage", "/mkShow/getSmallImage.html"},
+        {"AddSmallImage", "/mkShow/addSmallImage.html"},
+        {"UserInfo", "/sync/userinfo.html"},
+        {"ShowInfo", "/mkShow/getShowInfo.html"},
+        {"DownLoadPng", "/mkShow/getSmallImage.html"},
+        {"UpLoadPng", "/mkShow/addSmallImage.html"},
+        {"Nothing", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(p->getPath(c.name), c.path) << c.name;
 }
@@ -44,7 +49,10 @@ TEST(MKHttpProtoclTest, IdListParameter) {
         const char* text;
     };
     const Case cases[] = {
-        {{11, 12, 13}, "&showStr=11|12|13"}, {{7}, "&showStr=7"}, {{}, "&showStr"}, {{-1, 0, 120}, "&showStr=-1|0|120"},
+        {{11, 12, 13}, "&showStr=11|12|13"},
+        {{7}, "&showStr=7"},
+        {{}, "&showStr"},
+        {{-1, 0, 120}, "&showStr=-1|0|120"},
     };
     for (const Case& c : cases) EXPECT_EQ(protocol()->getStringInVector(c.ids), c.text);
 }
@@ -62,14 +70,21 @@ TEST(MKHttpProtoclTest, RequestTargetsOnTheWire) {
         {[=](Callback c) { p->requestUserInfo(c, 42); }, "/sync/userinfo.html" + q + "&userid=42&uid=42"},
         {[=](Callback c) { p->requestDressList(c, 7, 2, 5, 12); }, "/mkShow/getlist.html" + q},
         {[=](Callback c) { p->requestAllDressData(c); }, "/mkShow/getlist.html" + q},
-        {[=](Callback c) { p->requestBuyShow(c, 5, {3, 14}); }, "/mkShow/buyShow.html" + q + "&uid=5&showStr=3|14"},
+        {[=](Callback c) {
+             p->requestBuyShow(c, 5, {3, 14});
+         },
+         "/mkShow/buyShow.html" + q + "&uid=5&showStr=3|14"},
         {[=](Callback c) { p->requestBuyShow(c, 5, {}); }, "/mkShow/buyShow.html" + q + "&uid=5&showStr"},
-        {[=](Callback c) { p->requestSaveShow(c, 9032394, {-1, -2, 120, -4}); },
+        {[=](Callback c) {
+             p->requestSaveShow(c, 9032394, {-1, -2, 120, -4});
+         },
          "/mkShow/saveShow.html" + q + "&uid=9032394&showStr=-1|-2|120|-4"},
         {[=](Callback c) { p->requestShowInfo(c, -3, -40); }, "/mkShow/getShowInfo.html" + q + "&uid=-3&pid=-40"},
         {[=](Callback c) { p->requestTypelist(c, 9032394); }, "/mkShow/getTypelist.html" + q + "&uid=9032394"},
         {[=](Callback c) { p->requestUserShows(c, -8); }, "/mkShow/getUserShows.html" + q + "&uid=-8"},
-        {[=](Callback c) { p->requestDownLoad(c, 9032394, 1, {0, 5}); },
+        {[=](Callback c) {
+             p->requestDownLoad(c, 9032394, 1, {0, 5});
+         },
          "/mkShow/getSmallImage.html" + q + "&uid=9032394&sex=1&showStr=0|5"},
     };
     ASSERT_TRUE(netServer().reset());

@@ -1,10 +1,10 @@
-#include "src/bridge/MKSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "src/bridge/MKSettings.h"
 
 namespace {
 
@@ -25,12 +25,18 @@ TEST(MKSettingsTest, SetByName) {
         bool accepted;
     };
     const Case cases[] = {
-        {"api-url", "http://127.0.0.1:9000/", true}, {"download-url", "http://127.0.0.1:9001//", true},
-        {"openid", "abc", true},                     {"cert", "def", true},
-        {"driverid", "ghi", true},                   {"uid", "42", true},
-        {"uid", "-7", true},                         {"uid", "12x", false},
-        {"uid", "", false},                          {"uid", "99999999999", false},
-        {"writable-path", "/tmp/w", true},           {"host-class", "a/b/C", true},
+        {"api-url", "http://127.0.0.1:9000/", true},
+        {"download-url", "http://127.0.0.1:9001//", true},
+        {"openid", "abc", true},
+        {"cert", "def", true},
+        {"driverid", "ghi", true},
+        {"uid", "42", true},
+        {"uid", "-7", true},
+        {"uid", "12x", false},
+        {"uid", "", false},
+        {"uid", "99999999999", false},
+        {"writable-path", "/tmp/w", true},
+        {"host-class", "a/b/C", true},
         {"colour", "red", false},
     };
     MKSettings s;
@@ -55,8 +61,8 @@ TEST(MKSettingsTest, BuildDefaultsComeFromTheBuild) {
 
 TEST(MKSettingsTest, ArgumentsInBothFormsLeaveTheRest) {
     MKSettings s;
-    std::vector<std::string> rest = s.applyArguments(
-        {"--uid=5", "--openid", "OID", "--headless", "scene.txt", "--uid", "nope", "--cert"});
+    std::vector<std::string> rest =
+        s.applyArguments({"--uid=5", "--openid", "OID", "--headless", "scene.txt", "--uid", "nope", "--cert"});
     EXPECT_EQ(s.myUserId, 5);
     EXPECT_EQ(s.openid, "OID");
     EXPECT_EQ(rest, (std::vector<std::string>{"--headless", "scene.txt", "--uid", "nope", "--cert"}));

@@ -1,5 +1,3 @@
-#include "src/resource/DataBase.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,6 +7,7 @@
 
 #include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
+#include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/PngDataBase.h"
 
@@ -93,9 +92,9 @@ TEST_F(DataBaseTest, AnswersWithinTheCallWithoutAJob) {
         const char* key;
         std::string expected;
     } cases[] = {
-        {"999", ""},                   // never announced
-        {"0123", ""},                  // keys beginning with "0" count as absent
-        {"55", packagePath("55")},     // current and on disk
+        {"999", ""},                // never announced
+        {"0123", ""},               // keys beginning with "0" count as absent
+        {"55", packagePath("55")},  // current and on disk
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -284,7 +283,13 @@ TEST_F(DataBaseTest, ReleasedHostsGetNoAnswerWhileTheOthersDo) {
     leaving->addChild(victim);
     auto gone = std::make_shared<Answer>();
     auto kept = std::make_shared<Answer>();
-    db->downLoadRes("66", [gone, victim](std::string text) { victim->setName(text); gone->calls++; }, leaving);
+    db->downLoadRes(
+        "66",
+        [gone, victim](std::string text) {
+            victim->setName(text);
+            gone->calls++;
+        },
+        leaving);
     db->downLoadRes("66", into(kept), host);
 
     leaving->release();
@@ -362,9 +367,7 @@ TEST_F(DataBaseTest, ColumnNamesOutsideTheTableAndHostileTextsChangeNothing) {
         std::string column;
         bool accepted;
     } cases[] = {
-        {"isLatest", true},
-        {"isLatest = '0', MD5", false},
-        {"isLatest = '0' WHERE 1 = 1 --", false},
+        {"isLatest", true}, {"isLatest = '0', MD5", false}, {"isLatest = '0' WHERE 1 = 1 --", false},
         {"Name", false},  // the other table's key
         {"", false},
     };

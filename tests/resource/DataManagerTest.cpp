@@ -1,5 +1,3 @@
-#include "src/resource/DataManager.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 
 #include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
+#include "src/resource/DataManager.h"
 #include "src/resource/UpgradeManagerDelegate.h"
 
 namespace {
@@ -84,10 +83,8 @@ TEST_F(DataManagerTest, FileThatIsNotAnArchiveIsStoredAsDownloaded) {
 
 TEST_F(DataManagerTest, ArchiveUnpacksIntoTheStorageFolderAndStays) {
     std::string arm = noise(5000, 4);
-    serveZip("/res/123.zip", ZipBuilder()
-                                 .directory("123/")
-                                 .file("123/skin.xml", "<skin/>")
-                                 .file("123/deep/er/arm.png", arm));
+    serveZip("/res/123.zip",
+             ZipBuilder().directory("123/").file("123/skin.xml", "<skin/>").file("123/deep/er/arm.png", arm));
     startServer();
     auto outcome = std::make_shared<JobOutcome>();
     log.clear();
@@ -226,9 +223,19 @@ TEST_F(DataManagerTest, HostReleasedDuringTheDownloadReceivesNothing) {
     host->addChild(victim);
     auto outcome = std::make_shared<JobOutcome>();
     DataManager* job = DataManager::create(
-        url("/res/gone.png"), storage, [victim, outcome](int) { victim->setTag(1); outcome->errors.push_back(1); },
-        [victim, outcome](int p) { victim->setTag(2); outcome->progress.push_back(p); },
-        [victim, outcome] { victim->setTag(3); ++outcome->successes; });
+        url("/res/gone.png"), storage,
+        [victim, outcome](int) {
+            victim->setTag(1);
+            outcome->errors.push_back(1);
+        },
+        [victim, outcome](int p) {
+            victim->setTag(2);
+            outcome->progress.push_back(p);
+        },
+        [victim, outcome] {
+            victim->setTag(3);
+            ++outcome->successes;
+        });
     host->addChild(job);
     long liveBefore = engine::Ref::liveCount();
 

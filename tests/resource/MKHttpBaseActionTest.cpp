@@ -1,5 +1,3 @@
-#include "src/resource/MKHttpBaseAction.h"
-
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -13,6 +11,7 @@
 #include "src/bridge/MKSettings.h"
 #include "src/net/MKHttpClient.h"
 #include "src/resource/DataManager.h"
+#include "src/resource/MKHttpBaseAction.h"
 
 namespace {
 
@@ -69,10 +68,10 @@ protected:
     // A base action package "/base/<name>.zip" laid out as the avatar expects.
     void servePackage(const std::string& name) {
         serveZip("/base/" + name + ".zip", ZipBuilder()
-                                                .directory(name + "/")
-                                                .file(name + "/" + name + ".ExportJson", "{\"name\":\"" + name + "\"}")
-                                                .file(name + "/" + name + "0.png", noise(2000, 11))
-                                                .file(name + "/" + name + "0.plist", "<plist/>"));
+                                               .directory(name + "/")
+                                               .file(name + "/" + name + ".ExportJson", "{\"name\":\"" + name + "\"}")
+                                               .file(name + "/" + name + "0.png", noise(2000, 11))
+                                               .file(name + "/" + name + "0.plist", "<plist/>"));
     }
     std::string exportFolder() const { return writable() + "/AnimatonData/exportjson/"; }
     std::string saved() const { return readFile(MKHttpBaseAction::savedListPath()); }
@@ -83,7 +82,7 @@ protected:
     void waitForQueuedReplies() {
         bool back = false;
         IDSSingleton<MKHttpClient>::GetInstance()->getRequest([&back](std::string&) { back = true; },
-                                                             bootstrap->requestUrl(), false, true);
+                                                              bootstrap->requestUrl(), false, true);
         ASSERT_TRUE(testsupport::runUntil([&] { return back; }));
     }
     size_t packageRequests() {

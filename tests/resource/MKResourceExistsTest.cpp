@@ -1,7 +1,6 @@
-#include "src/resource/MKResourceExists.h"
-
 #include <gtest/gtest.h>
 
+#include "src/resource/MKResourceExists.h"
 #include "tests/net/LogLines.h"
 #include "tests/support/TestSupport.h"
 

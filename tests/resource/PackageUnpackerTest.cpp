@@ -1,5 +1,3 @@
-#include "src/resource/PackageUnpacker.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <set>
 
 #include "ZipBuilder.h"
+#include "src/resource/PackageUnpacker.h"
 #include "tests/net/LogLines.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,9 +50,9 @@ TEST_F(PackageUnpackerTest, UnpacksDirectoryEntriesAndNestedFoldersWithoutThem) 
     EXPECT_TRUE(isDirectory(storage + "123/empty"));
     // The whole engine log of the unpack; the folder made by the directory entry is not
     // created a second time.
-    EXPECT_EQ(shownLines(log), (std::vector<std::string>{"start uncompressing", "create directory " + storage + "123/parts",
-                                                         "create directory " + storage + "123/parts/left",
-                                                         "end uncompressing"}));
+    EXPECT_EQ(shownLines(log),
+              (std::vector<std::string>{"start uncompressing", "create directory " + storage + "123/parts",
+                                        "create directory " + storage + "123/parts/left", "end uncompressing"}));
 }
 
 TEST_F(PackageUnpackerTest, DirectoryEntryCreatesOneLevelOnly) {
@@ -61,7 +60,8 @@ TEST_F(PackageUnpackerTest, DirectoryEntryCreatesOneLevelOnly) {
 
     EXPECT_FALSE(PackageUnpacker::unpack(archive, storage));
 
-    EXPECT_EQ(shownLines(log), (std::vector<std::string>{"start uncompressing", "can not create directory " + storage + "a/b/"}));
+    EXPECT_EQ(shownLines(log),
+              (std::vector<std::string>{"start uncompressing", "can not create directory " + storage + "a/b/"}));
     EXPECT_FALSE(pathExists(storage + "a"));
 }
 
@@ -108,9 +108,8 @@ TEST_F(PackageUnpackerTest, EntrySafetyRuleTable) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"pkg/skin.xml", true}, {"pkg/", true},       {"a..b", true},       {"..a/b", true},
-        {"../x", false},        {"x/../y", false},    {"x/..", false},      {"/x", false},
-        {"x//y", true},         {"x/./y", true},      {"..", false},        {"x/../", false},
+        {"pkg/skin.xml", true}, {"pkg/", true}, {"a..b", true}, {"..a/b", true}, {"../x", false}, {"x/../y", false},
+        {"x/..", false},        {"/x", false},  {"x//y", true}, {"x/./y", true}, {"..", false},   {"x/../", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PackageUnpacker::isSafeEntryName(c.name), c.safe) << c.name;
 }
@@ -124,7 +123,8 @@ TEST_F(PackageUnpackerTest, FailuresOfEachStepAreLoggedAndFail) {
     // No file.
     log.clear();
     EXPECT_FALSE(PackageUnpacker::unpack(dir.path() + "missing.zip", storage));
-    EXPECT_EQ(shownLines(log), std::vector<std::string>{"can not open downloaded zip file " + dir.path() + "missing.zip"});
+    EXPECT_EQ(shownLines(log),
+              std::vector<std::string>{"can not open downloaded zip file " + dir.path() + "missing.zip"});
 
     // A file entry whose destination is a folder.
     log.clear();
@@ -146,7 +146,8 @@ TEST_F(PackageUnpackerTest, CorruptEntryDataFailsWithTheReadError) {
     std::vector<std::string> shown = shownLines(log);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "start uncompressing");
-    EXPECT_TRUE(std::regex_match(shown[1], std::regex("can not read zip file big\\.bin, error code is -[0-9]+"))) << shown[1];
+    EXPECT_TRUE(std::regex_match(shown[1], std::regex("can not read zip file big\\.bin, error code is -[0-9]+")))
+        << shown[1];
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "src/resource/UrlDownManager.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "ResourceTestFixture.h"
 #include "src/resource/DataManager.h"
+#include "src/resource/UrlDownManager.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <rapidjson/document.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -17,16 +18,13 @@
 #include <fstream>
 #include <thread>
 
-#include <rapidjson/document.h>
-
 #include "devserver/DevText.h"
 
 extern char** environ;
 
 namespace testsupport {
 
-const DevAccount kDevAccount = {9032394, "devOpenid0123456789abcdefXYZ",
-                                "devCert0123456789abcdefghijklmnopqrstuvwxyzQ",
+const DevAccount kDevAccount = {9032394, "devOpenid0123456789abcdefXYZ", "devCert0123456789abcdefghijklmnopqrstuvwxyzQ",
                                 "5E2D0C1B-8A7F-4E3D-9C2B-1A0F9E8D7C6B"};
 
 namespace {
@@ -332,11 +330,11 @@ int DevServer::get(const std::string& target, std::string* body) const {
 }
 
 bool DevServer::setFault(const DevServerFault& f) {
-    std::string q = "/__control/fault?prefix=" + devtext::percentEncode(f.prefix) + "&status=" + std::to_string(f.status) +
-                    "&delay=" + std::to_string(f.delayMs) + "&stall=" + std::to_string(f.stallMs) +
-                    "&truncate=" + (f.truncate ? "1" : "0") + "&corrupt=" + (f.corrupt ? "1" : "0") +
-                    "&slow=" + std::to_string(f.slowBytesPerSecond) + "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") +
-                    "&times=" + std::to_string(f.times);
+    std::string q = "/__control/fault?prefix=" + devtext::percentEncode(f.prefix) +
+                    "&status=" + std::to_string(f.status) + "&delay=" + std::to_string(f.delayMs) +
+                    "&stall=" + std::to_string(f.stallMs) + "&truncate=" + (f.truncate ? "1" : "0") +
+                    "&corrupt=" + (f.corrupt ? "1" : "0") + "&slow=" + std::to_string(f.slowBytesPerSecond) +
+                    "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") + "&times=" + std::to_string(f.times);
     return get(q) == 200;
 }
 

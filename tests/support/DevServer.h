@@ -19,14 +19,14 @@ extern const DevAccount kDevAccount;
 // A fault for every request whose path starts with `prefix` (see the devserver's fault table).
 struct DevServerFault {
     std::string prefix;
-    int status = 0;               // answer this HTTP status
-    int delayMs = 0;              // wait before answering
-    int stallMs = 0;              // send half the body, go silent this long, close
-    bool truncate = false;        // send half the announced body, close
-    bool corrupt = false;         // change bytes, keep the length
-    int slowBytesPerSecond = 0;   // trickle the body
-    bool wrongMd5 = false;        // listings misreport the digest of files under the prefix
-    int times = -1;               // -1: every request; else that many
+    int status = 0;              // answer this HTTP status
+    int delayMs = 0;             // wait before answering
+    int stallMs = 0;             // send half the body, go silent this long, close
+    bool truncate = false;       // send half the announced body, close
+    bool corrupt = false;        // change bytes, keep the length
+    int slowBytesPerSecond = 0;  // trickle the body
+    bool wrongMd5 = false;       // listings misreport the digest of files under the prefix
+    int times = -1;              // -1: every request; else that many
 };
 
 // One request as the server received it.

@@ -37,8 +37,8 @@ void stepFrames(int count) {
 
 bool runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(timeoutSeconds));
+    auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     while (!condition()) {
         if (Clock::now() >= deadline) return false;
         stepFrames(1);

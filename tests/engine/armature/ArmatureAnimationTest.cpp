@@ -1,9 +1,8 @@
-#include "engine/armature/ArmatureAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Director.h"
 #include "engine/node/Scene.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"
@@ -24,9 +23,11 @@ struct EventLog {
                 static const char* names[] = {"start", "complete", "loop"};
                 entries.push_back(std::string(names[type]) + ":" + id);
             });
-        armature->getAnimation()->setFrameEventCallFunc([this](Bone* bone, const std::string& evt, int origin, int current) {
-            entries.push_back(bone->getName() + "/" + evt + "@" + std::to_string(origin) + "," + std::to_string(current));
-        });
+        armature->getAnimation()->setFrameEventCallFunc(
+            [this](Bone* bone, const std::string& evt, int origin, int current) {
+                entries.push_back(bone->getName() + "/" + evt + "@" + std::to_string(origin) + "," +
+                                  std::to_string(current));
+            });
     }
 };
 
@@ -99,7 +100,9 @@ TEST_F(ArmatureAnimationTest, EventTimingInEngineFrames) {
     armature->getAnimation()->setMovementEventCallFunc([&](Armature*, MovementEventType type, const std::string&) {
         seen.push_back({type == engine::START ? "start" : type == engine::LOOP_COMPLETE ? "loop" : "complete", frame});
     });
-    armature->getAnimation()->setFrameEventCallFunc([&](Bone*, const std::string& evt, int, int) { seen.push_back({evt, frame}); });
+    armature->getAnimation()->setFrameEventCallFunc([&](Bone*, const std::string& evt, int, int) {
+        seen.push_back({evt, frame});
+    });
     armature->getAnimation()->play("wave");
     for (frame = 1; frame <= 40; ++frame) testsupport::stepFrames(1);
 
@@ -151,7 +154,8 @@ TEST_F(ArmatureAnimationTest, FrameEventsPerBoneIncludingKeysJumpedOver) {
 // "idle" with a visible arm at x −10 and a 4-tick blend (60 ticks per second).
 std::string blendExport() {
     std::string text = replaced(demoExport(), "\"dI\": -1, \"x\": 0.0", "\"dI\": 0, \"x\": -10.0");
-    return replaced(text, "\"to\": 0, \"drTW\": 0, \"twE\": 0, \"sc\": 1.0", "\"to\": 4, \"drTW\": 0, \"twE\": 0, \"sc\": 1.0");
+    return replaced(text, "\"to\": 0, \"drTW\": 0, \"twE\": 0, \"sc\": 1.0",
+                    "\"to\": 4, \"drTW\": 0, \"twE\": 0, \"sc\": 1.0");
 }
 
 TEST_F(ArmatureAnimationTest, BlendsInFromTheCurrentPose) {
@@ -183,10 +187,12 @@ TEST_F(ArmatureAnimationTest, BlendsInFromTheCurrentPose) {
 }
 
 TEST_F(ArmatureAnimationTest, BlendTakesTheShortWayRoundForSkew) {
-    std::string text = replaced(blendExport(), "\"kX\": 0.2618, \"kY\": -0.2618",
-                                "\"kX\": 3.0, \"kY\": -3.0");
-    text = replaced(text, "\"dI\": 0, \"x\": -10.0, \"y\": 0.0,\n              \"z\": 0, \"cX\": 1.0, \"cY\": 1.0, \"kX\": 0.0, \"kY\": 0.0",
-                    "\"dI\": 0, \"x\": -10.0, \"y\": 0.0,\n              \"z\": 0, \"cX\": 1.0, \"cY\": 1.0, \"kX\": -3.0, \"kY\": 3.0");
+    std::string text = replaced(blendExport(), "\"kX\": 0.2618, \"kY\": -0.2618", "\"kX\": 3.0, \"kY\": -3.0");
+    text = replaced(text,
+                    "\"dI\": 0, \"x\": -10.0, \"y\": 0.0,\n              \"z\": 0, \"cX\": 1.0, \"cY\": 1.0, \"kX\": "
+                    "0.0, \"kY\": 0.0",
+                    "\"dI\": 0, \"x\": -10.0, \"y\": 0.0,\n              \"z\": 0, \"cX\": 1.0, \"cY\": 1.0, \"kX\": "
+                    "-3.0, \"kY\": 3.0");
     ASSERT_TRUE(registerExport("skew.ExportJson", text));
     Armature* armature = Armature::create("demo");
     ASSERT_NE(armature, nullptr);

@@ -1,7 +1,6 @@
-#include "engine/armature/ArmatureDataManager.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/ArmatureDataManager.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"
 
 using namespace armaturetest;
@@ -48,16 +47,16 @@ TEST_F(ArmatureDataManagerTest, GivenAtlasPathsAreUsedInstead) {
     writeFile(dir.path() + "given.ExportJson", text);
     writeFile(dir.path() + "sheet.plist", demoAtlasPlist());
     ASSERT_TRUE(demoAtlasImage().savePNG(dir.path() + "sheet.png"));
-    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(dir.path() + "sheet.png", dir.path() + "sheet.plist",
-                                                                        dir.path() + "given.ExportJson"));
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        dir.path() + "sheet.png", dir.path() + "sheet.plist", dir.path() + "given.ExportJson"));
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("parts/arm.png"), nullptr);
     EXPECT_NE(Armature::create("demo"), nullptr);
 }
 
 TEST_F(ArmatureDataManagerTest, ExportWithoutAtlasStillRegisters) {
     testsupport::LogCapture logs;
-    ASSERT_TRUE(registerExport("alone.ExportJson",
-                               replaced(demoExport(), "[ \"demo0.plist\" ]", "[ \"nothere.plist\" ]")));
+    ASSERT_TRUE(
+        registerExport("alone.ExportJson", replaced(demoExport(), "[ \"demo0.plist\" ]", "[ \"nothere.plist\" ]")));
     EXPECT_TRUE(logs.contains("nothere.plist"));
     Armature* armature = Armature::create("demo");
     ASSERT_NE(armature, nullptr);
@@ -75,10 +74,12 @@ TEST_F(ArmatureDataManagerTest, BrokenExportsRegisterNothing) {
     } cases[] = {
         {"missing.ExportJson", "", "file not found"},
         {"garbage.ExportJson", "<xml/>", "not JSON"},
-        {"noname.ExportJson", replaced(d, "\"name\": \"demo\", \"version\"", "\"version\""), "armature_data[0].name: missing"},
+        {"noname.ExportJson", replaced(d, "\"name\": \"demo\", \"version\"", "\"version\""),
+         "armature_data[0].name: missing"},
         {"types.ExportJson", replaced(d, "\"bone_data\": [", "\"bone_data\": 5, \"x\": ["), "bone_data: not an array"},
         {"cycle.ExportJson", replaced(d, "\"parent\": \"\"", "\"parent\": \"arm\""), "cycle of parents"},
-        {"frames.ExportJson", replaced(d, "\"frame_data\": [", "\"frame_data\": 12, \"x\": ["), "frame_data: not an array"},
+        {"frames.ExportJson", replaced(d, "\"frame_data\": [", "\"frame_data\": 12, \"x\": ["),
+         "frame_data: not an array"},
     };
     for (const Case& c : cases) {
         testsupport::LogCapture logs;

@@ -26,9 +26,7 @@ protected:
         return back;
     }
     // Pixel at design point (x, y), y up.
-    static uint32_t at(const engine::Image& image, float x, float y) {
-        return image.pixel(int(x), int(100 - y));
-    }
+    static uint32_t at(const engine::Image& image, float x, float y) { return image.pixel(int(x), int(100 - y)); }
 };
 
 // Initial pose: body at (100, 0) with anchor (32, 0), its trimmed 60 x 50 quad at x 70…130,
@@ -48,9 +46,9 @@ TEST_F(ArmatureDrawTest, TwoBonesLandWhereTheMathsSays) {
     };
     const engine::Vec2 middle = armPoint(10, 21), top = armPoint(10, 36), overBody = armPoint(6, 8);
     EXPECT_EQ(at(image, middle.x, middle.y), kArmPixel);
-    EXPECT_EQ(at(image, top.x, top.y), kArmPixel);         // leans right: clockwise
+    EXPECT_EQ(at(image, top.x, top.y), kArmPixel);            // leans right: clockwise
     EXPECT_EQ(at(image, overBody.x, overBody.y), kArmPixel);  // above the body where they overlap
-    EXPECT_EQ(at(image, 2 * 130 - top.x, top.y), 0u);      // the counter-clockwise mirror is empty
+    EXPECT_EQ(at(image, 2 * 130 - top.x, top.y), 0u);         // the counter-clockwise mirror is empty
     EXPECT_EQ(at(image, 10, 90), 0u);
 
     // Hidden arm: only the body is drawn.
@@ -91,7 +89,8 @@ TEST_F(ArmatureDrawTest, ScaledDrawingHonoursTheAtlasTextureParameters) {
         return renderer.stats();
     };
     EXPECT_EQ(drawStats().mipmappedQuads, 0u);
-    engine::Texture2D* texture = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("parts/arm.png")->getTexture();
+    engine::Texture2D* texture =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("parts/arm.png")->getTexture();
     texture->generateMipmap();
     engine::Texture2D::TexParams params;
     params.minFilter = engine::Texture2D::LINEAR_MIPMAP_LINEAR;

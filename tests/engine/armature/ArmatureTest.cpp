@@ -1,7 +1,6 @@
-#include "engine/armature/Armature.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/Armature.h"
 #include "engine/armature/Skin.h"
 #include "engine/base/Director.h"
 #include "engine/node/Scene.h"
@@ -98,7 +97,8 @@ TEST_F(ArmatureTest, StaticMovementHidesTheArm) {
     Armature* armature = createDemo();
     ASSERT_NE(armature, nullptr);
     int events = 0;
-    armature->getAnimation()->setMovementEventCallFunc([&](Armature*, engine::MovementEventType, const std::string&) { ++events; });
+    armature->getAnimation()->setMovementEventCallFunc(
+        [&](Armature*, engine::MovementEventType, const std::string&) { ++events; });
     armature->getAnimation()->play("idle");
     for (int i = 0; i < 48; ++i) armature->update(testsupport::kFrame);
     EXPECT_EQ(armature->getBone("arm")->getDisplayIndex(), -1);

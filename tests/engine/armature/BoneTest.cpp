@@ -1,7 +1,6 @@
-#include "engine/armature/Bone.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/Bone.h"
 #include "engine/armature/Skin.h"
 #include "engine/base/Director.h"
 #include "engine/node/Scene.h"
@@ -76,7 +75,8 @@ TEST_F(BoneTest, InstalledDisplayReplacesTheOldOneAndSurvivesKeys) {
         ASSERT_EQ(arm->getDisplayRenderNode(), replacement) << "frame " << i;
     }
     // Placed by the arm bone (the slot's skin placement is identity here).
-    const Vec2 anchorAt = engine::applyAffine(replacement->getAnchorPointInPoints(), replacement->getNodeToParentTransform());
+    const Vec2 anchorAt =
+        engine::applyAffine(replacement->getAnchorPointInPoints(), replacement->getNodeToParentTransform());
     EXPECT_NEAR(anchorAt.x, arm->getWorldInfo().x, 1e-3);
     EXPECT_NEAR(anchorAt.y, arm->getWorldInfo().y, 1e-3);
 
@@ -112,8 +112,8 @@ TEST_F(BoneTest, InstalledPictureTakesTheAnchorOfItsTextureEntry) {
         EXPECT_NEAR(skin->getAnchorPoint().y, c.anchor.y, 1e-6) << c.frame;
         // The picture's bottom-left corner sits at −anchor in bone space.
         const Vec2 corner = engine::applyAffine(Vec2(0, 0), skin->getNodeToParentTransform());
-        const Vec2 expected = engine::applyAffine(
-            Vec2(-c.anchor.x * c.size.width, -c.anchor.y * c.size.height), body->getNodeToArmatureTransform());
+        const Vec2 expected = engine::applyAffine(Vec2(-c.anchor.x * c.size.width, -c.anchor.y * c.size.height),
+                                                  body->getNodeToArmatureTransform());
         EXPECT_NEAR(corner.x, expected.x, 1e-3) << c.frame;
         EXPECT_NEAR(corner.y, expected.y, 1e-3) << c.frame;
     }

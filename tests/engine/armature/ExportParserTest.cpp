@@ -1,13 +1,12 @@
-#include "engine/armature/ExportParser.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/ExportParser.h"
 #include "tests/engine/armature/ArmatureFixtures.h"
 
-using engine::ExportData;
-using engine::ExportParser;
 using armaturetest::demoExport;
 using armaturetest::replaced;
+using engine::ExportData;
+using engine::ExportParser;
 
 namespace {
 
@@ -87,7 +86,8 @@ TEST(ExportParser, RejectsBrokenExportsNamingTheMember) {
          "armature_data[0].bone_data[0].parent: cycle of parents"},
         {"duplicate bone", replaced(d, "\"name\": \"body\", \"parent\"", "\"name\": \"arm\", \"parent\""),
          "duplicate bone name 'arm'"},
-        {"no animation of the armature's name", replaced(d, "\"name\": \"demo\",\n    \"mov_data\"", "\"name\": \"other\",\n    \"mov_data\""),
+        {"no animation of the armature's name",
+         replaced(d, "\"name\": \"demo\",\n    \"mov_data\"", "\"name\": \"other\",\n    \"mov_data\""),
          "armature_data[0].name: no animation_data entry named 'demo'"},
         {"movement without dr", replaced(d, "\"dr\": 20, ", ""), "animation_data[0].mov_data[0].dr: missing"},
         {"negative dr", replaced(d, "\"dr\": 20", "\"dr\": -1"), "mov_data[0].dr: negative"},
@@ -119,7 +119,8 @@ TEST(ExportParser, UnknownParentMakesARootBone) {
 }
 
 TEST(ExportParser, SortsKeysStablyByPosition) {
-    std::string text = replaced(demoExport(), "{ \"fi\": 10, \"dI\": 0, \"x\": 5.0", "{ \"fi\": 25, \"dI\": 0, \"x\": 5.0");
+    std::string text =
+        replaced(demoExport(), "{ \"fi\": 10, \"dI\": 0, \"x\": 5.0", "{ \"fi\": 25, \"dI\": 0, \"x\": 5.0");
     text = replaced(text, "{ \"fi\": 20, \"dI\": 0, \"x\": 0.0", "{ \"fi\": 0, \"dI\": 0, \"x\": 7.0");
     const ExportData d = parseOk(text);
     const auto& frames = d.animations[0].movements[0].findTrack("arm")->frames;

@@ -1,6 +1,6 @@
-#include "engine/armature/TrackSampler.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/armature/TrackSampler.h"
 
 using engine::FrameData;
 using engine::TrackData;

@@ -1,8 +1,8 @@
-#include "engine/armature/TransformData.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/armature/TransformData.h"
 
 using engine::TransformData;
 
@@ -10,7 +10,12 @@ namespace {
 
 TransformData values(float x, float y, float cX, float cY, float kX, float kY) {
     TransformData t;
-    t.x = x; t.y = y; t.cX = cX; t.cY = cY; t.kX = kX; t.kY = kY;
+    t.x = x;
+    t.y = y;
+    t.cX = cX;
+    t.cY = cY;
+    t.kX = kX;
+    t.kY = kY;
     return t;
 }
 
@@ -38,7 +43,8 @@ TEST(TransformData, MatrixOfSkewsAndScales) {
 }
 
 TEST(TransformData, FrameScaleIsAdditive) {
-    const TransformData r = engine::addFrameDelta(values(30, 40, 2, 1, 0.5f, -0.5f), values(5, -1, 1.2f, 0.9f, 0.25f, -0.25f));
+    const TransformData r =
+        engine::addFrameDelta(values(30, 40, 2, 1, 0.5f, -0.5f), values(5, -1, 1.2f, 0.9f, 0.25f, -0.25f));
     EXPECT_FLOAT_EQ(r.x, 35);
     EXPECT_FLOAT_EQ(r.y, 39);
     EXPECT_FLOAT_EQ(r.cX, 2.2f);

@@ -1,5 +1,3 @@
-#include "engine/audio/AudioEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "tests/engine/audio/OggWriter.h"
 #include "tests/support/TestSupport.h"
@@ -79,9 +78,7 @@ protected:
     AudioEngine* _audio = nullptr;
 };
 
-TEST_F(AudioEngineTest, RunsOnTheSilentDriver) {
-    EXPECT_EQ(_audio->getDriverName(), "dummy");
-}
+TEST_F(AudioEngineTest, RunsOnTheSilentDriver) { EXPECT_EQ(_audio->getDriverName(), "dummy"); }
 
 TEST_F(AudioEngineTest, TwoEffectsPlayAtOnceWithDifferentHandles) {
     AudioEngine::Handle first = _audio->play2d("long.wav");
@@ -98,8 +95,7 @@ TEST_F(AudioEngineTest, PlaysWavAndOggUntilTheirEnd) {
         AudioEngine::Handle handle = _audio->play2d(file);
         ASSERT_NE(handle, AudioEngine::kInvalidHandle) << file;
         EXPECT_EQ(_audio->getState(handle), State::Playing) << file;
-        EXPECT_TRUE(testsupport::runUntil([&] { return _audio->getState(handle) == State::Stopped; }, 5.0))
-            << file;
+        EXPECT_TRUE(testsupport::runUntil([&] { return _audio->getState(handle) == State::Stopped; }, 5.0)) << file;
     }
 }
 
@@ -114,14 +110,10 @@ TEST_F(AudioEngineTest, ByHandleOperationsChangeOnlyThatEffect) {
         size_t target;
         std::vector<State> expected;
     } steps[] = {
-        {"pause 0", Pause, 0, {Z, P, P}},
-        {"pause 1", Pause, 1, {Z, Z, P}},
-        {"resume 0", Resume, 0, {P, Z, P}},
-        {"resume 0 again", Resume, 0, {P, Z, P}},
-        {"stop 2", Stop, 2, {P, Z, S}},
-        {"resume stopped 2", Resume, 2, {P, Z, S}},
-        {"stop paused 1", Stop, 1, {P, S, S}},
-        {"pause stopped 1", Pause, 1, {P, S, S}},
+        {"pause 0", Pause, 0, {Z, P, P}},      {"pause 1", Pause, 1, {Z, Z, P}},
+        {"resume 0", Resume, 0, {P, Z, P}},    {"resume 0 again", Resume, 0, {P, Z, P}},
+        {"stop 2", Stop, 2, {P, Z, S}},        {"resume stopped 2", Resume, 2, {P, Z, S}},
+        {"stop paused 1", Stop, 1, {P, S, S}}, {"pause stopped 1", Pause, 1, {P, S, S}},
     };
     for (const Step& step : steps) {
         switch (step.operation) {

@@ -84,8 +84,7 @@ TEST_F(ActionTest, TimingsAndEndStates) {
         {"scale to", [] { return ScaleTo::create(0.5f, 2, 3); }, 0.5f, 12, {{100, 100}, 2, 3}, {}},
         {"scale by", [] { return ScaleBy::create(0.25f, 2); }, 0.25f, 6, {{100, 100}, 3, 1}, scaled},
         {"rotate to", [] { return RotateTo::create(0.5f, 90); }, 0.5f, 12, {{100, 100}, 1, 1, 90}, {}},
-        {"rotate to the long angle", [] { return RotateTo::create(0.5f, 270); }, 0.5f, 12,
-         {{100, 100}, 1, 1, 270}, {}},
+        {"rotate to the long angle", [] { return RotateTo::create(0.5f, 270); }, 0.5f, 12, {{100, 100}, 1, 1, 270}, {}},
         {"rotate by", [] { return RotateBy::create(1, -30); }, 1, 24, {{100, 100}, 1, 1, -30}, {}},
         {"jump by", [] { return JumpBy::create(1, Vec2(100, 0), 50, 2); }, 1, 24, {{200, 100}}, {}},
         {"jump to", [] { return JumpTo::create(0.5f, Vec2(10, 20), 80, 1); }, 0.5f, 12, {{10, 20}}, {}},
@@ -94,29 +93,45 @@ TEST_F(ActionTest, TimingsAndEndStates) {
         {"fade to", [] { return FadeTo::create(0.5f, 128); }, 0.5f, 12, faded(128), {}},
         {"delay", [] { return DelayTime::create(1); }, 1, 24, {}, {}},
         {"sequence of a 0.5 s move and a 1 s delay",
-         [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), DelayTime::create(1)); }, 1.5f, 36,
-         {{110, 100}}, {}},
-        {"sequence of one", [] { return Sequence::create(MoveBy::create(0.5f, Vec2(0, 10)), nullptr); }, 0.5f,
-         12, {{100, 110}}, {}},
+         [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), DelayTime::create(1)); },
+         1.5f,
+         36,
+         {{110, 100}},
+         {}},
+        {"sequence of one",
+         [] { return Sequence::create(MoveBy::create(0.5f, Vec2(0, 10)), nullptr); },
+         0.5f,
+         12,
+         {{100, 110}},
+         {}},
         {"sequence of three",
          [] {
-             return Sequence::createWithVector({MoveBy::create(0.25f, Vec2(10, 0)), DelayTime::create(0.5f),
-                                                MoveBy::create(0.25f, Vec2(0, 10))});
+             return Sequence::createWithVector(
+                 {MoveBy::create(0.25f, Vec2(10, 0)), DelayTime::create(0.5f), MoveBy::create(0.25f, Vec2(0, 10))});
          },
-         1, 24, {{110, 110}}, {}},
+         1,
+         24,
+         {{110, 110}},
+         {}},
         {"spawn lasts as long as its longest member",
-         [] { return Spawn::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(2, Vec2(0, 30))); }, 2, 48,
-         {{110, 130}}, {}},
+         [] { return Spawn::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(2, Vec2(0, 30))); },
+         2,
+         48,
+         {{110, 130}},
+         {}},
         {"spawn of a move and a jump adds both",
          [] { return Spawn::create(MoveBy::create(1, Vec2(40, 0)), JumpBy::create(0.5f, Vec2(0, 20), 30, 1)); },
-         1, 24, {{140, 120}}, {}},
-        {"repeat", [] { return Repeat::create(MoveBy::create(0.25f, Vec2(10, 0)), 3); }, 0.75f, 18,
-         {{130, 100}}, {}},
+         1,
+         24,
+         {{140, 120}},
+         {}},
+        {"repeat", [] { return Repeat::create(MoveBy::create(0.25f, Vec2(10, 0)), 3); }, 0.75f, 18, {{130, 100}}, {}},
         {"repeat of a sequence",
-         [] {
-             return Repeat::create(Sequence::create(ScaleTo::create(0.25f, 2), ScaleTo::create(0.25f, 1)), 2);
-         },
-         1, 24, {}, {}},
+         [] { return Repeat::create(Sequence::create(ScaleTo::create(0.25f, 2), ScaleTo::create(0.25f, 1)), 2); },
+         1,
+         24,
+         {},
+         {}},
     };
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +163,8 @@ TEST_F(ActionTest, ProgressHalfwayThrough) {
         {"rotate to turns the short way", [] { return RotateTo::create(1, 270); },
          [](Node* n) { return n->getRotation(); }, -45},
         // One hop: at half time it is at its full height above the straight line.
-        {"jump peak", [] { return JumpBy::create(1, Vec2(0, 0), 40, 1); },
-         [](Node* n) { return n->getPositionY(); }, 140},
+        {"jump peak", [] { return JumpBy::create(1, Vec2(0, 0), 40, 1); }, [](Node* n) { return n->getPositionY(); },
+         140},
         {"fade", [] { return FadeTo::create(1, 55); }, [](Node* n) { return float(n->getOpacity()); }, 155},
         {"sequence is in its second member",
          [] { return Sequence::create(DelayTime::create(0.5f), MoveBy::create(1, Vec2(0, -20))); },
@@ -201,8 +216,8 @@ TEST_F(ActionTest, SpawnRunsAnInstantMemberOnce) {
 TEST_F(ActionTest, RepeatForeverKeepsItsRhythmAndNeverEnds) {
     Node* node = addNode();
     int rounds = 0;
-    node->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++rounds; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++rounds; }))));
     stepFrames(47);
     EXPECT_EQ(rounds, 3);
     stepFrames(1);

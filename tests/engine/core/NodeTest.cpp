@@ -232,8 +232,8 @@ TEST_F(NodeTest, OpacityAndColourCascadeWhenEnabled) {
         bool cascade;
         int parentOpacity, childOpacity, displayed;
     };
-    for (Case c : {Case{true, 128, 128, 64}, Case{false, 128, 128, 128}, Case{true, 255, 51, 51},
-                   Case{true, 0, 255, 0}}) {
+    for (Case c :
+         {Case{true, 128, 128, 64}, Case{false, 128, 128, 128}, Case{true, 255, 51, 51}, Case{true, 0, 255, 0}}) {
         SCOPED_TRACE(c.parentOpacity);
         Node* parent = Node::create();
         Node* child = Node::create();

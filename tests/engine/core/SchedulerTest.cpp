@@ -166,9 +166,7 @@ TEST_F(SchedulerTest, WorkPostedWhilePostedWorkRunsWaitsForTheNextFrame) {
 
 TEST_F(SchedulerTest, RunUntilStepsFramesUntilTheConditionHolds) {
     std::atomic<bool> ready{false};
-    std::thread worker([&] {
-        scheduler()->performFunctionInEngineThread([&] { ready = true; });
-    });
+    std::thread worker([&] { scheduler()->performFunctionInEngineThread([&] { ready = true; }); });
     bool ok = testsupport::runUntil([&] { return ready.load(); }, 10.0);
     worker.join();
     EXPECT_TRUE(ok);

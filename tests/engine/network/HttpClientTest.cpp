@@ -1,5 +1,3 @@
-#include "engine/network/HttpClient.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "tests/engine/network/HttpTestServer.h"
@@ -141,9 +140,8 @@ TEST_F(HttpClientTest, ImmediateThreadIsJoinedBeforeItsCallbackRuns) {
     for (const std::string& url : urls) {
         auto* request = new HttpRequest();
         request->setUrl(url);
-        request->setResponseCallback([&](HttpClient* c, HttpResponse*) {
-            countsInCallbacks.push_back(c ? c->getImmediateThreadCount() : 99);
-        });
+        request->setResponseCallback(
+            [&](HttpClient* c, HttpResponse*) { countsInCallbacks.push_back(c ? c->getImmediateThreadCount() : 99); });
         client->sendImmediate(request);
         request->release();
     }

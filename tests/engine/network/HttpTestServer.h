@@ -21,9 +21,8 @@
 class HttpTestServer {
 public:
     HttpTestServer() {
-        _server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello", "text/plain");
-        });
+        _server.Get("/text",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
         _server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             res.set_content("status " + std::string(req.matches[1]), "text/plain");
@@ -54,8 +53,7 @@ public:
             res.set_content("released", "text/plain");
         });
         auto echo = [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.method + "|" + req.get_header_value("X-Probe") + "|" + req.body,
-                            "text/plain");
+            res.set_content(req.method + "|" + req.get_header_value("X-Probe") + "|" + req.body, "text/plain");
         };
         _server.Get("/echo", echo);
         _server.Post("/echo", echo);
@@ -74,9 +72,7 @@ public:
         _thread.join();
     }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(_port) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
 
     // Lets every /hold request answer.
     void release() {

@@ -1,10 +1,9 @@
-#include "engine/render/Image.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "engine/render/Image.h"
 #include "tests/support/TestSupport.h"
 
 using engine::Image;
@@ -58,9 +57,9 @@ TEST(ImageTest, StraightRGBAUndoesPremultiplication) {
 TEST(ImageTest, PngRoundTripKeepsPremultipliedPixelsAndSize) {
     testsupport::TempDir dir;
     Image image(4, 3);
-    put(image, 0, 0, 0xffff0000u);   // opaque red, top-left
-    put(image, 3, 0, 0x80008000u);   // half-transparent green
-    put(image, 1, 2, 0xff0000ffu);   // opaque blue, bottom row
+    put(image, 0, 0, 0xffff0000u);  // opaque red, top-left
+    put(image, 3, 0, 0x80008000u);  // half-transparent green
+    put(image, 1, 2, 0xff0000ffu);  // opaque blue, bottom row
     const std::string path = dir.path() + "round.png";
     ASSERT_TRUE(image.savePNG(path));
 

@@ -1,7 +1,6 @@
-#include "engine/node/Label.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/node/Label.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 using namespace engine;

@@ -1,5 +1,3 @@
-#include "engine/node/Menu.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/base/Director.h"
@@ -8,6 +6,7 @@
 #include "engine/event/EventTouch.h"
 #include "engine/node/DrawNode.h"
 #include "engine/node/LayerColor.h"
+#include "engine/node/Menu.h"
 #include "engine/node/MenuItemImage.h"
 #include "engine/node/Scene.h"
 #include "engine/render/TextureCache.h"

@@ -1,6 +1,6 @@
-#include "engine/render/PropertyList.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/render/PropertyList.h"
 
 using engine::PropertyList;
 

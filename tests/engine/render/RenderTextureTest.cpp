@@ -1,10 +1,9 @@
-#include "engine/node/RenderTexture.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/LayerColor.h"
+#include "engine/node/RenderTexture.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "tests/engine/render/RenderTestUtil.h"

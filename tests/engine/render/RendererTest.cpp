@@ -1,11 +1,10 @@
-#include "engine/render/Renderer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
@@ -20,8 +19,8 @@ TEST(RendererTest, FillRectMapsDesignPointsToPixels) {
         Rect rect;
         int px0, py0, px1, py1;  // filled pixel box, inclusive, y from the top
     } cases[] = {
-        {1, 1, Rect(0, 0, 10, 5), 0, 15, 9, 19},  // bottom-left corner of a 20x20 target
-        {1, 1, Rect(5, 15, 5, 5), 5, 0, 9, 4},    // top
+        {1, 1, Rect(0, 0, 10, 5), 0, 15, 9, 19},     // bottom-left corner of a 20x20 target
+        {1, 1, Rect(5, 15, 5, 5), 5, 0, 9, 4},       // top
         {2, 0.5f, Rect(0, 0, 5, 20), 0, 10, 9, 19},  // exact fit stretches x and squeezes y
     };
     for (const Case& c : cases) {
@@ -59,8 +58,8 @@ class TextureDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         texture = new Texture2D();
-        ASSERT_TRUE(texture->initWithImage(makeImage(2, 2, {argb(255, 255, 0, 0), argb(255, 0, 255, 0),
-                                                            argb(255, 0, 0, 255), argb(255, 255, 255, 255)})));
+        ASSERT_TRUE(texture->initWithImage(makeImage(
+            2, 2, {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 0, 0, 255), argb(255, 255, 255, 255)})));
         texture->setAliasTexParameters();
     }
     void TearDown() override { texture->release(); }
@@ -133,8 +132,8 @@ TEST_F(TextureDrawTest, FlipsRotationsAndScalesPutCornersWhereExpected) {
 TEST_F(TextureDrawTest, RotatedAtlasRegionDrawsUpright) {
     // Image 3 wide, 2 high: top row A B C, bottom row D E F. Turned clockwise it is 2 wide,
     // 3 high: rows (D A), (E B), (F C). Stored at (1, 1) of a 4x5 atlas.
-    const uint32_t A = argb(255, 10, 0, 0), B = argb(255, 20, 0, 0), C = argb(255, 30, 0, 0),
-                   D = argb(255, 40, 0, 0), E = argb(255, 50, 0, 0), F = argb(255, 60, 0, 0), o = argb(255, 0, 0, 99);
+    const uint32_t A = argb(255, 10, 0, 0), B = argb(255, 20, 0, 0), C = argb(255, 30, 0, 0), D = argb(255, 40, 0, 0),
+                   E = argb(255, 50, 0, 0), F = argb(255, 60, 0, 0), o = argb(255, 0, 0, 99);
     Texture2D* atlas = new Texture2D();
     atlas->initWithImage(makeImage(4, 5, {o, o, o, o,  //
                                           o, D, A, o,  //

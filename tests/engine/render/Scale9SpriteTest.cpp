@@ -1,7 +1,6 @@
-#include "engine/node/Scale9Sprite.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/node/Scale9Sprite.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -43,7 +42,8 @@ TEST(Scale9SpriteTest, CornersKeepTheirSizeWhileEdgesAndCentreStretch) {
         }
         texture->initWithImage(picture);
         texture->setAliasTexParameters();
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 9, 9), c.rotated, Vec2::ZERO, Size(9, 9));
+        SpriteFrame* frame =
+            SpriteFrame::createWithTexture(texture, Rect(0, 0, 9, 9), c.rotated, Vec2::ZERO, Size(9, 9));
         texture->release();
         Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(frame, Rect(3, 3, 3, 3));
         ASSERT_NE(s, nullptr);
@@ -55,7 +55,7 @@ TEST(Scale9SpriteTest, CornersKeepTheirSizeWhileEdgesAndCentreStretch) {
         for (const Vec2& corner : {Vec2(0.5f, 0.5f), Vec2(2.5f, 2.5f), Vec2(29.5f, 20.5f), Vec2(27.5f, 0.5f)}) {
             EXPECT_EQ(at(out, corner.x, corner.y), RED) << c.name << " " << corner.x << "," << corner.y;
         }
-        EXPECT_EQ(at(out, 3.5f, 0.5f), GREEN) << c.name;   // bottom edge begins after 3 points
+        EXPECT_EQ(at(out, 3.5f, 0.5f), GREEN) << c.name;    // bottom edge begins after 3 points
         EXPECT_EQ(at(out, 26.5f, 20.5f), GREEN) << c.name;  // top edge ends 3 points before the end
         EXPECT_EQ(at(out, 0.5f, 10.5f), GREEN) << c.name;   // left edge
         EXPECT_EQ(at(out, 15.5f, 10.5f), BLUE) << c.name;   // centre

@@ -1,11 +1,10 @@
-#include "engine/render/SpriteFrameCache.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/base/FileUtils.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "tests/engine/render/RenderTestUtil.h"
@@ -19,8 +18,8 @@ namespace {
 // Picture "arm" (3 wide, 2 high: top row A B C, bottom row D E F) trimmed at (2, 1) of a 5x4
 // source and stored turned clockwise at (1, 1): rows (D A), (E B), (F C). "plain" is a 2x2 G
 // block at (4, 4), untrimmed.
-const uint32_t A = 0xff100000u, B = 0xff200000u, C = 0xff300000u, D = 0xff400000u, E = 0xff500000u,
-               F = 0xff600000u, G = 0xff00ff00u;
+const uint32_t A = 0xff100000u, B = 0xff200000u, C = 0xff300000u, D = 0xff400000u, E = 0xff500000u, F = 0xff600000u,
+               G = 0xff00ff00u;
 
 void writeAtlas(const std::string& path) {
     Image image(8, 8);
@@ -34,8 +33,8 @@ void writeAtlas(const std::string& path) {
 std::string plist(int format, const std::string& frames, const std::string& textureName) {
     std::string meta = "<key>format</key><integer>" + std::to_string(format) + "</integer>";
     if (!textureName.empty()) meta += "<key>textureFileName</key><string>" + textureName + "</string>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-           frames + "</dict><key>metadata</key><dict>" + meta + "</dict></dict></plist>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+           "</dict><key>metadata</key><dict>" + meta + "</dict></dict></plist>";
 }
 
 const char* kFormat2 =
@@ -178,12 +177,11 @@ TEST_F(SpriteFrameCacheTest, BadFilesAddNothingAndSayWhy) {
     EXPECT_EQ(cache()->size(), 0u);
 
     // A malformed rectangle skips that frame only.
-    write("broken.plist",
-          plist(2,
-                "<key>bad.png</key><dict><key>frame</key><string>{{1,1},{3}}</string><key>offset</key>"
-                "<string>{0,0}</string><key>sourceSize</key><string>{3,2}</string></dict>" +
-                    std::string(kFormat2),
-                "atlas.png"));
+    write("broken.plist", plist(2,
+                                "<key>bad.png</key><dict><key>frame</key><string>{{1,1},{3}}</string><key>offset</key>"
+                                "<string>{0,0}</string><key>sourceSize</key><string>{3,2}</string></dict>" +
+                                    std::string(kFormat2),
+                                "atlas.png"));
     EXPECT_TRUE(cache()->addSpriteFramesWithFile("broken.plist"));
     EXPECT_EQ(cache()->getSpriteFrameByName("bad.png"), nullptr);
     EXPECT_NE(cache()->getSpriteFrameByName("arm.png"), nullptr);

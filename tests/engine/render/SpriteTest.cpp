@@ -1,8 +1,7 @@
-#include "engine/node/Sprite.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/base/FileUtils.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"

@@ -1,11 +1,10 @@
-#include "engine/render/Texture2D.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "tests/engine/render/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,8 +72,8 @@ TEST(Texture2DTest, ParametersAcceptTheGlValuesAndIgnoreOthers) {
     testsupport::LogCapture logs;
     TextureRef ref;
     ref.t->initWithImage(checkerboard(2, 2));
-    ref.t->setTexParameters({Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE,
-                             Texture2D::REPEAT});
+    ref.t->setTexParameters(
+        {Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE, Texture2D::REPEAT});
     EXPECT_EQ(ref.t->getTexParameters().minFilter, 9987u);
     EXPECT_EQ(ref.t->getTexParameters().magFilter, 9729u);
     EXPECT_EQ(ref.t->getTexParameters().wrapS, 33071u);
@@ -132,8 +131,8 @@ TEST(Texture2DTest, TrilinearMixesTheTwoNearestLevelsByTheFraction) {
     TextureRef trilinear, level1, level2;
     trilinear.t->initWithImage(image);
     trilinear.t->generateMipmap();
-    trilinear.t->setTexParameters({Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE,
-                                   Texture2D::CLAMP_TO_EDGE});
+    trilinear.t->setTexParameters(
+        {Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE, Texture2D::CLAMP_TO_EDGE});
     // The two levels on their own, drawn so that they cover the same pixels.
     level1.t->initWithImage(trilinear.t->getImage(1));
     level2.t->initWithImage(trilinear.t->getImage(2));

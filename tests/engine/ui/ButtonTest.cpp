@@ -1,7 +1,6 @@
-#include "engine/ui/Button.h"
-
 #include "engine/node/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Button.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {

@@ -1,6 +1,5 @@
-#include "engine/ui/ImageView.h"
-
 #include "engine/node/Sprite.h"
+#include "engine/ui/ImageView.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {

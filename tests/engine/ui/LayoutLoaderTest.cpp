@@ -1,9 +1,8 @@
-#include "engine/ui/LayoutLoader.h"
-
 #include "engine/base/FileUtils.h"
 #include "engine/node/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/LayoutLoader.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"

@@ -1,8 +1,8 @@
-#include "engine/ui/LayoutParser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/ui/LayoutParser.h"
 
 namespace {
 
@@ -98,11 +98,9 @@ TEST(LayoutParser, KindDefaults) {
         bool touch;
     };
     const Case cases[] = {
-        {Kind::Node, {0, 0}, false},          {Kind::Sprite, {0.5f, 0.5f}, false},
-        {Kind::ImageView, {0.5f, 0.5f}, false}, {Kind::Button, {0.5f, 0.5f}, true},
-        {Kind::Text, {0.5f, 0.5f}, false},    {Kind::Panel, {0, 0}, false},
-        {Kind::ListView, {0, 0}, true},       {Kind::PageView, {0, 0}, true},
-        {Kind::ScrollView, {0, 0}, true},
+        {Kind::Node, {0, 0}, false},        {Kind::Sprite, {0.5f, 0.5f}, false}, {Kind::ImageView, {0.5f, 0.5f}, false},
+        {Kind::Button, {0.5f, 0.5f}, true}, {Kind::Text, {0.5f, 0.5f}, false},   {Kind::Panel, {0, 0}, false},
+        {Kind::ListView, {0, 0}, true},     {Kind::PageView, {0, 0}, true},      {Kind::ScrollView, {0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));

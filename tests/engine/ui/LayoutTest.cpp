@@ -1,6 +1,5 @@
-#include "engine/ui/Layout.h"
-
 #include "engine/render/Renderer.h"
+#include "engine/ui/Layout.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {
@@ -45,8 +44,8 @@ TEST_F(LayoutTest, FillsItsBackgroundAndClipsItsChildren) {
     };
     const std::vector<int> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
     const Case cases[] = {
-        {false, 15, 45, red},  {false, 35, 20, blue}, {false, 70, 20, blue}, {false, 5, 5, none},
-        {true, 15, 45, red},   {true, 35, 20, blue},  {true, 70, 20, none},  {true, 60, 45, none},
+        {false, 15, 45, red}, {false, 35, 20, blue}, {false, 70, 20, blue}, {false, 5, 5, none},
+        {true, 15, 45, red},  {true, 35, 20, blue},  {true, 70, 20, none},  {true, 60, 45, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.clipping ? "clipping " : "") << c.x << "," << c.y);

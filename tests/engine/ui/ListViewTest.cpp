@@ -1,6 +1,5 @@
-#include "engine/ui/ListView.h"
-
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {
@@ -41,14 +40,26 @@ TEST_F(ListViewTest, LinesItemsUpInOrderWithTheMargin) {
     };
     // Items: 50 x 30 (anchor middle), 40 x 60 (anchor bottom-left), 70 x 20 (anchor top-right).
     const Case cases[] = {
-        {"vertical, no margin", ListView::Direction::VERTICAL, 0,
-         {Rect(75, 80, 50, 30), Rect(80, 20, 40, 60), Rect(65, 0, 70, 20)}, Size(200, 110)},
-        {"vertical, margin 5", ListView::Direction::VERTICAL, 5,
-         {Rect(75, 90, 50, 30), Rect(80, 25, 40, 60), Rect(65, 0, 70, 20)}, Size(200, 120)},
-        {"horizontal, margin 10", ListView::Direction::HORIZONTAL, 10,
-         {Rect(0, 35, 50, 30), Rect(60, 20, 40, 60), Rect(110, 40, 70, 20)}, Size(200, 100)},
-        {"horizontal, margin 30 overflows", ListView::Direction::HORIZONTAL, 30,
-         {Rect(0, 35, 50, 30), Rect(80, 20, 40, 60), Rect(150, 40, 70, 20)}, Size(220, 100)},
+        {"vertical, no margin",
+         ListView::Direction::VERTICAL,
+         0,
+         {Rect(75, 80, 50, 30), Rect(80, 20, 40, 60), Rect(65, 0, 70, 20)},
+         Size(200, 110)},
+        {"vertical, margin 5",
+         ListView::Direction::VERTICAL,
+         5,
+         {Rect(75, 90, 50, 30), Rect(80, 25, 40, 60), Rect(65, 0, 70, 20)},
+         Size(200, 120)},
+        {"horizontal, margin 10",
+         ListView::Direction::HORIZONTAL,
+         10,
+         {Rect(0, 35, 50, 30), Rect(60, 20, 40, 60), Rect(110, 40, 70, 20)},
+         Size(200, 100)},
+        {"horizontal, margin 30 overflows",
+         ListView::Direction::HORIZONTAL,
+         30,
+         {Rect(0, 35, 50, 30), Rect(80, 20, 40, 60), Rect(150, 40, 70, 20)},
+         Size(220, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

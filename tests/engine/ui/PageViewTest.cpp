@@ -1,8 +1,7 @@
-#include "engine/ui/PageView.h"
-
 #include <cmath>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/PageView.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {
@@ -98,12 +97,9 @@ TEST_F(PageViewTest, SwipesTurnWithinThePages) {
         bool turned;
     };
     const Case cases[] = {
-        {"left turns forward", 0, -200, 1, true},
-        {"right turns back", 1, 200, 0, true},
-        {"right on the first page", 0, 200, 0, false},
-        {"left on the last page", 2, -200, 2, false},
-        {"too short springs back", 1, -60, 1, false},
-        {"just at the threshold", 1, -100, 2, true},
+        {"left turns forward", 0, -200, 1, true},      {"right turns back", 1, 200, 0, true},
+        {"right on the first page", 0, 200, 0, false}, {"left on the last page", 2, -200, 2, false},
+        {"too short springs back", 1, -60, 1, false},  {"just at the threshold", 1, -100, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

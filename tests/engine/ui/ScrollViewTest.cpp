@@ -1,5 +1,4 @@
 #include "engine/ui/ScrollView.h"
-
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {

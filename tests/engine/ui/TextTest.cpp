@@ -1,5 +1,4 @@
 #include "engine/ui/Text.h"
-
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {

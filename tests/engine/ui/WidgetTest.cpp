@@ -1,6 +1,5 @@
-#include "engine/ui/Widget.h"
-
 #include "engine/ui/Layout.h"
+#include "engine/ui/Widget.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {
@@ -32,12 +31,17 @@ TEST_F(WidgetTest, ReportsPhasesAndClicksOnlyForReleasesInside) {
     using C = UiFixture::Code;
     const Case cases[] = {
         {"tap inside", {{C::BEGAN, {150, 120}}, {C::ENDED, {150, 120}}}, {"BEGAN", "ENDED", "click"}},
-        {"tap on the bottom-left corner", {{C::BEGAN, {100, 100}}, {C::ENDED, {100, 100}}}, {"BEGAN", "ENDED", "click"}},
-        {"move within, release inside", {{C::BEGAN, {110, 110}}, {C::MOVED, {190, 140}}, {C::ENDED, {190, 140}}},
+        {"tap on the bottom-left corner",
+         {{C::BEGAN, {100, 100}}, {C::ENDED, {100, 100}}},
+         {"BEGAN", "ENDED", "click"}},
+        {"move within, release inside",
+         {{C::BEGAN, {110, 110}}, {C::MOVED, {190, 140}}, {C::ENDED, {190, 140}}},
          {"BEGAN", "MOVED", "ENDED", "click"}},
-        {"released outside", {{C::BEGAN, {150, 120}}, {C::MOVED, {250, 120}}, {C::ENDED, {250, 120}}},
+        {"released outside",
+         {{C::BEGAN, {150, 120}}, {C::MOVED, {250, 120}}, {C::ENDED, {250, 120}}},
          {"BEGAN", "MOVED", "CANCELED"}},
-        {"out and back in", {{C::BEGAN, {150, 120}}, {C::MOVED, {250, 120}}, {C::MOVED, {150, 120}}, {C::ENDED, {150, 120}}},
+        {"out and back in",
+         {{C::BEGAN, {150, 120}}, {C::MOVED, {250, 120}}, {C::MOVED, {150, 120}}, {C::ENDED, {150, 120}}},
          {"BEGAN", "MOVED", "MOVED", "ENDED", "click"}},
         {"cancelled", {{C::BEGAN, {150, 120}}, {C::CANCELLED, {150, 120}}}, {"BEGAN", "CANCELED"}},
         {"began outside", {{C::BEGAN, {99, 120}}, {C::MOVED, {150, 120}}, {C::ENDED, {150, 120}}}, {}},
