@@ -1,53 +1,51 @@
+# Every folder a target names must exist and hold sources: a typo or a moved folder fails the
+# configure instead of quietly building (and testing) less.
+
+# Fails the configure unless `dir` (relative to the current source dir) holds at least one
+# file matching `pattern`; sets `out` to those files.
+function(moreka_sources_of out dir pattern what)
+  set(path ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(NOT IS_DIRECTORY ${path})
+    message(FATAL_ERROR "${what}: folder ${path} does not exist")
+  endif()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${path}/${pattern})
+  if(NOT found)
+    message(FATAL_ERROR "${what}: folder ${path} holds no ${pattern} file")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # moreka_library(NAME DIRS dir... DEPS target...)
 # A static library of every .cpp in the given folders (relative to the current source dir).
-# A library whose folders hold no sources yet is an INTERFACE target, so the tree always
-# configures while subsystems are being filled in.
 function(moreka_library name)
   cmake_parse_arguments(ML "" "" "DIRS;DEPS" ${ARGN})
   set(srcs "")
   foreach(d ${ML_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    moreka_sources_of(found ${d} "*.cpp" "library ${name}")
     list(APPEND srcs ${found})
   endforeach()
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ML_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ML_DEPS})
-  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ML_DEPS})
+  set_property(GLOBAL APPEND PROPERTY MOREKA_MODULE_LIBRARIES ${name})
 endfunction()
 
-# moreka_test(NAME DIR dir DEPS target... [LABELS label...])
-# Label "threaded" puts a suite in the thread-sanitizer run.
-# One GoogleTest executable per test folder, so a folder being worked on breaks only itself.
+# moreka_test(NAME DIRS dir... DEPS target... [LABELS label...])
+# One GoogleTest executable of every .cpp in the given test folders. Its tests carry the label
+# of the suite's name (scripts/test.sh checks that every suite registered tests) and any other
+# label given; "threaded" puts a suite in the thread-sanitizer run.
 function(moreka_test name)
-  cmake_parse_arguments(MT "" "DIR" "DEPS;LABELS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${MT_DIR}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
+  cmake_parse_arguments(MT "" "" "DIRS;DEPS;LABELS" ${ARGN})
+  set(srcs "")
+  foreach(d ${MT_DIRS})
+    moreka_sources_of(found ${d} "*.cpp" "test suite ${name}")
+    list(APPEND srcs ${found})
+  endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${MT_DEPS} moreka_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE MOREKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               MOREKA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  set(props TIMEOUT 300)
-  if(MT_LABELS)
-    list(APPEND props LABELS "${MT_LABELS}")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
-endfunction()
-
-# Adds a source file to a library when the file exists (shared pieces that live in another folder).
-function(target_sources_if_exists target file)
-  if(EXISTS ${file})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-      message(FATAL_ERROR "${target} has no sources of its own but needs ${file}")
-    endif()
-    target_sources(${target} PRIVATE ${file})
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${MT_LABELS}")
+  set_property(GLOBAL APPEND PROPERTY MOREKA_TEST_SUITES ${name})
 endfunction()

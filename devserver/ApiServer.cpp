@@ -88,7 +88,10 @@ bool isUpperUuid(const std::string& s) {
 
 ApiServer::Reply encoded(const std::string& json) {
     ApiServer::Reply r;
-    r.body = IDSSingleton<MKBase64>::GetInstance()->encode(json);
+    // A local codec: the module's singletons belong to its engine thread, and this runs on the
+    // server's pool.
+    MKBase64 codec;
+    r.body = codec.encode(json);
     return r;
 }
 

@@ -12,7 +12,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/node/Node.h"
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 #include "src/net/MD5.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/action/ActionManager.h"
 
 namespace engine {
 
@@ -45,7 +44,7 @@ struct Scheduler::Impl {
     std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates;
     std::unordered_set<void*> paused;
     int updateDepth = 0;
-    ActionManager* actionManager = nullptr;
+    std::vector<std::pair<void*, Callback>> tickers;
 
     std::mutex postedMutex;
     std::vector<std::function<void()>> posted;
@@ -196,7 +195,20 @@ void Scheduler::unscheduleUpdate(void* target) {
     if (_impl->updateDepth == 0) _impl->sweep();
 }
 
-void Scheduler::setActionManager(ActionManager* manager) { _impl->actionManager = manager; }
+void Scheduler::addTicker(void* owner, Callback tick) {
+    for (auto& t : _impl->tickers) {
+        if (t.first == owner) {
+            t.second = std::move(tick);
+            return;
+        }
+    }
+    _impl->tickers.emplace_back(owner, std::move(tick));
+}
+
+void Scheduler::removeTicker(void* owner) {
+    auto& v = _impl->tickers;
+    v.erase(std::remove_if(v.begin(), v.end(), [owner](const auto& t) { return t.first == owner; }), v.end());
+}
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;
@@ -212,7 +224,9 @@ void Scheduler::update(float dt) {
     }
     --s.updateDepth;
     if (s.updateDepth == 0) s.sweep();
-    if (s.actionManager) s.actionManager->update(dt);
+    // A copy: a ticker may add or remove tickers.
+    const auto tickers = s.tickers;
+    for (const auto& t : tickers) t.second(dt);
 }
 
 void Scheduler::performFunctionInEngineThread(std::function<void()> function) {

@@ -6,7 +6,6 @@
 namespace engine {
 
 class Ref;
-class ActionManager;
 
 // Timers and per-frame updates on the engine thread, plus the thread-safe queue of functions
 // posted from other threads. Owned by the Director.
@@ -33,7 +32,7 @@ public:
     void scheduleUpdate(void* target, int priority, std::function<void(float)> update);
     void unscheduleUpdate(void* target);
 
-    // Advances timers, updates and the action manager by dt. Engine thread only.
+    // Advances updates, timers and then the tickers by dt. Engine thread only.
     void update(float dt);
 
     // Thread-safe: runs `function` on the engine thread at the start of the next frame, in order.
@@ -41,8 +40,10 @@ public:
     // Runs the posted functions now (the director calls it first in every frame).
     void runFunctionsPosted();
 
-    // The action manager advanced after the timers in every update; not owned, may be null.
-    void setActionManager(ActionManager* manager);
+    // A service advanced after the timers in every update, in the order added (the director
+    // registers its action manager this way). One ticker per owner; adding again replaces it.
+    void addTicker(void* owner, Callback tick);
+    void removeTicker(void* owner);
     // Whether the target's timers and update are paused.
     bool isTargetPaused(void* target) const;
 

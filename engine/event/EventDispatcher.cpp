@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
@@ -141,7 +141,7 @@ bool EventDispatcher::canReceive(const EventListener* listener) const {
 
 std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedTouchListeners() const {
     std::unordered_map<const Node*, size_t> drawOrder;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) numberInDrawOrder(scene, drawOrder);
+    if (Scene* scene = sceneHost().getRunningScene()) numberInDrawOrder(scene, drawOrder);
 
     struct Entry {
         EventListenerTouchOneByOne* listener;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpRequest.h"

@@ -1,6 +1,6 @@
 #include "engine/node/Layer.h"
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 
@@ -16,20 +16,20 @@ Layer* Layer::create() {
 bool Layer::init() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(sceneHost().getVisibleSize());
     return true;
 }
 
 Layer::~Layer() {
     if (_touchListener) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+        sceneHost().getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener->release();
     }
 }
 
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled()) return;
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = sceneHost().getEventDispatcher();
     if (!enabled) {
         dispatcher->removeEventListener(_touchListener);
         _touchListener->release();

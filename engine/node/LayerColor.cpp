@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -10,7 +10,7 @@ namespace engine {
 LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    const Size s = Director::getInstance()->getVisibleSize();
+    const Size s = sceneHost().getVisibleSize();
     return create(color, s.width, s.height);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/event/Touch.h"
 #include "engine/node/MenuItemImage.h"
 
@@ -24,7 +24,7 @@ bool Menu::initWithArray(const std::vector<MenuItemImage*>& items) {
     if (!Layer::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(sceneHost().getVisibleSize());
     int z = 0;
     for (MenuItemImage* item : items) {
         if (item) addChild(item, z++);

@@ -5,7 +5,7 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
@@ -48,7 +48,7 @@ Node::~Node() {
         child->release();
     }
     _children.clear();
-    Director* director = Director::getInstance();
+    SceneHost* director = &sceneHost();
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
@@ -486,9 +486,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
 
 void Node::draw(Renderer&, const AffineTransform&) {}
 
-Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+Scheduler* Node::getScheduler() const { return sceneHost().getScheduler(); }
 
-ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+ActionManager* Node::getActionManager() const { return sceneHost().getActionManager(); }
 
 std::string Node::getDescription() const { return "<Node | tag = " + std::to_string(_tag) + ">"; }
 

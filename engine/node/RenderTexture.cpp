@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/node/Sprite.h"
@@ -84,7 +84,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     // work ran or was dropped because the frame loop ended first.
     retain();
     std::shared_ptr<RenderTexture> keep(this, [](RenderTexture* rt) { rt->release(); });
-    Director::getInstance()->runAfterDraw([keep, fullPath, isRGBA, callback]() {
+    sceneHost().runAfterDraw([keep, fullPath, isRGBA, callback]() {
         if (!keep->newImage().savePNG(fullPath, isRGBA)) log("RenderTexture: cannot write %s", fullPath.c_str());
         if (callback) callback(keep.get(), fullPath);
     });

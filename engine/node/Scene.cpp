@@ -1,6 +1,6 @@
 #include "engine/node/Scene.h"
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ Scene* Scene::create() {
 bool Scene::init() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(sceneHost().getVisibleSize());
     return true;
 }
 

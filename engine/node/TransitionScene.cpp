@@ -3,7 +3,7 @@
 #include "engine/action/CallFunc.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/Sequence.h"
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 
@@ -28,7 +28,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     _duration = duration < 0 ? 0 : duration;
     _inScene = scene;
     _inScene->retain();
-    _outScene = Director::getInstance()->getRunningScene();
+    _outScene = sceneHost().getRunningScene();
     if (!_outScene || _outScene == _inScene) _outScene = Scene::create();
     _outScene->retain();
     return true;
@@ -41,7 +41,7 @@ TransitionScene::~TransitionScene() {
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
-    Director::getInstance()->getEventDispatcher()->setEnabled(false);
+    sceneHost().getEventDispatcher()->setEnabled(false);
     if (_outScene->isRunning()) _outScene->onExitTransitionDidStart();
     if (!_inScene->isRunning()) _inScene->onEnter();
     startTransition();
@@ -56,16 +56,16 @@ void TransitionScene::finish() {
     _finished = true;
     _inScene->setVisible(true);
     _outScene->setVisible(false);
-    Director::getInstance()->replaceScene(_inScene);
+    sceneHost().replaceScene(_inScene);
 }
 
 void TransitionScene::onExit() {
     Scene::onExit();
-    Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    sceneHost().getEventDispatcher()->setEnabled(true);
     if (_outScene->isRunning()) _outScene->onExit();
     // The outgoing scene was hidden for the transition; it may be shown again later.
     _outScene->setVisible(true);
-    if (Director::getInstance()->getRunningScene() == _inScene) {
+    if (sceneHost().getRunningScene() == _inScene) {
         _inScene->onEnterTransitionDidFinish();
     } else if (_inScene->isRunning()) {
         // Replaced by some other scene before finishing: the incoming scene leaves too.
@@ -77,7 +77,7 @@ void TransitionScene::onExit() {
 void TransitionScene::cleanup() {
     Scene::cleanup();
     _outScene->cleanup();
-    if (Director::getInstance()->getRunningScene() != _inScene) _inScene->cleanup();
+    if (sceneHost().getRunningScene() != _inScene) _inScene->cleanup();
 }
 
 void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentTransform) {

@@ -1,6 +1,6 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/base/Director.h"
+#include "engine/node/SceneHost.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
@@ -16,7 +16,7 @@ Widget::Widget() {
 
 Widget::~Widget() {
     if (_touchListener) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+        sceneHost().getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener->release();
     }
 }
@@ -52,7 +52,7 @@ void Widget::setSwallowTouches(bool swallow) {
 // The listener exists only while the widget takes touches, so touch-disabled widgets cost the
 // dispatcher nothing; scene-graph priority gives front-most widgets the touch first.
 void Widget::updateListener() {
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = sceneHost().getEventDispatcher();
     if (_touchEnabled && !_touchListener) {
         _touchListener = EventListenerTouchOneByOne::create();
         _touchListener->retain();

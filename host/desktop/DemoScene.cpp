@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/action/RotateBy.h"
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/node/DrawNode.h"
 #include "engine/node/Label.h"

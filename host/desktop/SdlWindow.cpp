@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/base/Director.h"
-#include "engine/base/GLView.h"
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventTouch.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/base/Director.h"
-#include "engine/base/GLView.h"
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
 #include "host/desktop/DemoScene.h"
 #include "host/desktop/SdlWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/bridge/IDSSingleton.h"
+#include "src/common/IDSSingleton.h"
 
 // The text codec of the API server's reply bodies. ALPHABET and PAD are the one definition of
 // the encoding; the reference server links this same class, so the two always agree.

@@ -9,7 +9,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 #include "src/net/MKBase64.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "src/bridge/IDSSingleton.h"
+#include "src/common/IDSSingleton.h"
 
 // The module's transport to the API server: GET requests through the engine's HTTP client,
 // answered on the engine thread; the blocking thumbnail upload through libcurl.

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 
 MKHttpProtocl::MKHttpProtocl() {
     const MKSettings& settings = MKSettings::current();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/bridge/IDSSingleton.h"
+#include "src/common/IDSSingleton.h"
 #include "src/net/MKHttpClient.h"
 
 // The catalogue of API requests: base URL + path of the named entry + the common query + the

@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"

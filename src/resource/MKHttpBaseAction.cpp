@@ -14,7 +14,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/node/Node.h"
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 #include "src/net/MKHttpClient.h"
 #include "src/resource/DataManager.h"
 

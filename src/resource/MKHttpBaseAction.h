@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/bridge/IDSSingleton.h"
+#include "src/common/IDSSingleton.h"
 
 namespace engine {
 class Node;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/bridge/IDSSingleton.h"
+#include "src/common/IDSSingleton.h"
 
 // The one reporting point for resource files the engine cannot find: it logs the file's name.
 class MKResourceExists : public IDSSingleton<MKResourceExists> {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/PlatformLog.h"

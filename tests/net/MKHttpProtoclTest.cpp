@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "src/net/MKHttpProtocl.h"
-#include "tests/net/LogLines.h"
+#include "tests/support/LogLines.h"
 #include "tests/net/NetServer.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 #include "src/net/MKHttpClient.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/MKHttpBaseAction.h"

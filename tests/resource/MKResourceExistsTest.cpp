@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/resource/MKResourceExists.h"
-#include "tests/net/LogLines.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

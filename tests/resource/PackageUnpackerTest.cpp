@@ -5,9 +5,9 @@
 #include <regex>
 #include <set>
 
-#include "ZipBuilder.h"
+#include "tests/support/ZipBuilder.h"
 #include "src/resource/PackageUnpacker.h"
-#include "tests/net/LogLines.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ResourceTestFixture.h"
 
 #include "engine/base/FileUtils.h"
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 #include "src/net/MD5.h"
 #include "src/resource/DataManager.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "ZipBuilder.h"
-#include "tests/net/LogLines.h"
+#include "tests/support/ZipBuilder.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,9 +3,9 @@
 // ends the running scene after each test so tests never see each other's nodes.
 #include <gtest/gtest.h>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
-#include "engine/base/GLView.h"
+#include "engine/app/GLView.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

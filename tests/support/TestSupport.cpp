@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 
 namespace testsupport {
 
@@ -109,7 +109,7 @@ TempDir::~TempDir() {
 }  // namespace testsupport
 
 #include "engine/action/ActionManager.h"
-#include "engine/base/GLView.h"
+#include "engine/app/GLView.h"
 #include "engine/base/Scheduler.h"
 
 namespace testsupport {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/armature/ArmatureAnimation.h"
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/node/Scene.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/armature/Bone.h"
 #include "engine/armature/Skin.h"
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/node/Scene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"

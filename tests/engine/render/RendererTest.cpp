@@ -6,7 +6,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 
 using namespace engine;
 using rendertest::argb;

@@ -7,7 +7,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using namespace engine;

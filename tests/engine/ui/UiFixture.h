@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/node/Scene.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/LayerColor.h"
 #include "engine/node/RenderTexture.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Scene.h"
 #include "tests/support/TestSupport.h"

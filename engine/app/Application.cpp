@@ -1,4 +1,4 @@
-#include "engine/base/Application.h"
+#include "engine/app/Application.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/node/Label.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 
 using namespace engine;
 using namespace rendertest;

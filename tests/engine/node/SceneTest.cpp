@@ -1,14 +1,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/GLView.h"
+#include "engine/app/GLView.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/node/Layer.h"
 #include "engine/node/TransitionFade.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "tests/engine/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 using namespace engine;
 using testsupport::stepFrames;

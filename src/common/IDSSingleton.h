@@ -14,6 +14,14 @@ public:
         return m_instance;
     }
 
+    // Test-only: deletes the instance, so that the next GetInstance() starts from fresh state.
+    // The process never calls it; a test calls it between tests, when nothing holds the old
+    // instance (no pending request or download reports into it).
+    static void ResetForTests() {
+        delete m_instance;
+        m_instance = nullptr;
+    }
+
 protected:
     IDSSingleton() = default;
     ~IDSSingleton() = default;

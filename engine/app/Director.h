@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 
@@ -15,16 +16,16 @@ class Scheduler;
 
 // Runs the frame loop on the engine thread and owns the scheduler, the action manager and the
 // event dispatcher. One per process (never destroyed).
-class Director {
+class Director : public SceneHost {
 public:
     // Seconds on any monotonic scale; the director takes each frame's dt from its differences.
     using Clock = std::function<double()>;
 
     static Director* getInstance();
 
-    Scheduler* getScheduler() const { return _scheduler; }
-    ActionManager* getActionManager() const { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Scheduler* getScheduler() const override { return _scheduler; }
+    ActionManager* getActionManager() const override { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
 
     // The view is retained; may be null (then nothing is drawn and sizes are zero).
     void setOpenGLView(GLView* view);
@@ -33,9 +34,9 @@ public:
     // Both take effect at the start of the next frame. The old scene then gets exit and
     // clean-up and is released. A scene asked for twice in a frame: the last one wins.
     void runWithScene(Scene* scene);
-    void replaceScene(Scene* scene);
+    void replaceScene(Scene* scene) override;
     // May be null (before the first scene has started).
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const override { return _runningScene; }
     bool hasPendingScene() const { return _nextScene != nullptr; }
 
     // One frame: posted functions, scene switch, scheduler (timers, then actions), drawing,
@@ -43,7 +44,7 @@ public:
     void mainLoop();
 
     // Design-point sizes (exact fit: the whole design area is visible).
-    Size getVisibleSize() const;
+    Size getVisibleSize() const override;
     Vec2 getVisibleOrigin() const;
     Size getWinSize() const;
     Size getWinSizeInPixels() const;
@@ -71,7 +72,7 @@ public:
 
     // Runs `work` once, after the drawing step of the current frame (or of the next frame when
     // called after that step). Engine thread only.
-    void runAfterDraw(std::function<void()> work);
+    void runAfterDraw(std::function<void()> work) override;
 
     // Ends the running and pending scenes now (exit, clean-up, release), stops every action and
     // drains the autorelease pool: the state of a fresh start, with the view and clock kept.

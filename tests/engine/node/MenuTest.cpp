@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventTouch.h"
@@ -10,7 +10,7 @@
 #include "engine/node/MenuItemImage.h"
 #include "engine/node/Scene.h"
 #include "engine/render/TextureCache.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using namespace engine;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/Scheduler.h"
-#include "tests/engine/core/CoreFixture.h"
+#include "tests/support/CoreFixture.h"
 
 using namespace engine;
 using testsupport::stepFrames;

@@ -1,4 +1,4 @@
-#include "engine/base/GLView.h"
+#include "engine/app/GLView.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "engine/base/Director.h"
+#include "engine/app/Director.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "engine/action/ActionManager.h"
-#include "engine/base/GLView.h"
+#include "engine/app/GLView.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
@@ -31,9 +31,12 @@ Director* Director::getInstance() {
     return director;
 }
 
+SceneHost& sceneHost() { return *Director::getInstance(); }
+
 Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {
-    _scheduler->setActionManager(_actionManager);
+    ActionManager* actions = _actionManager;
+    _scheduler->addTicker(actions, [actions](float dt) { actions->update(dt); });
 }
 
 void Director::setOpenGLView(GLView* view) { setRef(_view, view); }

@@ -4,7 +4,7 @@
 #include "engine/node/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
-#include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/RenderTestUtil.h"
 
 using namespace engine;
 using namespace rendertest;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Application.h"
-#include "engine/base/Director.h"
-#include "engine/base/GLView.h"
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/app/GLView.h"
 
 using namespace engine;
 

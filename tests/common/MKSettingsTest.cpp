@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 
 namespace {
 

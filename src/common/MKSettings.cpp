@@ -1,4 +1,4 @@
-#include "src/bridge/MKSettings.h"
+#include "src/common/MKSettings.h"
 
 #include <cerrno>
 #include <cstdlib>
