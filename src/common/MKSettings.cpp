@@ -42,6 +42,9 @@ const Binding kBindings[] = {
     {"uid", "MOREKA_MY_UID"},
     {"writable-path", "MOREKA_WRITABLE_PATH"},
     {"host-class", "MOREKA_HOST_CLASS"},
+    {"max-json-bytes", "MOREKA_MAX_JSON_BYTES"},
+    {"max-download-bytes", "MOREKA_MAX_DOWNLOAD_BYTES"},
+    {"max-entry-bytes", "MOREKA_MAX_ENTRY_BYTES"},
 };
 
 bool parseUid(const std::string& text, int& out) {
@@ -51,6 +54,16 @@ bool parseUid(const std::string& text, int& out) {
     long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
     out = static_cast<int>(value);
+    return true;
+}
+
+bool parseLimit(const std::string& text, long long& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0) return false;
+    out = value;
     return true;
 }
 
@@ -130,6 +143,12 @@ bool MKSettings::set(const std::string& name, const std::string& value) {
         writablePath = withTrailingSlash(value);
     } else if (name == "host-class") {
         hostClassPath = value;
+    } else if (name == "max-json-bytes") {
+        return parseLimit(value, maxJsonBytes);
+    } else if (name == "max-download-bytes") {
+        return parseLimit(value, maxDownloadBytes);
+    } else if (name == "max-entry-bytes") {
+        return parseLimit(value, maxEntryBytes);
     } else {
         return false;
     }

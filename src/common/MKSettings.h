@@ -17,6 +17,11 @@ struct MKSettings {
     std::string writablePath;     // empty: the engine's default; else ends in "/"
     std::string hostClassPath;    // JNI path of the host class
 
+    // Limits on what comes from outside; reaching one is a stated error, never a partial result.
+    long long maxJsonBytes = 8LL << 20;        // one reply or saved/downloaded JSON text
+    long long maxDownloadBytes = 256LL << 20;  // one downloaded file
+    long long maxEntryBytes = 64LL << 20;      // one unpacked zip entry
+
     // The values compiled in from the CMake cache.
     static MKSettings buildDefaults();
 
@@ -25,12 +30,14 @@ struct MKSettings {
     static MKSettings& current();
 
     // Reads MOREKA_API_URL, MOREKA_DOWNLOAD_URL, MOREKA_OPENID, MOREKA_CERT, MOREKA_DRIVERID,
-    // MOREKA_MY_UID, MOREKA_WRITABLE_PATH and MOREKA_HOST_CLASS where they are set.
+    // MOREKA_MY_UID, MOREKA_WRITABLE_PATH, MOREKA_HOST_CLASS, MOREKA_MAX_JSON_BYTES,
+    // MOREKA_MAX_DOWNLOAD_BYTES and MOREKA_MAX_ENTRY_BYTES where they are set.
     void applyEnvironment();
 
     // Sets one value by flag name ("api-url", "download-url", "openid", "cert", "driverid",
-    // "uid", "writable-path", "host-class"). False for an unknown name or a uid that is not a
-    // decimal 32-bit number; nothing changes then.
+    // "uid", "writable-path", "host-class", "max-json-bytes", "max-download-bytes",
+    // "max-entry-bytes"). False for an unknown name, a uid that is not a decimal 32-bit number or
+    // a limit that is not a positive decimal number; nothing changes then.
     bool set(const std::string& name, const std::string& value);
 
     // Takes "--name=value" and "--name value" for the names of set(); answers the arguments it

@@ -37,6 +37,13 @@ TEST(MKSettingsTest, SetByName) {
         {"uid", "99999999999", false},
         {"writable-path", "/tmp/w", true},
         {"host-class", "a/b/C", true},
+        {"max-json-bytes", "1048576", true},
+        {"max-json-bytes", "0", false},
+        {"max-json-bytes", "-5", false},
+        {"max-download-bytes", "2000", true},
+        {"max-download-bytes", "20k", false},
+        {"max-entry-bytes", "3000", true},
+        {"max-entry-bytes", "", false},
         {"colour", "red", false},
     };
     MKSettings s;
@@ -50,6 +57,9 @@ TEST(MKSettingsTest, SetByName) {
     EXPECT_EQ(s.myUserId, -7);  // the rejected values changed nothing
     EXPECT_EQ(s.writablePath, "/tmp/w/");
     EXPECT_EQ(s.hostClassPath, "a/b/C");
+    EXPECT_EQ(s.maxJsonBytes, 1048576);
+    EXPECT_EQ(s.maxDownloadBytes, 2000);
+    EXPECT_EQ(s.maxEntryBytes, 3000);
 }
 
 TEST(MKSettingsTest, BuildDefaultsComeFromTheBuild) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+#include <string>
+
+namespace engine {
+
+// The one way in for JSON from outside (replies, saved lists, downloaded files): a size cap, a
+// nesting limit far above any real file (so a hostile text cannot exhaust the stack of whoever
+// walks the tree), and encoding validation. Parsing itself is iterative.
+class JsonReader {
+public:
+    static constexpr size_t DEFAULT_MAX_BYTES = 8u * 1024u * 1024u;
+    static constexpr unsigned DEFAULT_MAX_DEPTH = 512;
+
+    struct Limits {
+        size_t maxBytes = DEFAULT_MAX_BYTES;
+        unsigned maxDepth = DEFAULT_MAX_DEPTH;
+    };
+
+    // Why a parse failed. `message` is RapidJSON's English text for `code`, or our own for the
+    // two limits; `offset` is the byte where the parse stopped (0 for an oversized text).
+    struct Error {
+        enum class Kind { None, Syntax, TooLarge, TooDeep };
+        Kind kind = Kind::None;
+        rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
+        std::string message;
+        size_t offset = 0;
+
+        explicit operator bool() const { return kind != Kind::None; }
+        // "<message> at offset <n>", for log lines that give both.
+        std::string describe() const;
+    };
+
+    // Parses `length` bytes at `text` into `doc`. On failure `doc` is left null (never a partial
+    // tree) and the returned error says why.
+    static Error parse(const char* text, size_t length, rapidjson::Document& doc, const Limits& limits);
+    static Error parse(const char* text, size_t length, rapidjson::Document& doc) {
+        return parse(text, length, doc, Limits());
+    }
+    static Error parse(const std::string& text, rapidjson::Document& doc, const Limits& limits) {
+        return parse(text.data(), text.size(), doc, limits);
+    }
+    static Error parse(const std::string& text, rapidjson::Document& doc) {
+        return parse(text.data(), text.size(), doc, Limits());
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/CheckedNumber.h"
+#include "engine/base/JsonReader.h"
+
+namespace {
+
+using engine::JsonReader;
+using Kind = JsonReader::Error::Kind;
+
+TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
+    struct Case {
+        std::string text;
+        Kind kind;
+        const char* message;  // a part of the error text
+    } cases[] = {
+        {R"({"a":[1,2,{"b":"c"}]})", Kind::None, ""},
+        {"", Kind::Syntax, "empty"},
+        {"{\"a\":", Kind::Syntax, "Invalid value"},
+        {"[1] x", Kind::Syntax, "not be followed by other values"},
+        {"\"\xff\xfe\"", Kind::Syntax, "Invalid encoding"},
+        {std::string(513, '[') + std::string(513, ']'), Kind::TooDeep, "deeper than 512"},
+    };
+    for (const Case& c : cases) {
+        rapidjson::Document doc;
+        doc.SetObject();
+        JsonReader::Error error = JsonReader::parse(c.text, doc);
+        EXPECT_EQ(error.kind, c.kind) << c.text.substr(0, 40);
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+        if (error) {
+            EXPECT_TRUE(doc.IsNull()) << "a failed parse leaves no partial tree";
+        }
+    }
+}
+
+TEST(JsonReaderTest, NestingAtTheLimitParsesAndFarPastItStopsEarly) {
+    rapidjson::Document doc;
+    std::string atLimit = std::string(512, '[') + std::string(512, ']');
+    EXPECT_FALSE(JsonReader::parse(atLimit, doc));
+    EXPECT_TRUE(doc.IsArray());
+    // Hostile depth: refused where the limit is crossed, without walking the rest.
+    std::string hostile(300000, '[');
+    JsonReader::Error error = JsonReader::parse(hostile, doc);
+    EXPECT_EQ(error.kind, Kind::TooDeep);
+    EXPECT_LE(error.offset, 513u);
+}
+
+TEST(JsonReaderTest, SizeCapIsAStatedError) {
+    rapidjson::Document doc;
+    JsonReader::Limits limits;
+    limits.maxBytes = 8;
+    EXPECT_FALSE(JsonReader::parse("[1,2,3]", doc, limits));
+    JsonReader::Error error = JsonReader::parse("[1,2,3,4,5]", doc, limits);
+    EXPECT_EQ(error.kind, Kind::TooLarge);
+    EXPECT_TRUE(doc.IsNull());
+}
+
+TEST(JsonReaderTest, SyntaxErrorGivesRapidJsonsMessageAndOffset) {
+    rapidjson::Document doc;
+    JsonReader::Error error = JsonReader::parse("{\"a\":1,}", doc);
+    EXPECT_EQ(error.code, rapidjson::kParseErrorObjectMissName);
+    EXPECT_EQ(error.offset, 7u);
+    EXPECT_EQ(error.describe(), error.message + " at offset 7");
+}
+
+TEST(CheckedNumberTest, DoublesBecomeIntegersOnlyWhenTheyFit) {
+    struct Case {
+        double value;
+        engine::Fraction fraction;
+        std::optional<int> expected;
+    } cases[] = {
+        {12.9, engine::Fraction::Truncate, 12},
+        {-12.9, engine::Fraction::Truncate, -12},
+        {12.5, engine::Fraction::Refuse, std::nullopt},
+        {7.0, engine::Fraction::Refuse, 7},
+        {2147483647.0, engine::Fraction::Truncate, 2147483647},
+        {2147483648.0, engine::Fraction::Truncate, std::nullopt},
+        {-2147483648.0, engine::Fraction::Truncate, -2147483647 - 1},
+        {-2147483649.0, engine::Fraction::Truncate, std::nullopt},
+        {1e10, engine::Fraction::Truncate, std::nullopt},
+        {-1e302, engine::Fraction::Truncate, std::nullopt},
+        {2.1e19, engine::Fraction::Truncate, std::nullopt},
+        {std::numeric_limits<double>::infinity(), engine::Fraction::Truncate, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), engine::Fraction::Truncate, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::toInteger<int>(c.value, c.fraction), c.expected) << c.value;
+    EXPECT_EQ(engine::toInteger<uint8_t>(-1.0), std::nullopt);
+    EXPECT_EQ(engine::toInteger<int64_t>(9.3e18), std::nullopt);
+    EXPECT_EQ(engine::toInteger<int64_t>(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
+}
+
+TEST(CheckedNumberTest, JsonValuesOfEveryNumberKind) {
+    rapidjson::Document doc;
+    ASSERT_FALSE(JsonReader::parse(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null, 9e308])", doc));
+    const auto& a = doc.GetArray();
+    EXPECT_EQ(engine::jsonInteger<int>(a[0]), 5);
+    EXPECT_EQ(engine::jsonInteger<int>(a[1]), -5);
+    EXPECT_EQ(engine::jsonInteger<unsigned>(a[1]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<int>(a[2]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<uint32_t>(a[2]), 4294967295u);
+    EXPECT_EQ(engine::jsonInteger<int64_t>(a[3]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<int>(a[4]), 1);
+    EXPECT_EQ(engine::jsonInteger<int>(a[5]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<int>(a[6]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<int>(a[7]), std::nullopt);
+}
+
+}  // namespace
