@@ -1,8 +1,8 @@
 #include "engine/node/Layer.h"
 
-#include "engine/node/SceneHost.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 

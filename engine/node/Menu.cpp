@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/node/SceneHost.h"
 #include "engine/event/Touch.h"
 #include "engine/node/MenuItemImage.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 

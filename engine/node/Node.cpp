@@ -5,10 +5,10 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
-#include "engine/node/SceneHost.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/node/SceneHost.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/node/SceneHost.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"

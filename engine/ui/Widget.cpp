@@ -1,9 +1,9 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/node/SceneHost.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
+#include "engine/node/SceneHost.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {

@@ -12,8 +12,8 @@
 #include "src/net/MKBase64.h"
 #include "src/net/MKHttpClient.h"
 #include "src/net/MKHttpProtocl.h"
-#include "tests/support/LogLines.h"
 #include "tests/net/NetServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::DevServerFault;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "src/net/MKHttpProtocl.h"
-#include "tests/support/LogLines.h"
 #include "tests/net/NetServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::kDevAccount;
