@@ -46,6 +46,19 @@ private:
     Impl* impl();
 };
 
+// The end of every create() factory: `auto* x = new X(); return created(x, x->init());`.
+// Answers `object` autoreleased when it initialised, else releases it (freeing it) and answers
+// null.
+template <typename T>
+T* created(T* object, bool initialised) {
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 // Sets a Ref* member with retain/release in the right order.
 template <typename T>
 void setRef(T*& member, T* value) {

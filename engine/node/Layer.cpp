@@ -8,9 +8,7 @@ namespace engine {
 
 Layer* Layer::create() {
     auto* layer = new Layer();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return created(layer, layer->init());
 }
 
 bool Layer::init() {

@@ -56,9 +56,7 @@ Node::~Node() {
 
 Node* Node::create() {
     auto* node = new Node();
-    node->init();
-    node->autorelease();
-    return node;
+    return created(node, node->init());
 }
 
 bool Node::init() { return true; }

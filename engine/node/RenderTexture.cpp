@@ -13,12 +13,7 @@ namespace engine {
 
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* rt = new RenderTexture();
-    if (!rt->initWithSize(width, height)) {
-        rt->release();
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return created(rt, rt->initWithSize(width, height));
 }
 
 bool RenderTexture::initWithSize(int width, int height) {

@@ -23,12 +23,7 @@ Widget::~Widget() {
 
 Widget* Widget::create() {
     auto* widget = new Widget();
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return created(widget, widget->init());
 }
 
 bool Widget::init() {
