@@ -17,9 +17,10 @@ jobs=$(nproc)
 # Every suite the build declares must have registered tests: a suite that lost its tests (an
 # emptied folder, a broken discovery) fails the run instead of quietly testing less.
 check_suites() {
-  local dir=$1 list=$2
+  local dir=$1 list=$2 registered
+  registered=$(cd "$dir" && ctest --show-only=json-v1)
   for s in $(cat "$dir/$list"); do
-    if ! (cd "$dir" && ctest -N -L "^$s\$" | grep -qE 'Total Tests: [1-9]'); then
+    if ! grep -q "/tests/$s\"" <<<"$registered"; then
       echo "suite $s registered no tests in $dir"; exit 1
     fi
   done
