@@ -42,6 +42,11 @@ public:
     // One frame: posted functions, scene switch, scheduler (timers, then actions), drawing,
     // after-draw work (render-texture saves), autorelease drain. Does nothing while stopped.
     void mainLoop();
+    // What a frame does that needs no time to pass: posted functions, after-draw work still
+    // waiting (render-texture saves), the autorelease drain. No scene switch, scheduler step or
+    // drawing; dt and the frame count stay. Tests wait for replies with it. Does nothing while
+    // stopped.
+    void runPendingWork();
 
     // Design-point sizes (exact fit: the whole design area is visible).
     Size getVisibleSize() const override;
@@ -82,6 +87,7 @@ private:
     Director();
     void switchToNextScene();
     void drawScene();
+    void runAfterDrawWork();
 
     Scheduler* _scheduler;
     ActionManager* _actionManager;
