@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/base/WallClock.h"
 #include "engine/node/SceneHost.h"
 
 namespace engine {
@@ -68,6 +69,9 @@ public:
     // Replaces the frame clock; an empty clock restores the real monotonic clock.
     void setClock(Clock clock);
     float getDeltaTime() const { return _deltaTime; }
+    // The time of day, apart from the frame clock; an empty source restores the system's.
+    void setWallClock(WallClock::Source source) { _wallClock = WallClock(std::move(source)); }
+    const WallClock& getWallClock() const { return _wallClock; }
     unsigned long long getTotalFrames() const { return _totalFrames; }
 
     // Drawing can be switched off (tests that only need the tree run thousands of frames).
@@ -101,6 +105,7 @@ private:
     bool _drawingEnabled = true;
     Color4B _clearColor = Color4B::BLACK;
     Clock _clock;
+    WallClock _wallClock;
     double _lastTime = -1;
     float _deltaTime = 0;
     unsigned long long _totalFrames = 0;

@@ -135,6 +135,7 @@ void resetEngine() {
     director->end();
     director->startAnimation();
     director->setDrawingEnabled(true);
+    director->setWallClock({});
     installSteppingClock();
 }
 

@@ -21,7 +21,8 @@ double engineTime();
 void installSteppingClock();
 // Headless view, frame interval and stepping clock (done by the tests' main).
 void setUpHeadlessEngine();
-// Ends the running scene, stops all actions, drains the pool (done after every test).
+// Ends the running scene, stops all actions, drains the pool, gives the director back the
+// system's wall clock (done after every test).
 void resetEngine();
 
 // Steps `count` frames of the director's main loop (posted functions, scene switch, scheduler,

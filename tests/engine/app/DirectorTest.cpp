@@ -87,4 +87,22 @@ TEST_F(DirectorTest, AStoppedFrameLoopDeliversNothingUntilItRestarts) {
     EXPECT_TRUE(waitUntil([&] { return delivered; }, 1.0));
 }
 
+TEST_F(DirectorTest, TheWallClockIsReplaceableAndApartFromFrameTime) {
+    double wall = 1700000000.5;
+    director()->setWallClock([&wall] { return wall; });
+    stepFrames(48);
+    // Two seconds of frames leave the time of day alone, and the time of day moves no frame.
+    EXPECT_EQ(director()->getWallClock().now(), 1700000000.5);
+    const double time = testsupport::engineTime();
+    wall += 3600;
+    stepFrames(1);
+    EXPECT_EQ(director()->getWallClock().now(), 1700003600.5);
+    EXPECT_FLOAT_EQ(director()->getDeltaTime(), testsupport::kFrame);
+    EXPECT_DOUBLE_EQ(testsupport::engineTime(), time + testsupport::kFrame);
+
+    // An empty source (and the reset after each test) restores the system's time of day.
+    director()->setWallClock({});
+    EXPECT_NEAR(director()->getWallClock().now(), WallClock::systemNow(), 5.0);
+}
+
 }  // namespace
