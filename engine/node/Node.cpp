@@ -184,6 +184,25 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
+Node* Node::findChildByNameRecursive(const std::string& name) {
+    if (name.empty()) return nullptr;
+    // An explicit stack: a deep tree from a file cannot exhaust the call stack. Children are
+    // pushed last first so the first child is visited first.
+    std::vector<Node*> pending;
+    auto pushChildren = [&pending](Node* node) {
+        const std::vector<Node*>& children = node->getChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    };
+    pushChildren(this);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node->_name == name) return node;
+        pushChildren(node);
+    }
+    return nullptr;
+}
+
 void Node::setLocalZOrder(int z) {
     if (z == _localZOrder) return;
     _localZOrder = z;
