@@ -26,7 +26,8 @@ std::string atlasPlist() {
     for (int i = 0; i < kBones; ++i) {
         const int x = (i % 8) * kCell, y = (i / 8) * kCell;
         frames += "<key>" + frameName(i) + "</key><dict><key>frame</key><string>{{" + std::to_string(x) + "," +
-                  std::to_string(y) + "},{120,120}}</string><key>offset</key><string>{0,0}</string>"
+                  std::to_string(y) +
+                  "},{120,120}}</string><key>offset</key><string>{0,0}</string>"
                   "<key>rotated</key><false/><key>sourceColorRect</key><string>{{0,0},{120,120}}</string>"
                   "<key>sourceSize</key><string>{120,120}</string></dict>";
     }

@@ -81,14 +81,14 @@ struct Colour {
 
 struct FlatRig {
     int bones = 0;
-    std::vector<int> parent;       // −1 for the root
-    std::vector<Pose> rest;        // per bone
-    std::vector<Key> keys;         // three per bone, contiguous
-    std::vector<int> cursor;       // per bone: the key at or before the playhead
-    std::vector<Pose> world;       // per bone
-    std::vector<float> matrix;     // per bone: a b c d of its world values
-    std::vector<Colour> colour;    // per bone
-    std::vector<int> events;       // bones whose key raised an event this frame
+    std::vector<int> parent;     // −1 for the root
+    std::vector<Pose> rest;      // per bone
+    std::vector<Key> keys;       // three per bone, contiguous
+    std::vector<int> cursor;     // per bone: the key at or before the playhead
+    std::vector<Pose> world;     // per bone
+    std::vector<float> matrix;   // per bone: a b c d of its world values
+    std::vector<Colour> colour;  // per bone
+    std::vector<int> events;     // bones whose key raised an event this frame
     double progress = 0;
 };
 

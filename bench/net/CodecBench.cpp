@@ -133,8 +133,8 @@ int main() {
     const std::string ours = MD5::fileMd5(in.rawPath.c_str());
     const std::string openssl = firstWordOf("openssl md5 '" + in.rawPath + "'");
     const std::string coreutils = firstWordOf("md5sum '" + in.rawPath + "'");
-    const bool same = ours == openssl && ours == coreutils && ours == evpMd5(in.raw) && ours == MD5(in.raw).toString() &&
-                      codec->decode(in.encoded) == in.raw && referenceOut == in.raw;
+    const bool same = ours == openssl && ours == coreutils && ours == evpMd5(in.raw) &&
+                      ours == MD5(in.raw).toString() && codec->decode(in.encoded) == in.raw && referenceOut == in.raw;
     benchsupport::note("codec_inputs", std::to_string(mib) + " MiB raw, " + std::to_string(in.encoded.size()) +
                                            " bytes encoded; digests and decodes " + (same ? "agree" : "DIFFER"));
     if (!same) return 1;
@@ -146,8 +146,8 @@ int main() {
     const std::string md5sum = "md5sum '" + in.rawPath + "' > /dev/null";
     const std::string base64d = "base64 -d '" + in.encodedPath + "' > /dev/null";
     benchsupport::compare(
-        "md5_file_vs_openssl_md5", 1.0,
-        [&] { benchsupport::keep(MD5::fileMd5(in.rawPath.c_str()).data()); }, [&] { run(opensslMd5); }, slow);
+        "md5_file_vs_openssl_md5", 1.0, [&] { benchsupport::keep(MD5::fileMd5(in.rawPath.c_str()).data()); },
+        [&] { run(opensslMd5); }, slow);
     benchsupport::compare(
         "md5_file_vs_md5sum", 1.0, [&] { benchsupport::keep(MD5::fileMd5(in.rawPath.c_str()).data()); },
         [&] { run(md5sum); }, slow);
@@ -158,8 +158,7 @@ int main() {
         "base64_decode_vs_four_table_c", 1.0, [&] { benchsupport::keep(codec->decode(in.encoded).data()); },
         [&] {
             auto* out = static_cast<unsigned char*>(std::malloc(in.encoded.size() / 4 * 3 + 1));
-            referenceDecode(tables, reinterpret_cast<const unsigned char*>(in.encoded.data()), in.encoded.size(),
-                            out);
+            referenceDecode(tables, reinterpret_cast<const unsigned char*>(in.encoded.data()), in.encoded.size(), out);
             benchsupport::keep(out);
             std::free(out);
         },

@@ -165,7 +165,8 @@ int main() {
         benchsupport::note(c.name, std::to_string(engineScene.stats.fastPathQuads) + " fast, " +
                                        std::to_string(engineScene.stats.sampledQuads) + " sampled quads; " +
                                        std::to_string(differing) + " pixels differ from cairo's");
-        benchsupport::compare(c.name, c.goal, [&] { engineScene.draw(); }, [&] { cairoScene.draw(); });
+        benchsupport::compare(
+            c.name, c.goal, [&] { engineScene.draw(); }, [&] { cairoScene.draw(); });
     }
     return 0;
 }

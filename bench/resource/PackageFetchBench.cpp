@@ -96,8 +96,7 @@ int main() {
     // a folder of its own as the module's do, and the round fails unless every job finished.
     const std::string n = std::to_string(kPackages);
     const std::string script =
-        "cd '" + toolsDir.path() + "' && for i in $(seq 1 " + n + "); do (curl -s -f -o $i.zip " +
-        f.server->baseUrl() +
+        "cd '" + toolsDir.path() + "' && for i in $(seq 1 " + n + "); do (curl -s -f -o $i.zip " + f.server->baseUrl() +
         "/comm/res/$i.zip && mkdir -p out/$i && unzip -q -o $i.zip -d out/$i && md5sum $i.zip > $i.md5 && rm $i.zip) & "
         "done; wait; test $(ls | grep -c '[.]md5$') -eq " +
         n;

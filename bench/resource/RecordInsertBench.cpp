@@ -61,8 +61,7 @@ int main() {
             },
             [&] {
                 sqlite3_stmt* insert = nullptr;
-                sqlite3_prepare_v2(raw, "INSERT INTO AnimationData VALUES (?1, ?2, ?3, ?4, '1')", -1, &insert,
-                                   nullptr);
+                sqlite3_prepare_v2(raw, "INSERT INTO AnimationData VALUES (?1, ?2, ?3, ?4, '1')", -1, &insert, nullptr);
                 sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
                 for (int pid = 1; pid <= rows; ++pid) {
                     std::string key = std::to_string(pid), md5 = dressMd5(pid), url = dressUrl(pid);

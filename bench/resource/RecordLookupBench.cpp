@@ -92,7 +92,8 @@ int main() {
             "download_res_current_" + rowsText + "_rows", 2.0,
             [&] {
                 for (const std::string& key : keys)
-                    db->downLoadRes(key, [&](std::string path) { answered += path.size(); }, nullptr);
+                    db->downLoadRes(
+                        key, [&](std::string path) { answered += path.size(); }, nullptr);
             },
             reference);
         benchsupport::keep(&answered);

@@ -89,10 +89,11 @@ RatioResult compare(const std::string& name, double goal, const std::function<vo
     out.projectSeconds = quantile(projectTimes, 0.5);
     out.referenceSeconds = quantile(referenceTimes, 0.5);
     out.met = out.median <= goal;
-    std::printf("RATIO %s median=%.3f iqr=%.3f..%.3f range=%.3f..%.3f goal<=%.2f project_us=%.3f reference_us=%.3f "
-                "rounds=%d repeats=%d %s\n",
-                name.c_str(), out.median, out.q1, out.q3, out.low, out.high, goal, out.projectSeconds * 1e6,
-                out.referenceSeconds * 1e6, rounds, repeats, out.met ? "met" : "NOT-met");
+    std::printf(
+        "RATIO %s median=%.3f iqr=%.3f..%.3f range=%.3f..%.3f goal<=%.2f project_us=%.3f reference_us=%.3f "
+        "rounds=%d repeats=%d %s\n",
+        name.c_str(), out.median, out.q1, out.q3, out.low, out.high, goal, out.projectSeconds * 1e6,
+        out.referenceSeconds * 1e6, rounds, repeats, out.met ? "met" : "NOT-met");
     std::fflush(stdout);
     return out;
 }

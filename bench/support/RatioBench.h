@@ -8,9 +8,9 @@ namespace benchsupport {
 // How a comparison is run. Rounds and the minimum sample length can be overridden for a whole
 // run with MOREKA_BENCH_ROUNDS and MOREKA_BENCH_SAMPLE_MS.
 struct RatioOptions {
-    int rounds = 15;            // at least 5 are always run
+    int rounds = 15;              // at least 5 are always run
     double sampleSeconds = 0.02;  // each timed sample repeats the work until it lasts this long
-    int fixedRepeats = 0;       // > 0: repeat exactly this often per sample (slow work)
+    int fixedRepeats = 0;         // > 0: repeat exactly this often per sample (slow work)
 };
 
 // The outcome of one comparison: per-round ratios project / reference (lower is better).
