@@ -169,9 +169,7 @@ void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
     cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
     const Texture2D::TexParams& p = q.texture->getTexParameters();
     const bool repeat = p.wrapS == Texture2D::REPEAT && p.wrapT == Texture2D::REPEAT;
-    // The rectangle covers only texels of the picture, so without repeat nothing is padded:
-    // no extend lets cairo take its plain blit.
-    cairo_pattern_set_extend(cairo_get_source(c), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
+    cairo_pattern_set_extend(cairo_get_source(c), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_rectangle(c, dx + q.source.origin.x, dy + q.source.origin.y, q.source.size.width, q.source.size.height);
     cairo_fill(c);
 }
