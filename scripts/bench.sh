@@ -44,7 +44,7 @@ awk '
     printf "%-48s %8s %17s %7s %12.1f %12.1f  %s\n", name, v["median"], v["iqr"], v["goal<"], v["project_us"], v["reference_us"], met
     total++; if (met == "yes") good++
   }
-  $1 == "NOTE" { notes = notes sprintf("  %s: %s\n", $2, substr($0, index($0, $3))) }
+  $1 == "NOTE" { text = $3; for (i = 4; i <= NF; ++i) text = text " " $i; notes = notes sprintf("  %s: %s\n", $2, text) }
   $1 == "!!" { failed = failed "  " $0 "\n" }
   END {
     printf "\n%d of %d goals met\n", good, total
