@@ -215,9 +215,46 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
         ++_stats.mipmappedQuads;
     }
 
+    // A tinted quad samples a tinted copy of just the texels it can reach. pixman picks its
+    // sampling loop (and so its rounding) by whether the texels under the whole device box of
+    // the drawing lie inside the picture, so the copy holds that box mapped to texels plus the
+    // filter's reach: the same loop runs as on the whole picture. A repeating texture can
+    // reach any texel, so it is tinted whole.
+    cairo_surface_t* tintedSurface = nullptr;
+    if (tinted) {
+        if (repeat) {
+            tintedSurface = static_cast<cairo_surface_t*>(tex.nativeTintedSurface(tint));
+        } else {
+            double dlo[2] = {HUGE_VAL, HUGE_VAL}, dhi[2] = {-HUGE_VAL, -HUGE_VAL};
+            for (int corner = 0; corner < 4; ++corner) {
+                double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
+                double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
+                cairo_matrix_transform_point(&ctm, &px, &py);
+                dlo[0] = std::min(dlo[0], px), dhi[0] = std::max(dhi[0], px);
+                dlo[1] = std::min(dlo[1], py), dhi[1] = std::max(dhi[1], py);
+            }
+            double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+            for (int corner = 0; corner < 4; ++corner) {
+                double px = corner & 1 ? std::ceil(dhi[0]) + 1 : std::floor(dlo[0]) - 1;
+                double py = corner & 2 ? std::ceil(dhi[1]) + 1 : std::floor(dlo[1]) - 1;
+                cairo_matrix_transform_point(&deviceToTexel, &px, &py);
+                lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+                lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+            }
+            const double margin = 2;
+            const double limit = 1 << 24;  // far outside any texture: clamped below anyway
+            const int x0 = int(std::clamp(std::floor(lo[0] - margin), -limit, limit));
+            const int y0 = int(std::clamp(std::floor(lo[1] - margin), -limit, limit));
+            const int x1 = int(std::clamp(std::ceil(hi[0] + margin), -limit, limit));
+            const int y1 = int(std::clamp(std::ceil(hi[1] + margin), -limit, limit));
+            tintedSurface = static_cast<cairo_surface_t*>(tex.nativeTintedRegion(tint, x0, y0, x1 - x0, y1 - y0));
+            // A footprint wholly outside the picture samples only its padded edge: whole tint.
+            if (!tintedSurface) tintedSurface = static_cast<cairo_surface_t*>(tex.nativeTintedSurface(tint));
+        }
+    }
+
     auto sourceFor = [&](int level) {
-        auto* surface =
-            static_cast<cairo_surface_t*>(tinted ? tex.nativeTintedSurface(tint) : tex.nativeSurface(level));
+        auto* surface = tinted ? tintedSurface : static_cast<cairo_surface_t*>(tex.nativeSurface(level));
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
         cairo_matrix_t m = toTexel;
         if (level > 0) {

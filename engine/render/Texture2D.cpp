@@ -1,6 +1,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,16 +13,35 @@ namespace engine {
 
 // cairo surfaces over the level pixels, made on first draw and dropped when pixels change.
 struct Texture2D::Surfaces {
+    struct Region {
+        Color3B tint;
+        int x = 0, y = 0, w = 0, h = 0;
+        // A picture-sized mapping of which only the region's pages are ever touched: the
+        // surface has the picture's size, so pixman samples it exactly as the picture itself.
+        void* pixels = nullptr;
+        size_t bytes = 0;
+        cairo_surface_t* surface = nullptr;
+        uint64_t lastUse = 0;
+    };
     std::vector<cairo_surface_t*> levels;
     Image tinted;
     Color3B tint;
     cairo_surface_t* tintedSurface = nullptr;
+    std::vector<Region> regions;
+    uint64_t uses = 0;
 
     ~Surfaces() {
         for (cairo_surface_t* s : levels) {
             if (s) cairo_surface_destroy(s);
         }
         if (tintedSurface) cairo_surface_destroy(tintedSurface);
+        for (Region& r : regions) release(r);
+    }
+    static void release(Region& r) {
+        if (r.surface) cairo_surface_destroy(r.surface);
+        if (r.pixels) munmap(r.pixels, r.bytes);
+        r.surface = nullptr;
+        r.pixels = nullptr;
     }
 };
 
@@ -56,6 +76,20 @@ Image halve(const Image& src) {
     return dst;
 }
 
+// Tinted regions kept per texture: enough for every coloured part of a few avatars.
+constexpr size_t kTintedRegions = 32;
+constexpr int kRegionGrid = 32;
+
+// Premultiplied multiply of the colour channels by `color`, rounded; alpha unchanged.
+void tintRow(const uint32_t* src, uint32_t* dst, int count, const Color3B& color) {
+    const uint32_t r = color.r, g = color.g, b = color.b;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = src[i];
+        dst[i] = (p & 0xff000000u) | ((((p >> 16) & 0xffu) * r + 127) / 255) << 16 |
+                 ((((p >> 8) & 0xffu) * g + 127) / 255) << 8 | (((p & 0xffu) * b + 127) / 255);
+    }
+}
+
 bool isFilter(unsigned f, bool allowMipmap) {
     if (f == Texture2D::NEAREST || f == Texture2D::LINEAR) return true;
     return allowMipmap && f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR;
@@ -76,6 +110,10 @@ size_t Texture2D::getByteCount() const {
     size_t bytes = 0;
     for (const Image& level : _levels) bytes += imageBytes(level);
     if (_surfaces && _surfaces->tintedSurface) bytes += imageBytes(_surfaces->tinted);
+    // A tinted region's mapping is sparse: only the texels it tinted are ever touched.
+    if (_surfaces) {
+        for (const Surfaces::Region& r : _surfaces->regions) bytes += size_t(r.w) * size_t(r.h) * 4;
+    }
     return bytes;
 }
 
@@ -177,20 +215,72 @@ void* Texture2D::nativeTintedSurface(const Color3B& color) const {
     if (s.tintedSurface) cairo_surface_destroy(s.tintedSurface);
     const Image& src = _levels[0];
     s.tinted = Image(src.width(), src.height());
-    const uint32_t m[3] = {color.r, color.g, color.b};
-    for (size_t i = 0, n = size_t(src.width()) * size_t(src.height()); i < n; ++i) {
-        const uint32_t p = src.data()[i];
-        uint32_t out = p & 0xff000000u;
-        for (int c = 0; c < 3; ++c) {
-            const int shift = 16 - 8 * c;
-            out |= ((((p >> shift) & 0xffu) * m[c] + 127) / 255) << shift;
-        }
-        s.tinted.data()[i] = out;
-    }
+    tintRow(src.data(), s.tinted.data(), src.width() * src.height(), color);
     s.tint = color;
     s.tintedSurface = surfaceOver(s.tinted);
     recountBytes();
     return s.tintedSurface;
+}
+
+void* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const {
+    if (_levels.empty()) return nullptr;
+    const Image& src = _levels[0];
+    const int rx0 = std::clamp(x, 0, src.width()), ry0 = std::clamp(y, 0, src.height());
+    const int rx1 = std::clamp(x + std::max(w, 0), rx0, src.width());
+    const int ry1 = std::clamp(y + std::max(h, 0), ry0, src.height());
+    if (rx1 <= rx0 || ry1 <= ry0) return nullptr;
+    nativeSurface(0);  // makes _surfaces
+    Surfaces& s = *_surfaces;
+    ++s.uses;
+    for (Surfaces::Region& r : s.regions) {
+        if (r.tint == color && r.x <= rx0 && r.y <= ry0 && r.x + r.w >= rx1 && r.y + r.h >= ry1) {
+            r.lastUse = s.uses;
+            return r.surface;
+        }
+    }
+    // Widened to the grid and a cell beyond, so a part that moves a little keeps its copy.
+    const int x0 = std::max(0, (rx0 - kRegionGrid) / kRegionGrid * kRegionGrid);
+    const int y0 = std::max(0, (ry0 - kRegionGrid) / kRegionGrid * kRegionGrid);
+    const int x1 = std::min(src.width(), (rx1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    const int y1 = std::min(src.height(), (ry1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    Surfaces::Region* slot = nullptr;
+    if (s.regions.size() < kTintedRegions) {
+        slot = &s.regions.emplace_back();
+    } else {
+        // The least recently used copy is tinted anew in its own mapping, whose pages are in
+        // memory already; what it held elsewhere is never sampled again.
+        slot = &*std::min_element(
+            s.regions.begin(), s.regions.end(),
+            [](const Surfaces::Region& a, const Surfaces::Region& b) { return a.lastUse < b.lastUse; });
+    }
+    if (!slot->pixels) {
+        const size_t bytes = size_t(src.width()) * size_t(src.height()) * 4;
+        void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (map == MAP_FAILED) {
+            s.regions.erase(s.regions.begin() + (slot - s.regions.data()));
+            return nullptr;
+        }
+        slot->pixels = map;
+        slot->bytes = bytes;
+        slot->surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
+                                                            src.width(), src.height(), src.stride());
+    } else {
+        cairo_surface_flush(slot->surface);
+    }
+    slot->tint = color;
+    slot->x = x0;
+    slot->y = y0;
+    slot->w = x1 - x0;
+    slot->h = y1 - y0;
+    auto* pixels = static_cast<uint32_t*>(slot->pixels);
+    for (int row = y0; row < y1; ++row) {
+        const size_t at = size_t(row) * size_t(src.width()) + size_t(x0);
+        tintRow(src.data() + at, pixels + at, slot->w, color);
+    }
+    cairo_surface_mark_dirty(slot->surface);
+    slot->lastUse = s.uses;
+    recountBytes();
+    return slot->surface;
 }
 
 std::string Texture2D::getDescription() const {

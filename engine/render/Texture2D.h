@@ -68,10 +68,17 @@ public:
     void* nativeSurface(int level = 0) const;
     // The same surface tinted by `color` (premultiplied multiply); the last tint is cached.
     void* nativeTintedSurface(const Color3B& color) const;
+    // A surface of the picture's size in which the level-0 texels [x, x + w) x [y, y + h)
+    // (clamped to the picture) are tinted as above and no others are ever read or written, so
+    // it samples exactly like the wholly tinted picture wherever drawing stays in the
+    // rectangle. The last few are kept; a kept one of the same tint that holds the rectangle
+    // serves too, so a frame drawn in several colours tints only its own pixels, once each.
+    void* nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const;
 
     std::string getDescription() const;
 
-    // Pixel bytes this texture holds: every level, and the cached tinted copy if any.
+    // Pixel bytes this texture holds: every level, the cached tinted copy if any, and the texels
+    // of its tinted regions.
     size_t getByteCount() const;
     // The same summed over every live texture of the process (cached or not).
     static size_t getLiveBytes();

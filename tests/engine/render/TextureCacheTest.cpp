@@ -45,7 +45,12 @@ TEST_F(TextureCacheTest, LiveBytesFollowLevelsTintsAndReplacedPixels) {
     texture->nativeTintedSurface(Color3B::WHITE);
     EXPECT_EQ(counted(), mipmapped + 800);
 
-    // Drawing into level 0 drops the mipmaps and the tint.
+    // A tinted region counts the texels it tinted, never more than the picture.
+    ASSERT_NE(texture->nativeTintedRegion(Color3B(0, 0, 255), 2, 2, 3, 3), nullptr);
+    EXPECT_GT(counted(), mipmapped + 800);
+    EXPECT_LE(counted(), mipmapped + 800 + 800);
+
+    // Drawing into level 0 drops the mipmaps and the tints.
     ASSERT_NE(texture->editImage(), nullptr);
     EXPECT_EQ(counted(), 800u);
     // New pixels replace the old ones.
