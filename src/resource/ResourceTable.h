@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/resource/SqliteDatabase.h"
+#include "src/common/SqliteDatabase.h"
 
 namespace engine {
 class Node;

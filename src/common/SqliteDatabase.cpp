@@ -1,4 +1,4 @@
-#include "src/resource/SqliteDatabase.h"
+#include "src/common/SqliteDatabase.h"
 
 #include <sqlite3.h>
 
@@ -30,10 +30,12 @@ bool SqliteDatabase::open(const std::string& path) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
+        _openError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         // A handle is returned even on failure and must still be closed.
         sqlite3_close(db);
         return false;
     }
+    _openError.clear();
     _db = db;
     return true;
 }
@@ -45,6 +47,12 @@ bool SqliteDatabase::close() {
     if (sqlite3_close(_db) != SQLITE_OK) return false;
     _db = nullptr;
     return true;
+}
+
+std::string SqliteDatabase::errorMessage() const { return _db ? sqlite3_errmsg(_db) : "no connection"; }
+
+void SqliteDatabase::setBusyTimeout(int milliseconds) {
+    if (_db) sqlite3_busy_timeout(_db, milliseconds);
 }
 
 bool SqliteDatabase::exec(const std::string& sql) {

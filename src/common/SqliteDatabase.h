@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "src/resource/SqliteStatement.h"
+#include "src/common/SqliteStatement.h"
 
 struct sqlite3;
 
@@ -22,6 +22,12 @@ public:
     // Opens (creating when missing) the file at `path`; closes an earlier connection first.
     bool open(const std::string& path);
     bool isOpen() const { return _db != nullptr; }
+    // Why the last open() failed ("" after a successful one).
+    const std::string& lastOpenError() const { return _openError; }
+    // SQLite's message for the last failed call on this connection.
+    std::string errorMessage() const;
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds);
     // Finalizes the cached statements and closes; true when the close succeeded (or nothing
     // was open).
     bool close();
@@ -45,4 +51,5 @@ private:
     std::map<std::string, SqliteStatement> _statements;
     SqliteStatement _invalid;
     bool _inTransaction = false;
+    std::string _openError;
 };
