@@ -416,21 +416,25 @@ std::vector<std::string> ContentChecker::check(const std::string& path, const st
     // A server folder checked alone takes the bone data of an application folder beside it.
     Folder sibling(root + "../app/");
     Folder* boneSource = hasApp ? &app : (isFile(sibling.root() + "AnimatonData/bone.xml") ? &sibling : nullptr);
-    const BoneTable bones = loadBones(boneXml, boneSource, report);
+    // Lines of whole content name their files from the content folder ("app/...", "server/...").
+    CheckReport appReport, serverReport;
+    const BoneTable bones = loadBones(boneXml, boneSource, hasApp ? appReport : serverReport);
     Animations animations;
     if (hasServer) {
-        checkBaseActions(server, animations, bones, report);
-        checkServer(server, bones, report);
+        checkBaseActions(server, animations, bones, serverReport);
+        checkServer(server, bones, serverReport);
     } else if (isFile(root + "../server/baseactions.json")) {
         Folder beside(root + "../server/");
         CheckReport ignored;
         checkBaseActions(beside, animations, bones, ignored);
     }
     if (hasApp) {
-        checkApplication(app, bones, animations, report);
-        checkScripts(app, animations, report);
-        checkScenes(app, report);
+        checkApplication(app, bones, animations, appReport);
+        checkScripts(app, animations, appReport);
+        checkScenes(app, appReport);
     }
+    for (const std::string& line : appReport.lines) report.lines.push_back((whole ? "app/" : "") + line);
+    for (const std::string& line : serverReport.lines) report.lines.push_back((whole ? "server/" : "") + line);
     return report.lines;
 }
 
