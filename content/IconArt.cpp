@@ -152,6 +152,8 @@ Canvas IconArt::dressIcon(const DressEntry& dress) {
             double x, y;
             restPosition(bone, x, y);
             pieces.push_back({PartArt::dress(dress.look, bone), x, y});
+            // A hair style shows on a head.
+            if (bone == "hair_back") pieces.push_back({PartArt::body("girl", "head"), x, y});
         }
     }
     composeInto(icon, pieces, 120);

@@ -256,16 +256,16 @@ void handItem(Canvas& c, const DressLook& look) {
         c.fillAndOutline(0x8a5a3a, 1.5);
     };
     switch (look.variant % 6) {
-        case 0:  // balloon
+        case 0:  // balloon, held out to the side so it floats beside the head
             cairo_new_path(cr);
             cairo_move_to(cr, 0, 0);
-            cairo_curve_to(cr, 10, 50, -10, 100, 0, 146);
+            cairo_curve_to(cr, 30, 50, 40, 100, 56, 146);
             c.setColor(0x555555);
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
-            c.ellipse(0, 172, 26, 30);
+            c.ellipse(58, 172, 26, 30);
             c.fillAndOutline(look.main);
-            c.ellipse(-8, 182, 5, 8);
+            c.ellipse(50, 182, 5, 8);
             c.fillPath(0xffffff, 0.6);
             break;
         case 1:  // ice cream
@@ -456,7 +456,7 @@ Canvas PartArt::dress(const DressLook& look, const std::string& bone) {
 }
 
 Canvas PartArt::item(const DressLook& look) {
-    Canvas c(look.fid == 7 ? 100 : 64, look.fid == 7 ? 420 : 64);
+    Canvas c(look.fid == 7 ? 180 : 64, look.fid == 7 ? 420 : 64);
     if (look.fid == 7)
         handItem(c, look);
     else

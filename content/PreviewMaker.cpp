@@ -20,7 +20,12 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LayoutLoader.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/Text.h"
 
 namespace content {
 
@@ -100,16 +105,62 @@ void advance(engine::Armature* armature, int frames) {
     }
 }
 
+// Draws `node` (its origin at the feet) into one panel, clipped to it.
 void drawPanel(engine::Image& sheet, engine::Node* node, float panelX, float panelY, float scale) {
     engine::Renderer renderer(sheet, 1, 1, float(sheet.height()));
+    renderer.pushClipRect(engine::AffineTransform::IDENTITY, engine::Rect(panelX, panelY, kPanelW, kPanelH));
     const engine::AffineTransform at = engine::makeAffine(scale, 0, 0, scale, panelX + kPanelW / 2, panelY + 30);
     node->visit(renderer, at);
+    renderer.popClip();
 }
 
 void panelBackground(engine::Image& sheet, float x, float y, bool dark) {
     engine::Renderer renderer(sheet, 1, 1, float(sheet.height()));
     renderer.fillRect(engine::AffineTransform::IDENTITY, engine::Rect(x + 2, y + 2, kPanelW - 4, kPanelH - 4),
                       dark ? engine::Color4F(0.86f, 0.9f, 0.95f, 1) : engine::Color4F(0.95f, 0.96f, 0.98f, 1));
+}
+
+// The dress-up zone as its scene fills it: the dressed avatar on "NodeRole", a button per type
+// in "ListBtn" and a page of eight hair tiles in "PageDress".
+engine::Node* filledZone(const std::string& server) {
+    engine::Node* zone = engine::LayoutLoader::createNode("csb/ZoneScene/ZoneScene.csb");
+    if (!zone) return nullptr;
+    engine::Armature* girl = avatar("girl", "standby");
+    if (girl) {
+        for (int pid : {103, 204, 302, 505, 601, 701}) wear(girl, "AnimatonData/skindata/" + std::to_string(pid));
+        advance(girl, 0);
+        girl->setPosition(zone->getChildByName("NodeRole")->getPosition());
+        zone->addChild(girl, 2);
+    }
+    engine::Node* scroll = zone->getChildByName("NodeScroll");
+    auto* list = dynamic_cast<engine::ListView*>(scroll->getChildByName("ListBtn"));
+    for (int fid = 1; list && fid <= 10; ++fid) {
+        const std::string icon = server + "comm/icon/type/" + std::to_string(fid) + (fid == 1 ? "_on.png" : ".png");
+        engine::Button* button = engine::Button::create(icon, icon);
+        if (button) list->pushBackCustomItem(button);
+    }
+    auto* pages = dynamic_cast<engine::PageView*>(scroll->getChildByName("PageDress"));
+    if (!pages) return zone;
+    engine::Layout* page = engine::Layout::create();
+    page->setContentSize(pages->getContentSize());
+    for (int i = 0; i < 8; ++i) {
+        engine::Node* tile = engine::LayoutLoader::createNode("csb/Common/DressIcon.csb");
+        if (!tile) break;
+        const engine::Size cell = tile->getChildByName("ImgBg")->getContentSize();
+        tile->setPosition(cell.width * float(i % 4), pages->getContentSize().height - cell.height * float(1 + i / 4));
+        auto* picture = dynamic_cast<engine::Sprite*>(tile->getChildByName("SpIcon"));
+        if (picture) picture->setTexture(server + "comm/icon/dress/" + std::to_string(101 + i) + ".png");
+        if (auto* name = dynamic_cast<engine::Text*>(tile->getChildByName("LabName")))
+            name->setString("发型" + std::to_string(i + 1));
+        tile->getChildByName(i % 4 == 3 ? "LabDay" : "LabForver")->setVisible(true);
+        if (i == 2) {
+            tile->getChildByName("ImgBgYellow")->setVisible(true);
+            tile->getChildByName("SpRed")->setVisible(true);
+        }
+        page->addChild(tile);
+    }
+    pages->addPage(page);
+    return zone;
 }
 
 bool save(const engine::Image& image, const std::string& path, int& count) {
@@ -208,6 +259,12 @@ int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir,
         node->visit(renderer, engine::makeAffine(scale, 0, 0, scale, x, y));
         const std::string name = layout.file.substr(layout.file.rfind('/') + 1);
         save(sheet, out + "layout_" + name.substr(0, name.rfind('.')) + ".png", count);
+    }
+    if (engine::Node* zone = filledZone(root + "server/")) {
+        engine::Image sheet(720, 1280);
+        engine::Renderer renderer(sheet, 1, 1, 1280);
+        zone->visit(renderer, engine::AffineTransform::IDENTITY);
+        save(sheet, out + "zone_filled.png", count);
     }
     engine::AutoreleasePool::getInstance()->clear();
     return count;

@@ -301,7 +301,7 @@ Canvas dressPanel() {
     Canvas c(720, 560);
     c.roundedRect(-360, -290, 720, 560, 30);
     c.fillPath(0xffffff, 0.88);
-    c.roundedRect(-360, 180, 720, 4, 2);
+    c.roundedRect(-360, 158, 720, 4, 2);
     c.fillPath(0xf29bb5);
     return c;
 }
