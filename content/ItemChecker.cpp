@@ -226,7 +226,8 @@ void ItemChecker::checkPackage(const std::string& zipPath, const std::string& wh
         auto it = entries.find(folder + p);
         return it == entries.end() ? nullptr : &it->second;
     };
-    if (fid == 10) {
+    // A package checked on its own is a background when it holds a picture and no item.
+    if (fid == 10 || (fid == 0 && !lookup("skin.xml") && lookup("bg.png"))) {
         const std::string* bg = lookup("bg.png");
         engine::Image picture;
         if (!bg)
