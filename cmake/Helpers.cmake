@@ -4,7 +4,7 @@
 # Fails the configure unless `dir` (relative to the current source dir) holds at least one
 # file matching `pattern`; sets `out` to those files.
 function(moreka_sources_of out dir pattern what)
-  set(path ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  get_filename_component(path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
   if(NOT IS_DIRECTORY ${path})
     message(FATAL_ERROR "${what}: folder ${path} does not exist")
   endif()
