@@ -3,7 +3,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "engine/base/CheckedNumber.h"
@@ -63,34 +65,78 @@ void ZoneData::updateDressListData(int uid, std::vector<int> pids, std::function
 
 void ZoneData::updateAllZoneData(std::function<void()>) {}
 
+namespace {
+
+struct IntField {
+    std::string_view name;
+    int DressData::*member;
+};
+struct TextField {
+    std::string_view name;
+    std::string DressData::*member;
+};
+
+const IntField kIntFields[] = {
+    {"pid", &DressData::pid},         {"diamond", &DressData::diamond},   {"coin", &DressData::coin},
+    {"lolipop", &DressData::lolipop}, {"charm", &DressData::charm},       {"fid", &DressData::fid},
+    {"forever", &DressData::forever}, {"saleType", &DressData::saleType}, {"vtime", &DressData::vtime},
+};
+const TextField kTextFields[] = {
+    {"pname", &DressData::pname}, {"iconUrl", &DressData::iconUrl}, {"resUrl", &DressData::resUrl},
+    {"md5", &DressData::md5},     {"pdesc", &DressData::pdesc},     {"saleIcon", &DressData::saleIcon},
+};
+constexpr size_t kIntCount = sizeof kIntFields / sizeof *kIntFields;
+constexpr size_t kTextCount = sizeof kTextFields / sizeof *kTextFields;
+
+void readPackages(const rapidjson::Value& members, std::vector<int>& packages) {
+    for (const rapidjson::Value& member : members.GetArray()) {
+        // Only members that name a dress: anything else would try on dress 0.
+        if (!member.IsObject()) continue;
+        auto propid = member.FindMember("propid");
+        if (propid == member.MemberEnd()) continue;
+        if (std::optional<int> id = engine::jsonInteger<int>(propid->value)) packages.push_back(*id);
+    }
+}
+
+}  // namespace
+
 DressData ZoneData::createDressData(const rapidjson::Value& value, const std::string& iconFolder) {
-    using namespace replyjson;
     DressData dress;
-    dress.pid = intMember(value, "pid");
-    dress.pname = MKHttpClient::urlDecode(stringMember(value, "pname"));
-    dress.diamond = intMember(value, "diamond");
-    dress.coin = intMember(value, "coin");
-    dress.lolipop = intMember(value, "lolipop");
-    dress.discount = numberMember(value, "discount");
-    dress.charm = intMember(value, "charm");
-    dress.fid = intMember(value, "fid");
-    dress.iconUrl = stringMember(value, "iconUrl");
-    dress.resUrl = stringMember(value, "resUrl");
-    dress.md5 = stringMember(value, "md5");
-    dress.pdesc = stringMember(value, "pdesc");
-    dress.forever = intMember(value, "forever");
-    dress.saleIcon = stringMember(value, "saleIcon");
-    dress.saleType = intMember(value, "saleType");
-    dress.vtime = intMember(value, "vtime");
-    if (const rapidjson::Value* members = arrayMember(value, "packages")) {
-        for (const rapidjson::Value& member : members->GetArray()) {
-            // Only members that name a dress: anything else would try on dress 0.
-            if (!member.IsObject()) continue;
-            auto propid = member.FindMember("propid");
-            if (propid == member.MemberEnd()) continue;
-            if (std::optional<int> id = engine::jsonInteger<int>(propid->value)) dress.packages.push_back(*id);
+    if (value.IsObject()) {
+        // One pass over the members (a catalogue reply holds thousands of dresses); the first of
+        // two members with one name counts, as a lookup by name would find it.
+        uint32_t seen = 0;
+        for (const auto& member : value.GetObject()) {
+            std::string_view name(member.name.GetString(), member.name.GetStringLength());
+            const rapidjson::Value& v = member.value;
+            uint32_t bit = 1;
+            bool matched = false;
+            for (size_t i = 0; i < kIntCount && !matched; ++i, bit <<= 1) {
+                if (name != kIntFields[i].name) continue;
+                matched = true;
+                if (!(seen & bit)) dress.*kIntFields[i].member = engine::jsonInteger<int>(v).value_or(0);
+                seen |= bit;
+            }
+            bit = 1u << kIntCount;
+            for (size_t i = 0; i < kTextCount && !matched; ++i, bit <<= 1) {
+                if (name != kTextFields[i].name) continue;
+                matched = true;
+                if (!(seen & bit) && v.IsString())
+                    (dress.*kTextFields[i].member).assign(v.GetString(), v.GetStringLength());
+                seen |= bit;
+            }
+            if (matched) continue;
+            bit = 1u << (kIntCount + kTextCount);
+            if (name == "discount") {
+                if (!(seen & bit) && v.IsNumber()) dress.discount = v.GetDouble();
+                seen |= bit;
+            } else if (name == "packages") {
+                if (!(seen & (bit << 1)) && v.IsArray()) readPackages(v, dress.packages);
+                seen |= bit << 1;
+            }
         }
     }
+    dress.pname = MKHttpClient::urlDecode(std::move(dress.pname));
     dress.iconFile = fileIn(iconFolder, dress.iconUrl);
     dress.saleIconFile = fileIn(iconFolder, dress.saleIcon);
     dress.updatePrice();
@@ -104,23 +150,24 @@ void ZoneData::takeFolders(const rapidjson::Value& reply) {
     m_resPath = replyjson::stringMember(reply, "resPath");
 }
 
-void ZoneData::place(DressData& dress) {
-    auto stored = m_dressMap.find(dress.pid);
-    if (stored != m_dressMap.end() && stored->second.pageIndex >= 0) {
-        dress.pageIndex = stored->second.pageIndex;
-        return;
+void ZoneData::store(DressData dress, bool placeIt) {
+    const int pid = dress.pid;
+    auto stored = m_dressMap.lower_bound(pid);
+    const bool known = stored != m_dressMap.end() && stored->first == pid;
+    if (known) dress.pageIndex = stored->second.pageIndex;
+    if (placeIt && dress.pageIndex < 0) {
+        std::map<int, std::vector<int>>& pages = m_pageMap[dress.fid];
+        int page = pages.empty() ? 0 : static_cast<int>(pages.size()) - 1;
+        if (pages[page].size() >= static_cast<size_t>(PAGE_SIZE)) ++page;
+        pages[page].push_back(pid);
+        dress.pageIndex = page;
     }
-    std::map<int, std::vector<int>>& pages = m_pageMap[dress.fid];
-    int page = pages.empty() ? 0 : static_cast<int>(pages.size()) - 1;
-    if (pages[page].size() >= static_cast<size_t>(PAGE_SIZE)) ++page;
-    pages[page].push_back(dress.pid);
-    dress.pageIndex = page;
-}
-
-void ZoneData::store(DressData dress) {
-    DataBase::GetInstance()->insertData(std::to_string(dress.pid), dress.md5, m_downloadPrefix + dress.resUrl);
-    int pid = dress.pid;
-    m_dressMap[pid] = std::move(dress);
+    DataBase::GetInstance()->insertData(std::to_string(pid), dress.md5, m_downloadPrefix + dress.resUrl);
+    if (known) {
+        stored->second = std::move(dress);
+    } else {
+        m_dressMap.emplace_hint(stored, pid, std::move(dress));
+    }
 }
 
 bool ZoneData::loadDressListHttpStr(std::string text) {
@@ -137,9 +184,7 @@ bool ZoneData::loadDressListHttpStr(std::string text) {
             engine::log("dress list: an element is not an object, skipped");
             continue;
         }
-        DressData dress = createDressData(element, m_iconPath);
-        place(dress);
-        store(std::move(dress));
+        store(createDressData(element, m_iconPath), true);
     }
     return true;
 }
@@ -153,10 +198,7 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
     const rapidjson::Value* info = replyjson::objectMember(document, "showInfo");
     if (!info) return false;
     takeFolders(document);
-    DressData dress = createDressData(*info, m_iconPath);
-    auto stored = m_dressMap.find(dress.pid);
-    if (stored != m_dressMap.end()) dress.pageIndex = stored->second.pageIndex;
-    store(std::move(dress));
+    store(createDressData(*info, m_iconPath), false);
     return true;
 }
 
@@ -174,10 +216,7 @@ void ZoneData::responseAllDressData(std::string text, std::function<void()> done
             engine::log("dress list: an element is not an object, skipped");
             continue;
         }
-        DressData dress = createDressData(element, m_iconPath);
-        auto stored = m_dressMap.find(dress.pid);
-        if (stored != m_dressMap.end()) dress.pageIndex = stored->second.pageIndex;
-        store(std::move(dress));
+        store(createDressData(element, m_iconPath), false);
     }
     const std::string path = dressFilePath();
     if (!writeFileAtomically(compact(document), path)) {

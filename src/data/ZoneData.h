@@ -66,11 +66,10 @@ public:
 private:
     // The reply's top-level folders, and the download prefix from the settings.
     void takeFolders(const rapidjson::Value& reply);
-    // Puts a dress not placed yet on the last page of its type, or on a new page when that one
-    // holds 8; a placed dress keeps its page.
-    void place(DressData& dress);
-    // Stores the record and announces its package.
-    void store(DressData dress);
+    // Stores the record, replacing one of its pid, and announces its package. A known dress
+    // keeps its page index; with `placeIt` a dress not placed yet goes to the last page of its
+    // type, or to a new page when that one holds 8.
+    void store(DressData dress, bool placeIt);
 
     std::map<int, DressData> m_dressMap;
     std::map<int, std::map<int, std::vector<int>>> m_pageMap;

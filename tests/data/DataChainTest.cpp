@@ -164,7 +164,9 @@ TEST_F(DataChainTest, ZoneChainFillsTheSingletonsAndCommitsEachReplyOnce) {
         std::map<int, std::vector<int>> pages = zone->getOneTypePageData(fid);
         for (const auto& page : pages) {
             EXPECT_LE(page.second.size(), 8u);
-            if (page.first + 1 < static_cast<int>(pages.size())) EXPECT_EQ(page.second.size(), 8u);
+            if (page.first + 1 < static_cast<int>(pages.size())) {
+                EXPECT_EQ(page.second.size(), 8u);
+            }
             for (int pid : page.second) EXPECT_EQ(zone->getDressData(pid).pageIndex, page.first);
             placed += page.second.size();
         }

@@ -38,8 +38,9 @@ TEST_F(DressTypeDataTest, BothIconsAreAnnouncedWithTheirPathAsVersion) {
     EXPECT_EQ(pictureCell("fidLightIcon7", "resURL"), std::string(kPrefix) + "/icon/type/7_on.png");
     EXPECT_EQ(pictureCell("fidIcon-2", "MD5"), "/icon/type/-2.png");
     // A new path for the same type is a new version: the icon is due for a new download.
-    DressTypeDataTest::types.loadDressTypeDataHttpStr(
-        replytexts::typeList({replytexts::Type{7, "t", "/icon/v2/7.png", "/icon/type/7_on.png"}}));
+    replytexts::Type moved = replytexts::type(7);
+    moved.icon = "/icon/v2/7.png";
+    ASSERT_TRUE(types.loadDressTypeDataHttpStr(replytexts::typeList({moved})));
     commitRecords();
     EXPECT_EQ(pictureCell("fidIcon7", "MD5"), "/icon/v2/7.png");
     EXPECT_EQ(pictureCell("fidIcon7", "isLatest"), "1");
