@@ -24,7 +24,11 @@ namespace {
 std::string fileIn(const std::string& folder, const std::string& url) {
     if (url.empty()) return std::string();
     size_t slash = url.rfind('/');
-    return folder + (slash == std::string::npos ? url : url.substr(slash + 1));
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::string file;
+    file.reserve(folder.size() + url.size() - name);
+    file.append(folder).append(url, name, std::string::npos);
+    return file;
 }
 
 std::string compact(const rapidjson::Document& document) {
