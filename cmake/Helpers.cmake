@@ -31,9 +31,8 @@ function(moreka_library name)
 endfunction()
 
 # moreka_test(NAME DIRS dir... DEPS target... [LABELS label...])
-# One GoogleTest executable of every .cpp in the given test folders. Its tests carry the label
-# of the suite's name (scripts/test.sh checks that every suite registered tests) and any other
-# label given; "threaded" puts a suite in the thread-sanitizer run.
+# One GoogleTest executable of every .cpp in the given test folders (scripts/test.sh checks that
+# every suite registered tests). Label "threaded" puts a suite in the thread-sanitizer run.
 function(moreka_test name)
   cmake_parse_arguments(MT "" "" "DIRS;DEPS;LABELS" ${ARGN})
   set(srcs "")
@@ -46,6 +45,18 @@ function(moreka_test name)
   target_compile_definitions(${name} PRIVATE MOREKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               MOREKA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${MT_LABELS}")
+  set(props TIMEOUT 300)
+  if(MT_LABELS)
+    # One label: the discovery script would split a list of them into property names.
+    list(LENGTH MT_LABELS n)
+    if(n GREATER 1)
+      message(FATAL_ERROR "test suite ${name}: give at most one label")
+    endif()
+    list(APPEND props LABELS ${MT_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   set_property(GLOBAL APPEND PROPERTY MOREKA_TEST_SUITES ${name})
+  if("threaded" IN_LIST MT_LABELS)
+    set_property(GLOBAL APPEND PROPERTY MOREKA_THREADED_SUITES ${name})
+  endif()
 endfunction()

@@ -103,9 +103,9 @@ void BM_DownLoadRes(benchmark::State& state) {
                 },
                 host);
         }
-        testsupport::runUntil([&] { return answered == kPackages; }, 60.0);
+        testsupport::waitUntil([&] { return answered == kPackages; }, 60.0);
     }
-    testsupport::runUntil([] { return DataManager::activeWorkers() == 0; }, 30.0);
+    testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0);
     host->release();
     db->closeDataBase();
     if (failures) state.SkipWithError("a package failed");

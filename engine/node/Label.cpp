@@ -94,14 +94,12 @@ Label::~Label() {
 
 Label* Label::create() {
     auto* l = new Label();
-    if (!l->init()) {
-        l->release();
-        return nullptr;
+    const bool ok = l->init();
+    if (ok) {
+        l->setAnchorPoint(Vec2(0.5f, 0.5f));
+        l->relayout();
     }
-    l->setAnchorPoint(Vec2(0.5f, 0.5f));
-    l->relayout();
-    l->autorelease();
-    return l;
+    return created(l, ok);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,

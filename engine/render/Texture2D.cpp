@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -62,10 +63,30 @@ bool isFilter(unsigned f, bool allowMipmap) {
 
 bool isWrap(unsigned w) { return w == Texture2D::REPEAT || w == Texture2D::CLAMP_TO_EDGE; }
 
+size_t imageBytes(const Image& image) { return image.empty() ? 0 : size_t(image.stride()) * size_t(image.height()); }
+
+std::atomic<size_t> s_liveBytes{0};
+
 }  // namespace
 
 Texture2D::Texture2D() = default;
-Texture2D::~Texture2D() = default;
+Texture2D::~Texture2D() { s_liveBytes.fetch_sub(_countedBytes, std::memory_order_relaxed); }
+
+size_t Texture2D::getByteCount() const {
+    size_t bytes = 0;
+    for (const Image& level : _levels) bytes += imageBytes(level);
+    if (_surfaces && _surfaces->tintedSurface) bytes += imageBytes(_surfaces->tinted);
+    return bytes;
+}
+
+size_t Texture2D::getLiveBytes() { return s_liveBytes.load(std::memory_order_relaxed); }
+
+void Texture2D::recountBytes() const {
+    const size_t bytes = getByteCount();
+    s_liveBytes.fetch_add(bytes, std::memory_order_relaxed);
+    s_liveBytes.fetch_sub(_countedBytes, std::memory_order_relaxed);
+    _countedBytes = bytes;
+}
 
 Texture2D* Texture2D::create(const Image& image) {
     auto* texture = new Texture2D();
@@ -88,6 +109,7 @@ bool Texture2D::initWithImage(const Image& image) {
     _surfaces.reset();
     _levels.clear();
     _levels.push_back(image);
+    recountBytes();
     return true;
 }
 
@@ -95,6 +117,7 @@ Image* Texture2D::editImage() {
     if (_levels.empty()) return nullptr;
     _surfaces.reset();
     _levels.resize(1);
+    recountBytes();
     return &_levels[0];
 }
 
@@ -106,6 +129,7 @@ void Texture2D::generateMipmap() {
         Image next = halve(_levels.back());
         _levels.push_back(std::move(next));
     }
+    recountBytes();
 }
 
 void Texture2D::setTexParameters(const TexParams& params) {
@@ -165,6 +189,7 @@ void* Texture2D::nativeTintedSurface(const Color3B& color) const {
     }
     s.tint = color;
     s.tintedSurface = surfaceOver(s.tinted);
+    recountBytes();
     return s.tintedSurface;
 }
 

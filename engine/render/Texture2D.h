@@ -71,6 +71,11 @@ public:
 
     std::string getDescription() const;
 
+    // Pixel bytes this texture holds: every level, and the cached tinted copy if any.
+    size_t getByteCount() const;
+    // The same summed over every live texture of the process (cached or not).
+    static size_t getLiveBytes();
+
 protected:
     ~Texture2D() override;
 
@@ -79,6 +84,9 @@ private:
     std::vector<Image> _levels;
     TexParams _params;
     std::unique_ptr<Surfaces> _surfaces;
+    // Brings the live total up to date after the pixels held changed.
+    void recountBytes() const;
+    mutable size_t _countedBytes = 0;  // this texture's share of the live total
 };
 
 }  // namespace engine

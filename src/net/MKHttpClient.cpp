@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/network/CurlHandles.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -15,15 +16,6 @@
 namespace {
 
 constexpr long kUploadTimeoutSeconds = 10;
-
-struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct CurlMimeDeleter {
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-using CurlMime = std::unique_ptr<curl_mime, CurlMimeDeleter>;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -93,9 +85,9 @@ std::string MKHttpClient::urlDecode(std::string text) {
 }
 
 void MKHttpClient::upLoadPngCurl(std::string url, std::string filePath) {
-    CurlEasy curl(curl_easy_init());
+    engine::curl::Easy curl = engine::curl::makeEasy();
     if (!curl) return;
-    CurlMime form(curl_mime_init(curl.get()));
+    engine::curl::Mime form = engine::curl::makeMime(curl.get());
     curl_mimepart* part = curl_mime_addpart(form.get());
     if (!part || curl_mime_name(part, "files") != CURLE_OK) return;
     // Sent under the file's own name; a file that cannot be read sends nothing.

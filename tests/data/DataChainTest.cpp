@@ -89,7 +89,7 @@ protected:
     bool await(const std::function<void(std::function<void()>)>& start) {
         auto called = std::make_shared<int>(0);
         start([called] { ++*called; });
-        bool ok = testsupport::runUntil([&] { return *called > 0; }, 30.0);
+        bool ok = testsupport::waitUntil([&] { return *called > 0; }, 30.0);
         testsupport::stepFrames(2);
         EXPECT_EQ(*called, 1);
         return ok;
@@ -252,7 +252,7 @@ TEST_F(DataChainTest, ShowInfoListWithNoIdsOrAFailedRequestNeverCallsBack) {
     ASSERT_TRUE(server->setFault(fault));
     zone->updateDressListData(testsupport::kDevAccount.uid, {301, 502}, [&] { ++calls; });
     // Replies come in order: once the second has been parsed, the first has failed.
-    ASSERT_TRUE(testsupport::runUntil([&] { return zone->getPendingShowInfoCount() == 1; }, 30.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return zone->getPendingShowInfoCount() == 1; }, 30.0));
     testsupport::stepFrames(5);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(requestsTo("/mkShow/getShowInfo.html"), 2u);
@@ -271,7 +271,7 @@ TEST_F(DataChainTest, FailedRequestsCallNothingBack) {
     IDSSingleton<UserDataList>::GetInstance()->updateUserShows(42, [&] { ++calls; });
     IDSSingleton<UserDataList>::GetInstance()->updateUserData(42, [&] { ++calls; });
     // The queue answers in order: once the last one has been logged, all have failed.
-    ASSERT_TRUE(testsupport::runUntil([&] { return log.count("error MKHttpClient::getRequestCode 503") >= 5; }, 30.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("error MKHttpClient::getRequestCode 503") >= 5; }, 30.0));
     testsupport::stepFrames(3);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(IDSSingleton<ZoneData>::GetInstance()->getOneTypePageData(1).empty());
@@ -287,7 +287,7 @@ TEST_F(DataChainTest, ARefusedReplyStillCallsBackWhereTheParseDoesNotMatter) {
     IDSSingleton<ZoneData>::GetInstance()->updateDressPagsData(1, 0, 1, [&] { ++calls; });
     IDSSingleton<ZoneData>::GetInstance()->updateAllDressData([&] { ++calls; });
     IDSSingleton<UserDataList>::GetInstance()->updateUserData(42, [&] { ++calls; });
-    ASSERT_TRUE(testsupport::runUntil([&] { return calls >= 3; }, 30.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls >= 3; }, 30.0));
     testsupport::stepFrames(10);
     // All but the whole list, which calls back only once its file is written.
     EXPECT_EQ(calls, 3);

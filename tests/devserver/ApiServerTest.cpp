@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/net/MD5.h"
@@ -455,4 +457,31 @@ TEST(ApiServerStateTest, StateSurvivesARestartAndContentErrorsStopTheStart) {
     DevServer failing(broken.path());
     EXPECT_FALSE(failing.running());
     EXPECT_NE(failing.error().find("did not start"), std::string::npos);
+}
+
+// Many clients at once: every reply is coded on the server's own pool threads, so under the thread
+// sanitizer a shared codec or store would show as a race (and end the server).
+TEST_F(ApiServerTest, ManyParallelRequestsAllAnswerWhole) {
+    const char* paths[] = {"/mkShow/getTypelist.html", "/sync/userinfo.html", "/mkShow/getUserShows.html"};
+    constexpr int kThreads = 16, kRequests = 24;
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            MKBase64 codec;
+            for (int i = 0; i < kRequests; ++i) {
+                std::string body;
+                const std::string target =
+                    std::string(paths[(t + i) % 3]) + commonQuery() + "&userid=9032394&uid=9032394&page=1";
+                if (server->get(target, &body) != 200) continue;
+                rapidjson::Document json;
+                json.Parse(codec.decode(body).c_str());
+                if (!json.HasParseError() && json.IsObject() && json.HasMember("code") && json["code"] == 0) ++good;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(good.load(), kThreads * kRequests);
+    // The server is still whole afterwards.
+    EXPECT_EQ(api("/mkShow/getTypelist.html", "&uid=9032394")->code(), 0);
 }

@@ -12,13 +12,13 @@
 #include "src/net/MKBase64.h"
 #include "src/net/MKHttpClient.h"
 #include "src/net/MKHttpProtocl.h"
-#include "tests/support/LogLines.h"
 #include "tests/net/NetServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::DevServerFault;
 using testsupport::kDevAccount;
-using testsupport::runUntil;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
     std::optional<std::string> roundTrip(Send send) {
         std::optional<std::string> body;
         send([&body](std::string& reply) { body = reply; });
-        runUntil([&] { return body.has_value(); }, 10.0);
+        waitUntil([&] { return body.has_value(); }, 10.0);
         return body;
     }
 
@@ -91,7 +91,7 @@ TEST_F(MKHttpClientTest, EveryCatalogueRequestGetsItsDecodedReplyOnTheEngineThre
             onEngineThread = std::this_thread::get_id() == engineThread;
             body = reply;
         });
-        ASSERT_TRUE(runUntil([&] { return body.has_value(); }, 10.0)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return body.has_value(); }, 10.0)) << c.name;
         EXPECT_TRUE(onEngineThread) << c.name;
         EXPECT_TRUE(parsesWith(*body, c.member)) << c.name << ": " << *body;
     }
@@ -106,7 +106,7 @@ TEST_F(MKHttpClientTest, QueuedRequestsAnswerInOrder) {
     for (int i = 0; i < 5; ++i) {
         protocol()->requestUserShows([&order, i](std::string&) { order.push_back(i); }, kDevAccount.uid);
     }
-    ASSERT_TRUE(runUntil([&] { return order.size() == 5; }, 10.0));
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 5; }, 10.0));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -135,7 +135,7 @@ TEST_F(MKHttpClientTest, AFailedRequestNeverCallsBackAndALaterOneWorks) {
     // No server at all: status 0, still no callback.
     int refusedCalls = 0;
     client()->getRequest([&](std::string&) { ++refusedCalls; }, "http://127.0.0.1:1/mkShow/getlist.html", false, true);
-    ASSERT_TRUE(runUntil([&] { return log.contains("error MKHttpClient::getRequestCode 0"); }, 10.0));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("error MKHttpClient::getRequestCode 0"); }, 10.0));
     EXPECT_EQ(refusedCalls, 0);
     expectNoCredentials(log);
 }
@@ -157,7 +157,7 @@ TEST_F(MKHttpClientTest, RawBodiesAndTheServerMessageLog) {
         ASSERT_EQ(netServer().get(c.path, &expected), 200);
         std::optional<std::string> body;
         client()->getRequest([&](std::string& reply) { body = reply; }, netServer().baseUrl() + c.path, false, false);
-        ASSERT_TRUE(runUntil([&] { return body.has_value(); }, 10.0)) << c.path;
+        ASSERT_TRUE(waitUntil([&] { return body.has_value(); }, 10.0)) << c.path;
         EXPECT_EQ(*body, expected) << c.path;
         EXPECT_EQ(log.count("http response msg"), c.logged ? 1u : 0u) << c.path;
         if (c.logged) {
@@ -175,7 +175,7 @@ TEST_F(MKHttpClientTest, DecodeFlagAndImmediateRequests) {
         std::optional<std::string> raw, decoded;
         client()->getRequest([&](std::string& b) { raw = b; }, url, immediate, false);
         client()->getRequest([&](std::string& b) { decoded = b; }, url, immediate, true);
-        ASSERT_TRUE(runUntil([&] { return raw && decoded; }, 10.0)) << immediate;
+        ASSERT_TRUE(waitUntil([&] { return raw && decoded; }, 10.0)) << immediate;
         EXPECT_EQ(*raw, wire);
         EXPECT_EQ(*decoded, IDSSingleton<MKBase64>::GetInstance()->decode(wire));
         EXPECT_TRUE(parsesWith(*decoded, "result"));

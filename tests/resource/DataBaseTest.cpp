@@ -74,7 +74,7 @@ protected:
                         ZipBuilder().directory(key + "/").file(key + "/skin.xml", "<skin id=\"" + key + "\"/>"));
     }
     bool waitFor(const std::shared_ptr<Answer>& answer) {
-        return testsupport::runUntil([&] { return answer->calls > 0; });
+        return testsupport::waitUntil([&] { return answer->calls > 0; });
     }
 
     engine::Node* host = nullptr;
@@ -256,7 +256,7 @@ TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
     db->downLoadRes("44", into(second), other);
     db->downLoadRes("44", into(third), nullptr);
     EXPECT_EQ(DataManager::activeWorkers(), 1);
-    ASSERT_TRUE(testsupport::runUntil([&] { return third->calls > 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return third->calls > 0; }));
     testsupport::stepFrames(1);
 
     for (const auto& answer : {first, second, third}) {

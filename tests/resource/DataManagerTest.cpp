@@ -36,7 +36,7 @@ protected:
     }
 
     bool waitForFinal(const std::shared_ptr<JobOutcome>& outcome, double seconds = 10.0) {
-        return testsupport::runUntil([&] { return outcome->finals() > 0; }, seconds);
+        return testsupport::waitUntil([&] { return outcome->finals() > 0; }, seconds);
     }
 
     void SetUp() override {
@@ -205,7 +205,7 @@ TEST_F(DataManagerTest, SecondUpdateWhileRunningChangesNothingAndAFinishedJobCan
     // Idle again: a new start downloads the same URL over the same file.
     EXPECT_FALSE(job->isDownloading());
     job->update();
-    ASSERT_TRUE(testsupport::runUntil([&] { return outcome->successes == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome->successes == 2; }));
     EXPECT_EQ(requestsFor("/res/slow.png"), 2u);
     EXPECT_EQ(readFile(storage + "slow.png"), "slow picture");
 }
@@ -343,7 +343,7 @@ TEST_F(DataManagerTest, HandSetDelegateGetsTheReports) {
     job->release();
 
     job->update();
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate.successes == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.successes == 1; }));
     ASSERT_TRUE(waitForWorkers());
     host->removeAllChildren();
 }

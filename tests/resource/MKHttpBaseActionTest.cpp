@@ -76,14 +76,14 @@ protected:
     std::string exportFolder() const { return writable() + "/AnimatonData/exportjson/"; }
     std::string saved() const { return readFile(MKHttpBaseAction::savedListPath()); }
     bool waitForNotes(size_t count) {
-        return testsupport::runUntil([&] { return notes.size() >= count; });
+        return testsupport::waitUntil([&] { return notes.size() >= count; });
     }
     // Queued API requests are answered in order: once this one is back, so is every earlier one.
     void waitForQueuedReplies() {
         bool back = false;
         IDSSingleton<MKHttpClient>::GetInstance()->getRequest([&back](std::string&) { back = true; },
                                                               bootstrap->requestUrl(), false, true);
-        ASSERT_TRUE(testsupport::runUntil([&] { return back; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return back; }));
     }
     size_t packageRequests() {
         size_t count = 0;

@@ -45,5 +45,5 @@ size_t ResourceTestFixture::requestsFor(const std::string& path) {
 }
 
 bool ResourceTestFixture::waitForWorkers(double seconds) {
-    return testsupport::runUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
 }

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ZipBuilder.h"
-#include "tests/support/LogLines.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace engine {
 class Node;

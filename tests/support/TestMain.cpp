@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/app/GLView.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
