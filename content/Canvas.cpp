@@ -16,47 +16,25 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 Canvas::Canvas(int width, int height) : _width(std::max(1, width)), _height(std::max(1, height)) {
-    _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height);
-    _cr = cairo_create(_surface);
-    cairo_translate(_cr, _width / 2.0, _height / 2.0);
-    cairo_scale(_cr, 1, -1);
-    cairo_set_line_join(_cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(_cr, CAIRO_LINE_CAP_ROUND);
-}
-
-Canvas::~Canvas() { release(); }
-
-Canvas::Canvas(Canvas&& other) noexcept { *this = std::move(other); }
-
-Canvas& Canvas::operator=(Canvas&& other) noexcept {
-    if (this != &other) {
-        release();
-        _width = std::exchange(other._width, 0);
-        _height = std::exchange(other._height, 0);
-        _surface = std::exchange(other._surface, nullptr);
-        _cr = std::exchange(other._cr, nullptr);
-    }
-    return *this;
-}
-
-void Canvas::release() {
-    if (_cr) cairo_destroy(_cr);
-    if (_surface) cairo_surface_destroy(_surface);
-    _cr = nullptr;
-    _surface = nullptr;
+    _surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height));
+    _cr.reset(cairo_create(_surface.get()));
+    cairo_translate(_cr.get(), _width / 2.0, _height / 2.0);
+    cairo_scale(_cr.get(), 1, -1);
+    cairo_set_line_join(_cr.get(), CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(_cr.get(), CAIRO_LINE_CAP_ROUND);
 }
 
 unsigned Canvas::pixel(int x, int y) const {
-    cairo_surface_flush(_surface);
-    const unsigned char* data = cairo_image_surface_get_data(_surface);
-    const int stride = cairo_image_surface_get_stride(_surface);
+    cairo_surface_flush(_surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(_surface.get());
+    const int stride = cairo_image_surface_get_stride(_surface.get());
     return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
 }
 
 void Canvas::opaqueBox(int& x, int& y, int& w, int& h) const {
-    cairo_surface_flush(_surface);
-    const unsigned char* data = cairo_image_surface_get_data(_surface);
-    const int stride = cairo_image_surface_get_stride(_surface);
+    cairo_surface_flush(_surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(_surface.get());
+    const int stride = cairo_image_surface_get_stride(_surface.get());
     int minX = _width, minY = _height, maxX = -1, maxY = -1;
     for (int row = 0; row < _height; ++row) {
         const uint32_t* line = reinterpret_cast<const uint32_t*>(data + row * stride);
@@ -82,45 +60,46 @@ void Canvas::opaqueBox(int& x, int& y, int& w, int& h) const {
 
 std::string Canvas::png() const {
     std::string bytes;
-    cairo_surface_flush(_surface);
-    cairo_surface_write_to_png_stream(_surface, appendBytes, &bytes);
+    cairo_surface_flush(_surface.get());
+    cairo_surface_write_to_png_stream(_surface.get(), appendBytes, &bytes);
     return bytes;
 }
 
 void Canvas::setColor(unsigned rgb, double alpha) const {
-    cairo_set_source_rgba(_cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0, alpha);
+    cairo_set_source_rgba(_cr.get(), ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0,
+                          alpha);
 }
 
 void Canvas::fillPath(unsigned rgb, double alpha) const {
     setColor(rgb, alpha);
-    cairo_fill(_cr);
+    cairo_fill(_cr.get());
 }
 
 void Canvas::fillAndOutline(unsigned rgb, double outline) const {
     setColor(rgb);
-    cairo_fill_preserve(_cr);
+    cairo_fill_preserve(_cr.get());
     setColor(darker(rgb, 0.6));
-    cairo_set_line_width(_cr, outline);
-    cairo_stroke(_cr);
+    cairo_set_line_width(_cr.get(), outline);
+    cairo_stroke(_cr.get());
 }
 
 void Canvas::roundedRect(double x, double y, double w, double h, double r) const {
     r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(_cr);
-    cairo_arc(_cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(_cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(_cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(_cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(_cr);
+    cairo_new_sub_path(_cr.get());
+    cairo_arc(_cr.get(), x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(_cr.get(), x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(_cr.get(), x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(_cr.get(), x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(_cr.get());
 }
 
 void Canvas::ellipse(double cx, double cy, double rx, double ry) const {
-    cairo_save(_cr);
-    cairo_translate(_cr, cx, cy);
-    cairo_scale(_cr, std::max(rx, 0.01), std::max(ry, 0.01));
-    cairo_new_sub_path(_cr);
-    cairo_arc(_cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(_cr);
+    cairo_save(_cr.get());
+    cairo_translate(_cr.get(), cx, cy);
+    cairo_scale(_cr.get(), std::max(rx, 0.01), std::max(ry, 0.01));
+    cairo_new_sub_path(_cr.get());
+    cairo_arc(_cr.get(), 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(_cr.get());
 }
 
 unsigned Canvas::darker(unsigned rgb, double factor) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/render/CairoHandles.h"
+
 namespace content {
 
 // A cairo image surface with its drawing context, both owned. Drawing happens in a space whose
@@ -13,17 +15,12 @@ class Canvas {
 public:
     // Width and height in pixels (at least 1). The surface starts transparent.
     Canvas(int width, int height);
-    ~Canvas();
-    Canvas(Canvas&& other) noexcept;
-    Canvas& operator=(Canvas&& other) noexcept;
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
 
     int width() const { return _width; }
     int height() const { return _height; }
     // The context, already moved to centre-origin, y-up space. Valid while the canvas lives.
-    cairo_t* cr() const { return _cr; }
-    cairo_surface_t* surface() const { return _surface; }
+    cairo_t* cr() const { return _cr.get(); }
+    cairo_surface_t* surface() const { return _surface.get(); }
 
     // Premultiplied ARGB of pixel (x, y), y counted from the top row.
     unsigned pixel(int x, int y) const;
@@ -45,10 +42,10 @@ public:
     static unsigned lighter(unsigned rgb, double factor = 0.4);
 
 private:
-    void release();
     int _width = 0, _height = 0;
-    cairo_surface_t* _surface = nullptr;
-    cairo_t* _cr = nullptr;
+    // The context is declared after its surface, so it goes first.
+    engine::cairo::Surface _surface;
+    engine::cairo::Context _cr;
 };
 
 }  // namespace content

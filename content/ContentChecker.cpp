@@ -1,7 +1,6 @@
 #include "content/ContentChecker.h"
 
 #include <rapidjson/document.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "content/ScriptChecker.h"
 #include "content/ZipReader.h"
 #include "engine/render/Image.h"
+#include "src/common/SqliteDatabase.h"
 #include "src/net/MD5.h"
 
 namespace content {
@@ -169,10 +169,8 @@ void checkSeedDatabase(const std::string& path, CheckReport& report) {
         report.add(where, "missing");
         return;
     }
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    if (opened != SQLITE_OK) {
+    SqliteDatabase db;
+    if (!db.openReadOnly(path)) {
         report.add(where, "not a SQLite database");
         return;
     }
@@ -181,14 +179,10 @@ void checkSeedDatabase(const std::string& path, CheckReport& report) {
         {"XmlData", {"Name", "MD5", "resURL", "storagePath", "isLatest"}},
     };
     for (const auto& [table, columns] : tables) {
-        sqlite3_stmt* raw_stmt = nullptr;
-        const std::string sql = "PRAGMA table_info(" + table + ")";
+        // The table names are this checker's own texts, never outside input.
+        SqliteStatement& info = db.cached("PRAGMA table_info(" + table + ")");
         std::vector<std::string> found;
-        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &raw_stmt, nullptr) == SQLITE_OK) {
-            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw_stmt, sqlite3_finalize);
-            while (sqlite3_step(raw_stmt) == SQLITE_ROW)
-                found.push_back(reinterpret_cast<const char*>(sqlite3_column_text(raw_stmt, 1)));
-        }
+        while (info.step() == SqliteStatement::Step::Row) found.push_back(info.columnText(1));
         if (found != columns) report.add(where, "table \"" + table + "\" lacks its five columns in order");
     }
 }

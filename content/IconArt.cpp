@@ -83,7 +83,8 @@ void landscape(Canvas& c, double w, double h, int index) {
     static const unsigned kSky[][2] = {
         {0x9fd8ff, 0xe8f7ff}, {0xffb36b, 0xffe9b0}, {0x1c2450, 0x4a4f8f}, {0xc7f0d8, 0xf4fff0}, {0xbfe6ff, 0xffffff}};
     const unsigned* sky = kSky[(index + 5) % 5];
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, h / 2, 0, -h / 2);
+    engine::cairo::Pattern pattern(cairo_pattern_create_linear(0, h / 2, 0, -h / 2));
+    cairo_pattern_t* gradient = pattern.get();
     auto stop = [&](double at, unsigned rgb) {
         cairo_pattern_add_color_stop_rgb(gradient, at, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
                                          (rgb & 255) / 255.0);
@@ -93,7 +94,6 @@ void landscape(Canvas& c, double w, double h, int index) {
     cairo_rectangle(cr, -w / 2, -h / 2, w, h);
     cairo_set_source(cr, gradient);
     cairo_fill(cr);
-    cairo_pattern_destroy(gradient);
     const unsigned ground = index == 2 ? 0x2c3a2c : (index == 1 ? 0xf0d79a : 0x7cc86a);
     // Hills, then the ground the avatar stands on.
     for (int i = 0; i < 3; ++i) {

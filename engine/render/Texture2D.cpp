@@ -20,38 +20,34 @@ struct Texture2D::Surfaces {
         // surface has the picture's size, so pixman samples it exactly as the picture itself.
         void* pixels = nullptr;
         size_t bytes = 0;
-        cairo_surface_t* surface = nullptr;
+        cairo::Surface surface;
         uint64_t lastUse = 0;
     };
-    std::vector<cairo_surface_t*> levels;
+    std::vector<cairo::Surface> levels;
     Image tinted;
     Color3B tint;
-    cairo_surface_t* tintedSurface = nullptr;
+    cairo::Surface tintedSurface;
     std::vector<Region> regions;
     uint64_t uses = 0;
 
     ~Surfaces() {
-        for (cairo_surface_t* s : levels) {
-            if (s) cairo_surface_destroy(s);
-        }
-        if (tintedSurface) cairo_surface_destroy(tintedSurface);
         for (Region& r : regions) release(r);
     }
+    // The surface goes before the mapping it reads.
     static void release(Region& r) {
-        if (r.surface) cairo_surface_destroy(r.surface);
+        r.surface.reset();
         if (r.pixels) munmap(r.pixels, r.bytes);
-        r.surface = nullptr;
         r.pixels = nullptr;
     }
 };
 
 namespace {
 
-cairo_surface_t* surfaceOver(const Image& image) {
+cairo::Surface surfaceOver(const Image& image) {
     // cairo only reads through this surface; the texture's pixels are never written by drawing.
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.data()));
-    return cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-                                               image.stride());
+    return cairo::Surface(
+        cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, image.width(), image.height(), image.stride()));
 }
 
 // One level down: each pixel is the mean of the (up to) 2x2 block above it. Averaging
@@ -196,33 +192,33 @@ void Texture2D::setAliasTexParameters() {
     _params.magFilter = NEAREST;
 }
 
-void* Texture2D::nativeSurface(int level) const {
+cairo_surface_t* Texture2D::nativeSurface(int level) const {
     if (level < 0 || size_t(level) >= _levels.size()) return nullptr;
     auto* self = const_cast<Texture2D*>(this);
     if (!_surfaces) self->_surfaces = std::make_unique<Surfaces>();
     auto& levels = self->_surfaces->levels;
-    if (levels.size() < _levels.size()) levels.resize(_levels.size(), nullptr);
+    if (levels.size() < _levels.size()) levels.resize(_levels.size());
     if (!levels[size_t(level)]) levels[size_t(level)] = surfaceOver(_levels[size_t(level)]);
-    return levels[size_t(level)];
+    return levels[size_t(level)].get();
 }
 
-void* Texture2D::nativeTintedSurface(const Color3B& color) const {
+cairo_surface_t* Texture2D::nativeTintedSurface(const Color3B& color) const {
     if (_levels.empty()) return nullptr;
     if (color == Color3B::WHITE) return nativeSurface(0);
     nativeSurface(0);  // makes _surfaces
     Surfaces& s = *_surfaces;
-    if (s.tintedSurface && s.tint == color) return s.tintedSurface;
-    if (s.tintedSurface) cairo_surface_destroy(s.tintedSurface);
+    if (s.tintedSurface && s.tint == color) return s.tintedSurface.get();
+    s.tintedSurface.reset();
     const Image& src = _levels[0];
     s.tinted = Image(src.width(), src.height());
     tintRow(src.data(), s.tinted.data(), src.width() * src.height(), color);
     s.tint = color;
     s.tintedSurface = surfaceOver(s.tinted);
     recountBytes();
-    return s.tintedSurface;
+    return s.tintedSurface.get();
 }
 
-void* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const {
+cairo_surface_t* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const {
     if (_levels.empty()) return nullptr;
     const Image& src = _levels[0];
     const int rx0 = std::clamp(x, 0, src.width()), ry0 = std::clamp(y, 0, src.height());
@@ -235,7 +231,7 @@ void* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, i
     for (Surfaces::Region& r : s.regions) {
         if (r.tint == color && r.x <= rx0 && r.y <= ry0 && r.x + r.w >= rx1 && r.y + r.h >= ry1) {
             r.lastUse = s.uses;
-            return r.surface;
+            return r.surface.get();
         }
     }
     // Widened to the grid and a cell beyond, so a part that moves a little keeps its copy.
@@ -262,10 +258,10 @@ void* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, i
         }
         slot->pixels = map;
         slot->bytes = bytes;
-        slot->surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
-                                                            src.width(), src.height(), src.stride());
+        slot->surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
+                                                                src.width(), src.height(), src.stride()));
     } else {
-        cairo_surface_flush(slot->surface);
+        cairo_surface_flush(slot->surface.get());
     }
     slot->tint = color;
     slot->x = x0;
@@ -277,10 +273,10 @@ void* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, i
         const size_t at = size_t(row) * size_t(src.width()) + size_t(x0);
         tintRow(src.data() + at, pixels + at, slot->w, color);
     }
-    cairo_surface_mark_dirty(slot->surface);
+    cairo_surface_mark_dirty(slot->surface.get());
     slot->lastUse = s.uses;
     recountBytes();
-    return slot->surface;
+    return slot->surface.get();
 }
 
 std::string Texture2D::getDescription() const {

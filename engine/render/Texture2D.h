@@ -6,6 +6,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/CairoHandles.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -63,17 +64,17 @@ public:
     void setAntiAliasTexParameters();  // linear min/mag filters (mipmapped min when mipmaps exist)
     void setAliasTexParameters();      // nearest min/mag filters
 
-    // Drawing back-end of engine/render: a cairo_surface_t* of a level, valid while the texture
+    // Drawing back-end of engine/render: the cairo surface of a level, valid while the texture
     // lives and its pixels are unchanged.
-    void* nativeSurface(int level = 0) const;
+    cairo_surface_t* nativeSurface(int level = 0) const;
     // The same surface tinted by `color` (premultiplied multiply); the last tint is cached.
-    void* nativeTintedSurface(const Color3B& color) const;
+    cairo_surface_t* nativeTintedSurface(const Color3B& color) const;
     // A surface of the picture's size in which the level-0 texels [x, x + w) x [y, y + h)
     // (clamped to the picture) are tinted as above and no others are ever read or written, so
     // it samples exactly like the wholly tinted picture wherever drawing stays in the
     // rectangle. The last few are kept; a kept one of the same tint that holds the rectangle
     // serves too, so a frame drawn in several colours tints only its own pixels, once each.
-    void* nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const;
+    cairo_surface_t* nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const;
 
     std::string getDescription() const;
 

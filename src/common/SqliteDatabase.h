@@ -21,6 +21,8 @@ public:
 
     // Opens (creating when missing) the file at `path`; closes an earlier connection first.
     bool open(const std::string& path);
+    // Opens an existing file for reading only; a file that is not a database fails here.
+    bool openReadOnly(const std::string& path);
     bool isOpen() const { return _db != nullptr; }
     // Why the last open() failed ("" after a successful one).
     const std::string& lastOpenError() const { return _openError; }
@@ -46,6 +48,8 @@ public:
     sqlite3* handle() const { return _db; }
 
 private:
+    bool openWith(const std::string& path, int flags);
+
     sqlite3* _db = nullptr;
     // Declared after the handle so that they are destroyed first.
     std::map<std::string, SqliteStatement> _statements;
