@@ -1,6 +1,7 @@
 #include "engine/base/FileUtils.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -185,6 +186,24 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
     return writeBytes(data.data(), data.size(), fullPath);
+}
+
+bool FileUtils::writeFileAtomically(const std::string& data, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    const std::string temporary = fullPath + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    // The bytes reach the disk before the name does, so a power cut cannot leave an empty file
+    // under the final name either.
+    written = std::fflush(file) == 0 && written;
+    written = ::fsync(fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

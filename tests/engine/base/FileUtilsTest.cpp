@@ -140,4 +140,29 @@ TEST_F(FileUtilsTest, WritablePathFolderIsMadeOnFirstUseAfterEachSet) {
     files->setWritablePath(saved);
 }
 
+TEST_F(FileUtilsTest, AtomicWriteReplacesWholeOrKeepsTheOldFile) {
+    const std::string path = dir.path() + "list.json";
+    // New file, then a replacement; no temporary file is left beside it.
+    ASSERT_TRUE(files->writeFileAtomically("old text", path));
+    EXPECT_EQ(files->getStringFromFile(path), "old text");
+    ASSERT_TRUE(files->writeFileAtomically(std::string(100000, 'n'), path));
+    EXPECT_EQ(files->getStringFromFile(path), std::string(100000, 'n'));
+    EXPECT_EQ(files->getFileSize(path + ".tmp"), -1);
+    ASSERT_TRUE(files->writeFileAtomically("", path));
+    EXPECT_EQ(files->getFileSize(path), 0);
+
+    // A temporary file that cannot be made (a folder in its place) keeps the old text.
+    ASSERT_TRUE(files->writeFileAtomically("kept", path));
+    ASSERT_TRUE(files->createDirectory(path + ".tmp"));
+    EXPECT_FALSE(files->writeFileAtomically("lost", path));
+    EXPECT_EQ(files->getStringFromFile(path), "kept");
+    // A final name that cannot be replaced (a folder) fails and removes the temporary file.
+    ASSERT_TRUE(files->createDirectory(dir.path() + "folder/inside"));
+    EXPECT_FALSE(files->writeFileAtomically("x", dir.path() + "folder"));
+    EXPECT_EQ(files->getFileSize(dir.path() + "folder.tmp"), -1);
+    EXPECT_TRUE(files->isDirectoryExist(dir.path() + "folder/inside"));
+    EXPECT_FALSE(files->writeFileAtomically("x", ""));
+    EXPECT_FALSE(files->writeFileAtomically("x", dir.path() + "no/folder/file"));
+}
+
 }  // namespace
