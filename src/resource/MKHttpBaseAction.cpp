@@ -276,7 +276,7 @@ std::optional<std::string> MKHttpBaseAction::renderAccepted() const {
     for (const Withheld& w : _withheld) {
         rapidjson::Value& element = data[static_cast<rapidjson::SizeType>(w.index)];
         element.RemoveMember("md5");
-        if (w.previousMd5)
+        if (w.previousIntact && w.previousMd5)
             element.AddMember("md5", rapidjson::Value(w.previousMd5->c_str(), copy.GetAllocator()),
                               copy.GetAllocator());
     }
@@ -329,18 +329,29 @@ void MKHttpBaseAction::startPackage(const std::string& url, const std::string& m
     std::string folder = packageFolder();
     // The job is the host's child, so the host is alive whenever one of these runs.
     DataManager* download = DataManager::create(
-        url, folder, [this, fileName, job](int) { packageEnded(fileName, job, false); }, nullptr,
+        url, folder, [this, fileName, job](int code) { packageEnded(fileName, job, false, code); }, nullptr,
         [this, host, fileName, job] {
             // Removed first: the end may start the next job for this archive under the same name.
             host->removeChildByName(fileName, true);
-            packageEnded(fileName, job, true);
+            packageEnded(fileName, job, true, 0);
         });
     download->update();
     host->addChild(download, 1, fileName);
 }
 
-void MKHttpBaseAction::packageEnded(const std::string& fileName, const Running& job, bool succeeded) {
+void MKHttpBaseAction::packageEnded(const std::string& fileName, const Running& job, bool succeeded, int error) {
     _running.erase(fileName);
+    if (!succeeded && error != DataManager::UncompressFailed) {
+        // Nothing was unpacked: the previous version's files are as they were.
+        bool restored = false;
+        for (Withheld& w : _withheld) {
+            if (w.url == job.url && w.md5 == job.md5 && w.previousMd5 && !w.previousIntact) {
+                w.previousIntact = true;
+                restored = true;
+            }
+        }
+        if (restored) writeAccepted();
+    }
     if (succeeded) {
         DataManager::deleteRes(packageFolder() + "/" + fileName);
         size_t before = _withheld.size();

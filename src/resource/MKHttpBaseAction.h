@@ -80,12 +80,15 @@ public:
 
 private:
     // A package of the accepted answer whose "md5" is withheld from the saved list until it is
-    // whole on disk; meanwhile the saved list carries its previous "md5" (or none).
+    // whole on disk. Meanwhile the saved list gives it no "md5": its job may be overwriting the
+    // previous version's files. A job that failed before unpacking anything gives the previous
+    // "md5" back.
     struct Withheld {
         size_t index = 0;
         std::string url;
         std::string md5;  // the answer's; "" when it has none
         std::optional<std::string> previousMd5;
+        bool previousIntact = false;
     };
     // A download job running for an archive file name.
     struct Running {
@@ -109,7 +112,8 @@ private:
     std::optional<std::string> renderAccepted() const;
     void writeAccepted();
     void startPackage(const std::string& url, const std::string& md5, engine::Node* host);
-    void packageEnded(const std::string& fileName, const Running& job, bool succeeded);
+    // `error` is the job's error code; ignored when it succeeded.
+    void packageEnded(const std::string& fileName, const Running& job, bool succeeded, int error);
 
     std::function<void(int)> _notifier;
     // Every host node made, retained until the process ends so earlier jobs keep running.

@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/resource/DataManager.h"
@@ -21,6 +22,12 @@ const char* const kTableSchemas[] = {
     "CREATE TABLE IF NOT EXISTS XmlData (Name TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
     "storagePath TEXT, isLatest TEXT)",
 };
+
+// A text that names one entry inside a folder when joined to it.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
 
 }  // namespace
 
@@ -95,6 +102,13 @@ bool ResourceTable::runWrite(const std::string& sql, std::initializer_list<const
 }
 
 bool ResourceTable::insertData(std::string key, std::string version, std::string url) {
+    // The key names the package's folder and the URL's last part the downloaded file: neither
+    // may lead out of the folder the resource belongs in.
+    size_t slash = url.rfind('/');
+    if (!isPlainName(key) || !isPlainName(slash == std::string::npos ? url : url.substr(slash + 1))) {
+        engine::log("resource %s refused: its key or file name leaves its folder", key.c_str());
+        return false;
+    }
     if (!ensureOpen()) return false;
     if (!isExist(key)) {
         std::string storagePath = storagePathFor(_writablePath, key, url);

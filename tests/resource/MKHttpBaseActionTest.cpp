@@ -372,55 +372,62 @@ TEST_F(MKHttpBaseActionTest, UnusableSavedListIsLoggedAndTakenAsAbsent) {
 }
 
 TEST_F(MKHttpBaseActionTest, SavedListClaimsOnlyPackagesThatAreWholeOnDisk) {
-    for (const char* name : {"a", "b", "c"}) servePackage(name);
+    for (const char* name : {"a", "b", "c", "d"}) servePackage(name);
     startServer();
     auto p = [](const char* name) { return std::string("/base/") + name + ".zip"; };
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/base/b.zip";
-    fault.status = 500;
-    ASSERT_TRUE(server->setFault(fault));
+    auto failing = [this](const char* path) {
+        testsupport::DevServerFault fault;
+        fault.prefix = path;
+        fault.status = 500;
+        ASSERT_TRUE(server->setFault(fault));
+    };
+    failing("/comm/base/b.zip");
 
     // First run: "b" fails, so it has no "md5" and the list no digest.
-    const std::string first = listJson("D1", {{1, "m1", p("a")}, {2, "m2", p("b")}});
+    const std::string first = listJson("D1", {{1, "m1", p("a")}, {2, "m2", p("b")}, {4, "m4", p("d")}});
     bootstrap->checkJsonData(first, host);
     // While the downloads run, nothing is claimed.
     SavedState during = savedState(saved());
-    EXPECT_EQ(during.md5, (std::map<int, std::string>{{1, "-"}, {2, "-"}}));
+    EXPECT_EQ(during.md5, (std::map<int, std::string>{{1, "-"}, {2, "-"}, {4, "-"}}));
     EXPECT_FALSE(during.digest);
-    ASSERT_TRUE(waitForNotes(2));
-    ASSERT_TRUE(waitForWorkers());
-    testsupport::stepFrames(2);
-    SavedState after = savedState(saved());
-    EXPECT_EQ(after.md5, (std::map<int, std::string>{{1, "m1"}, {2, "-"}}));
-    EXPECT_FALSE(after.digest);
-
-    // The same list again: not taken as unchanged, and only "b" is fetched; when it fails again
-    // a changed package keeps its previous "md5".
-    notes.clear();
-    server->clearRequests();
-    bootstrap->checkJsonData(listJson("D2", {{1, "m1x", p("a")}, {2, "m2", p("b")}, {3, "m3", p("c")}}), host);
     ASSERT_TRUE(waitForNotes(3));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
+    SavedState after = savedState(saved());
+    EXPECT_EQ(after.md5, (std::map<int, std::string>{{1, "m1"}, {2, "-"}, {4, "m4"}}));
+    EXPECT_FALSE(after.digest);
+
+    // The same list again is not taken as unchanged. Changed "a" arrives; changed "d" fails in
+    // its transfer, so its previous version (untouched) keeps its "md5" once the job ended.
+    failing("/comm/base/d.zip");
+    notes.clear();
+    server->clearRequests();
+    const std::string second =
+        listJson("D2", {{1, "m1x", p("a")}, {2, "m2", p("b")}, {3, "m3", p("c")}, {4, "m4x", p("d")}});
+    bootstrap->checkJsonData(second, host);
+    EXPECT_EQ(savedState(saved()).md5, (std::map<int, std::string>{{1, "-"}, {2, "-"}, {3, "-"}, {4, "-"}}));
+    ASSERT_TRUE(waitForNotes(4));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
     std::sort(notes.begin(), notes.end());
-    EXPECT_EQ(notes, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(notes, (std::vector<int>{0, 0, 1, 1}));
     after = savedState(saved());
-    EXPECT_EQ(after.md5, (std::map<int, std::string>{{1, "m1x"}, {2, "-"}, {3, "m3"}}));
+    EXPECT_EQ(after.md5, (std::map<int, std::string>{{1, "m1x"}, {2, "-"}, {3, "m3"}, {4, "m4"}}));
     EXPECT_FALSE(after.digest);
 
     // Once the server works, the next start completes the list, digest and all.
     ASSERT_TRUE(server->clearFaults());
     notes.clear();
     server->clearRequests();
-    const std::string last = listJson("D2", {{1, "m1x", p("a")}, {2, "m2", p("b")}, {3, "m3", p("c")}});
-    bootstrap->checkJsonData(last, host);
-    ASSERT_TRUE(waitForNotes(1));
+    bootstrap->checkJsonData(second, host);
+    ASSERT_TRUE(waitForNotes(2));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
-    EXPECT_EQ(notes, std::vector<int>{1});
+    EXPECT_EQ(notes, (std::vector<int>{1, 1}));
     EXPECT_EQ(requestsFor("/base/b.zip"), 1u);
-    EXPECT_EQ(packageRequests(), 1u);
-    EXPECT_EQ(saved(), compactJson(last));
+    EXPECT_EQ(requestsFor("/base/d.zip"), 1u);
+    EXPECT_EQ(packageRequests(), 2u);
+    EXPECT_EQ(saved(), compactJson(second));
     EXPECT_TRUE(pathExists(exportFolder() + "b/b.ExportJson"));
 }
 

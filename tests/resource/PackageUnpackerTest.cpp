@@ -5,10 +5,10 @@
 #include <regex>
 #include <set>
 
-#include "tests/support/ZipBuilder.h"
 #include "src/resource/PackageUnpacker.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace {
 
