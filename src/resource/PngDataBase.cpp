@@ -5,6 +5,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
 
 PngDataBase* PngDataBase::m_instance = nullptr;
 
@@ -15,8 +16,9 @@ std::string afterLastSlash(const std::string& text) {
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-// Whether the file begins like a PNG or a JPEG picture. An empty body or an error page that a
-// server sent with a success status is neither.
+// Whether the file is a PNG picture that decodes (its chunk checksums catch bytes changed on the
+// way) or begins like a JPEG one. An empty body or an error page that a server sent with a
+// success status is neither.
 bool isPicture(const std::string& path) {
     unsigned char head[8] = {};
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -25,8 +27,8 @@ bool isPicture(const std::string& path) {
     std::fclose(file);
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     static const unsigned char kJpeg[3] = {0xff, 0xd8, 0xff};
-    return (n >= sizeof(kPng) && std::memcmp(head, kPng, sizeof(kPng)) == 0) ||
-           (n >= sizeof(kJpeg) && std::memcmp(head, kJpeg, sizeof(kJpeg)) == 0);
+    if (n >= sizeof(kPng) && std::memcmp(head, kPng, sizeof(kPng)) == 0) return engine::Image().loadPNG(path);
+    return n >= sizeof(kJpeg) && std::memcmp(head, kJpeg, sizeof(kJpeg)) == 0;
 }
 
 }  // namespace
