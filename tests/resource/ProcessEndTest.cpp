@@ -78,6 +78,8 @@ int exitInFlightChild(const std::vector<std::string>& args) {
     }
     std::printf("exiting with %d workers\n", DataManager::activeWorkers());
     std::fflush(stdout);
+    // The jobs go with their host while their workers still run, as when the app is closed.
+    host->release();
     return 0;
 }
 
@@ -124,6 +126,7 @@ int resourcesChild(const std::vector<std::string>& args) {
         bool done = listHandled && answered == expected && DataManager::activeWorkers() == 0;
         quiet = done ? quiet + 1 : 0;
     }
+    host->release();
     std::printf(failures ? "failures %d\n" : "complete\n", failures);
     std::fflush(stdout);
     return failures ? 2 : 0;
