@@ -12,7 +12,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
-#include "src/common/WriteFileAtomically.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpClient.h"
 #include "src/net/MKHttpProtocl.h"
@@ -223,7 +222,7 @@ void ZoneData::responseAllDressData(std::string text, std::function<void()> done
         store(createDressData(element, m_iconPath), false);
     }
     const std::string path = dressFilePath();
-    if (!writeFileAtomically(compact(document), path)) {
+    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path)) {
         engine::log("cannot write %s", path.c_str());
         return;
     }

@@ -32,12 +32,15 @@ void logServerMessage(const std::string& body) {
     engine::log("http response msg %s", MKSettings::current().redact(message).c_str());
 }
 
-void onResponse(const MKHttpClient::Callback& callback, bool decodeBody, engine::HttpResponse* response) {
+void onResponse(const MKHttpClient::Callback& callback, const MKHttpClient::FailureHandler& onFailure, bool decodeBody,
+                engine::HttpResponse* response) {
     const std::vector<char>* data = response->getResponseData();
     std::string body(data->begin(), data->end());
     if (!response->isSucceed()) {
-        engine::log("error MKHttpClient::getRequestCode %d", static_cast<int>(response->getResponseCode()));
+        int code = static_cast<int>(response->getResponseCode());
+        engine::log("error MKHttpClient::getRequestCode %d", code);
         engine::log("%s", MKSettings::current().redact(body).c_str());
+        if (onFailure) onFailure(code);
         return;
     }
     logServerMessage(body);
@@ -47,16 +50,17 @@ void onResponse(const MKHttpClient::Callback& callback, bool decodeBody, engine:
 
 }  // namespace
 
-void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate, bool decodeBody) {
+void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate, bool decodeBody,
+                              FailureHandler onFailure) {
     auto* request = new engine::HttpRequest();
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::GET);
     // The URL carries the account's credentials: they never reach the log.
     engine::log("getRequest url: %s", MKSettings::current().redact(url).c_str());
-    request->setResponseCallback(
-        [callback = std::move(callback), decodeBody](engine::HttpClient*, engine::HttpResponse* response) {
-            onResponse(callback, decodeBody, response);
-        });
+    request->setResponseCallback([callback = std::move(callback), onFailure = std::move(onFailure), decodeBody](
+                                     engine::HttpClient*, engine::HttpResponse* response) {
+        onResponse(callback, onFailure, decodeBody, response);
+    });
     engine::HttpClient* client = engine::HttpClient::getInstance();
     if (immediate) {
         client->sendImmediate(request);

@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/resource/DataManager.h"
@@ -24,6 +25,12 @@ const char* const kTableSchemas[] = {
 
 // A key beginning with "0" names no record: such rows may exist but are never reported.
 bool isHiddenKey(const std::string& key) { return !key.empty() && key[0] == '0'; }
+
+// A text that names one entry inside a folder when joined to it.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
 
 }  // namespace
 
@@ -132,6 +139,13 @@ bool ResourceTable::runWrite(SqliteStatement*& slot, const std::string& sql,
 }
 
 bool ResourceTable::insertData(std::string key, std::string version, std::string url) {
+    // The key names the package's folder and the URL's last part the downloaded file: neither
+    // may lead out of the folder the resource belongs in.
+    size_t slash = url.rfind('/');
+    if (!isPlainName(key) || !isPlainName(slash == std::string::npos ? url : url.substr(slash + 1))) {
+        engine::log("resource %s refused: its key or file name leaves its folder", key.c_str());
+        return false;
+    }
     if (!ensureOpen()) return false;
     std::string storagePath = storagePathFor(_writablePath, key, url);
     // A hidden key's row is never found, so it is inserted plainly (and refused when present).

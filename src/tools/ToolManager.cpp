@@ -10,7 +10,6 @@
 #include "engine/base/JsonReader.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
-#include "src/common/WriteFileAtomically.h"
 
 const char* const ToolManager::LANGUAGE_FILE = "language/languageCN.json";
 
@@ -93,7 +92,7 @@ bool ToolManager::copyDataBase(const std::string& relativePath) {
     std::string destination = files->getWritablePath() + relativePath;
     // A partial copy would pass for the seed database forever after, and a copy over an existing
     // one would lose its records: the whole file appears at once, and only where none is.
-    if (bytes.empty() || !createFileAtomically(bytes, destination)) {
+    if (bytes.empty() || !engine::FileUtils::getInstance()->createFileAtomically(bytes, destination)) {
         engine::log("copy file %s failed.", relativePath.c_str());
         return false;
     }

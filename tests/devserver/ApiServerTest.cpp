@@ -408,11 +408,19 @@ TEST_F(ApiServerTest, InjectedFaults) {
         {"corrupt", fault([](DevServerFault& f) { f.corrupt = true; }), full.size(), false},
         {"slow", fault([](DevServerFault& f) { f.slowBytesPerSecond = 70; }), full.size(), true},
         {"delay", fault([](DevServerFault& f) { f.delayMs = 50; }), full.size(), true},
+        {"empty body", fault([](DevServerFault& f) { f.replaceBody = true; }), 0, false},
+        {"other body", fault([](DevServerFault& f) {
+             f.replaceBody = true;
+             f.body = "<html>&amp; 50% off</html>";
+         }),
+         std::string("<html>&amp; 50% off</html>").size(), false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(server->setFault(c.fault));
+        body = "unset";
         server->get("/comm/res/301.zip", &body);
         EXPECT_EQ(body.size(), c.length) << c.name;
+        if (c.fault.replaceBody) EXPECT_EQ(body, c.fault.body) << c.name;
         EXPECT_EQ(body == full, c.same) << c.name;
         if (!c.same && body.size() == full.size()) {
             EXPECT_NE(MD5(body).toString(), MD5(full).toString()) << c.name;

@@ -140,6 +140,52 @@ TEST_F(MKHttpClientTest, AFailedRequestNeverCallsBackAndALaterOneWorks) {
     expectNoCredentials(log);
 }
 
+TEST_F(MKHttpClientTest, FailureHandlerHearsEachFailedRequestOnceOnTheEngineThread) {
+    const std::string list = protocol()->getBaseUrl() + protocol()->getPath("Typelist") + protocol()->getCommonQuery() +
+                             "&uid=" + std::to_string(kDevAccount.uid);
+    struct Case {
+        const char* name;
+        int status;  // injected; 0 none
+        std::string url;
+        int code;  // what the handler hears; -1 no failure
+    } cases[] = {
+        {"server error", 500, list, 500},
+        {"not found", 404, list, 404},
+        {"refused connection", 0, "http://127.0.0.1:1/mkShow/getlist.html", 0},
+        {"success", 0, list, -1},
+    };
+    const std::thread::id engineThread = std::this_thread::get_id();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(netServer().clearFaults());
+        if (c.status) {
+            DevServerFault fault;
+            fault.prefix = "/mkShow/getTypelist.html";
+            fault.status = c.status;
+            ASSERT_TRUE(netServer().setFault(fault));
+        }
+        int callbacks = 0;
+        std::vector<int> failures;
+        bool onEngineThread = true;
+        client()->getRequest([&](std::string&) { ++callbacks; }, c.url, false, true,
+                             [&](int code) {
+                                 onEngineThread = onEngineThread && std::this_thread::get_id() == engineThread;
+                                 failures.push_back(code);
+                             });
+        ASSERT_TRUE(waitUntil([&] { return callbacks + failures.size() > 0; }, 10.0));
+        // A second answer would arrive within these frames.
+        testsupport::stepFrames(3);
+        if (c.code < 0) {
+            EXPECT_EQ(callbacks, 1);
+            EXPECT_TRUE(failures.empty());
+        } else {
+            EXPECT_EQ(callbacks, 0);
+            EXPECT_EQ(failures, std::vector<int>{c.code});
+        }
+        EXPECT_TRUE(onEngineThread);
+    }
+}
+
 TEST_F(MKHttpClientTest, RawBodiesAndTheServerMessageLog) {
     struct Case {
         const char* path;

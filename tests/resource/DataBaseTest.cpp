@@ -181,7 +181,7 @@ TEST_F(DataBaseTest, DigestMismatchAnswersEmptyKeepsTheFilesAndStaysDue) {
 }
 
 TEST_F(DataBaseTest, PicturesAreStoredAsDownloadedAndFailuresAnswerEmpty) {
-    std::string picture = noise(4000, 9);
+    std::string picture = pngPicture(40, 30, 9);
     serve("/icon/t1.png", picture);
     serve("/icon/t2.png", "never served");
     startServer();
@@ -400,7 +400,7 @@ TEST_F(DataBaseTest, AnnouncementsOfOneFrameAreCommittedTogether) {
 
 TEST_F(DataBaseTest, CurrentMarkIsCommittedBeforeTheAnswer) {
     std::string md5 = servePackage("77");
-    serve("/icon/t7.png", "picture");
+    serve("/icon/t7.png", pngPicture(4, 4, 7));
     startServer();
     std::string file = writable() + "/database/SkinDataBase.db";
     ASSERT_TRUE(db->insertData("77", md5, url("/res/77.zip")));

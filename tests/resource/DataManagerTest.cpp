@@ -311,9 +311,13 @@ TEST_F(DataManagerTest, DirectoryAndFileHelpers) {
     };
     ASSERT_TRUE(writeFile(writable() + "plain.txt", "x"));
     for (const Case& c : cases) EXPECT_EQ(DataManager::createDirectory(c.path.c_str()), c.created) << c.path;
+    // Like the application's other folders: never writable by others, whatever the mask.
     struct stat st;
     ASSERT_EQ(stat((writable() + "fresh").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
 
     DataManager::deleteRes(writable() + "plain.txt");
     EXPECT_FALSE(pathExists(writable() + "plain.txt"));

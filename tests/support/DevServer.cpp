@@ -360,7 +360,8 @@ bool DevServer::setFault(const DevServerFault& f) {
                     "&status=" + std::to_string(f.status) + "&delay=" + std::to_string(f.delayMs) +
                     "&stall=" + std::to_string(f.stallMs) + "&truncate=" + (f.truncate ? "1" : "0") +
                     "&corrupt=" + (f.corrupt ? "1" : "0") + "&slow=" + std::to_string(f.slowBytesPerSecond) +
-                    "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") + "&times=" + std::to_string(f.times);
+                    "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") + "&times=" + std::to_string(f.times) +
+                    (f.replaceBody ? "&body=" + devtext::percentEncode(f.body) : std::string());
     return get(q) == 200;
 }
 

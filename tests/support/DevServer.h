@@ -26,7 +26,9 @@ struct DevServerFault {
     bool corrupt = false;        // change bytes, keep the length
     int slowBytesPerSecond = 0;  // trickle the body
     bool wrongMd5 = false;       // listings misreport the digest of files under the prefix
-    int times = -1;              // -1: every request; else that many
+    bool replaceBody = false;    // answer 200 with `body` (may be empty) instead
+    std::string body;
+    int times = -1;  // -1: every request; else that many
 };
 
 // One request as the server received it.
