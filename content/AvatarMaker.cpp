@@ -112,7 +112,13 @@ std::string AvatarMaker::boneXml() {
     doc.InsertEndChild(doc.NewDeclaration());
     tinyxml2::XMLElement* root = doc.NewElement("bones");
     doc.InsertEndChild(root);
-    for (const auto& [type, names] : AvatarModel::typeBones()) {
+    std::map<std::string, std::vector<std::string>> types = AvatarModel::typeBones();
+    // A one-piece dress hides clothes and trousers: the avatar never takes those off while a dress
+    // is chosen, so putting the dress on must clear their bones too.
+    std::vector<std::string>& dress = types["dress"];
+    for (const char* hidden : {"clothes", "trousers"})
+        dress.insert(dress.end(), types[hidden].begin(), types[hidden].end());
+    for (const auto& [type, names] : types) {
         tinyxml2::XMLElement* t = doc.NewElement("type");
         t->SetAttribute("type", type.c_str());
         for (const std::string& name : names) {
