@@ -180,6 +180,55 @@ TEST_F(ApiServerTest, CatalogueReplies) {
     EXPECT_STREQ(actions->json["data"][1]["reskey"].GetString(), "/base/walk.zip");
 }
 
+TEST_F(ApiServerTest, RepliesCarryEveryMemberOfTheirShape) {
+    auto has = [](const rapidjson::Value& object, std::initializer_list<const char*> strings,
+                  std::initializer_list<const char*> numbers) {
+        for (const char* name : strings) EXPECT_TRUE(object.HasMember(name) && object[name].IsString()) << name;
+        for (const char* name : numbers) EXPECT_TRUE(object.HasMember(name) && object[name].IsNumber()) << name;
+    };
+    auto types = api("/mkShow/getTypelist.html", "&uid=9032394");
+    for (const auto& t : types->json["list"].GetArray())
+        has(t, {"fdesc", "fname", "icon", "iconPath", "lightIcon"}, {"fid", "findex"});
+    const auto& seventh = types->json["list"][6];
+    EXPECT_EQ(seventh["findex"].GetInt(), 4);
+    EXPECT_STREQ(seventh["fdesc"].GetString(), "about type 7");
+    EXPECT_STREQ(seventh["iconPath"].GetString(), "/icon/type/");
+
+    auto list = api("/mkShow/getlist.html", "");
+    for (const auto& d : list->json["result"].GetArray()) {
+        has(d, {"pname", "iconUrl", "resUrl", "md5", "pdesc", "saleIcon"},
+            {"pid", "diamond", "coin", "lolipop", "discount", "charm", "fid", "forever", "saleType", "vtime"});
+        EXPECT_TRUE(d["packages"].IsArray());
+    }
+    auto sale = api("/mkShow/getShowInfo.html", "&uid=9032394&pid=502");
+    EXPECT_STREQ(sale->json["showInfo"]["saleIcon"].GetString(), "/icon/sale/502.png");
+    EXPECT_EQ(sale->json["showInfo"]["saleType"].GetInt(), 2);
+    EXPECT_DOUBLE_EQ(sale->json["showInfo"]["discount"].GetDouble(), 0.8);
+    EXPECT_STREQ(sale->json["showInfo"]["pdesc"].GetString(), "about dress 502");
+
+    const auto& me = user();
+    has(me, {}, {"uid", "maxfatigue", "diamond", "gold", "lollipop", "sex", "charm", "showCharm"});
+    EXPECT_EQ(me["maxfatigue"].GetInt(), 120);
+    EXPECT_EQ(me["charm"].GetInt(), 15);
+    EXPECT_EQ(me["showCharm"].GetInt(), 4);
+    auto other = api("/sync/userinfo.html", "&userid=42&uid=42");
+    EXPECT_EQ(other->json["user"]["maxfatigue"].GetInt(), 100) << "the default";
+
+    // The base-action list's own digest, as the content gives it.
+    testsupport::TempDir own;
+    DevContentFixture content = DevContentFixture::standard(own.path() + "content/");
+    content.setBasicactionMd5("0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(content.write());
+    DevServer digestServer(own.path() + "content/", own.path() + "state/");
+    ASSERT_TRUE(digestServer.running()) << digestServer.error();
+    std::string body;
+    ASSERT_EQ(digestServer.get("/setting/basicaction.html" + commonQuery(), &body), 200);
+    rapidjson::Document actions;
+    actions.Parse(IDSSingleton<MKBase64>::GetInstance()->decode(body).c_str());
+    ASSERT_TRUE(actions.IsObject() && actions.HasMember("basicactionMd5"));
+    EXPECT_STREQ(actions["basicactionMd5"].GetString(), "0123456789abcdef0123456789abcdef");
+}
+
 TEST_F(ApiServerTest, UserReplies) {
     const auto& me = user();
     EXPECT_EQ(me["gold"].GetInt(), 100);
