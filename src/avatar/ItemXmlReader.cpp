@@ -12,7 +12,8 @@ bool readAttributes(const tinyxml2::XMLElement* element, std::initializer_list<c
     for (const char* name : names) {
         const char* value = element->Attribute(name);
         if (!value) {
-            error = where + " (line " + std::to_string(element->GetLineNum()) + ") lacks the attribute \"" + name + "\"";
+            error =
+                where + " (line " + std::to_string(element->GetLineNum()) + ") lacks the attribute \"" + name + "\"";
             return false;
         }
         **target = value;
