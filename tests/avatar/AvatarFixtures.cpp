@@ -114,7 +114,8 @@ std::string boneXml() {
         {"hair", {"hair", "hair_back"}},
         {"clothes", {"clothes"}},
         {"trousers", {"trousers"}},
-        {"dress", {"dress"}},
+        // A one-piece dress covers the bones of clothes and trousers too.
+        {"dress", {"dress", "clothes", "trousers"}},
         {"socks", {"socks"}},
         {"shoe", {"shoe", "shoe_lost"}},
         {"body", {"body"}},

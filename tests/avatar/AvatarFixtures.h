@@ -24,7 +24,8 @@ const std::vector<TestBone>& avatarBones();
 std::string avatarExport(const std::string& name, const std::string& eventText = "");
 
 // The bone.xml of the test avatar (types hair, clothes, trousers, dress, socks, shoe, body,
-// underclothes, interface_righthand, interface_chest; "shoe" also lists a bone the avatar lacks).
+// underclothes, interface_righthand, interface_chest; "dress" shares the bones of clothes and
+// trousers, and "shoe" also lists a bone the avatar lacks).
 std::string boneXml();
 
 // Frames of one atlas: each a solid square of a colour (premultiplied ARGB), packed in a row.
