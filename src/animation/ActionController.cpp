@@ -217,7 +217,10 @@ FiniteTimeAction* ActionController::createMainActionSequence(std::vector<int> id
 FiniteTimeAction* ActionController::createActionByParameterData(const ActionParameter& item) {
     auto found = handlers.find(item.type);
     if (found == handlers.end()) return nullptr;
-    if (buildingIds.empty()) builtCount = 0;
+    if (buildingIds.empty()) {
+        builtCount = 0;
+        buildCut = false;
+    }
     ++builtCount;
     return (this->*found->second)(item);
 }
@@ -436,8 +439,11 @@ FiniteTimeAction* ActionController::buildComposite(const ActionParameter& item, 
             continue;
         }
         if (builtCount >= kMaxBuiltItems) {
-            engine::log("action item %d \"%s\" builds more than %zu actions: refused", item.id, item.type.c_str(),
-                        kMaxBuiltItems);
+            if (!buildCut) {
+                engine::log("action item %d \"%s\" builds more than %zu actions: the rest is refused", item.id,
+                            item.type.c_str(), kMaxBuiltItems);
+            }
+            buildCut = true;
             break;
         }
         const std::map<int, ActionParameter>& map = animationConfig->getActionMap();

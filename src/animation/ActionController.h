@@ -113,6 +113,7 @@ private:
 
     // Ids of the composite items being built, innermost last.
     std::vector<int> buildingIds;
-    // Items built since the outermost build began.
+    // Items built since the outermost build began, and whether it has been cut short.
     size_t builtCount = 0;
+    bool buildCut = false;
 };
