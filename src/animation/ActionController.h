@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/action/FiniteTimeAction.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Node.h"
 #include "src/animation/ActionParameter.h"
 
-namespace engine {
-class FiniteTimeAction;
-}
 class AnimationConfigData;
 
 // A node that turns the action items of an animation configuration into engine actions (moves,
