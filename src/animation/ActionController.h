@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/action/FiniteTimeAction.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Node.h"
 #include "src/animation/ActionParameter.h"
 
-namespace engine {
-class FiniteTimeAction;
-}
 class AnimationConfigData;
 
 // A node that turns the action items of an animation configuration into engine actions (moves,
@@ -100,12 +98,20 @@ protected:
     float delayRemaining = 0;
 
 private:
-    // The items `ids` name, one after the other or all at once; null when none builds.
+    // The items that `item`'s parameters name, one after the other or all at once; null without
+    // a configuration or when none builds. Refuses (with a log line) an item that contains itself
+    // and nesting or fan-out beyond what a script needs, which would never end or exhaust memory.
     engine::FiniteTimeAction* buildComposite(const ActionParameter& item, bool together);
-    // An instant that does nothing, with a log line, when `item` has fewer than `count` parameters.
-    engine::FiniteTimeAction* tooFewParameters(const ActionParameter& item, size_t count);
+    // Whether `item` has the `count` parameters its type reads; logs a line when it has not.
+    bool hasParameters(const ActionParameter& item, size_t count);
+    // The instant that stands for an item that cannot be performed.
+    static engine::FiniteTimeAction* doNothing();
+    // The partner's position, (0, 0) without a partner.
     engine::Vec2 partnerPosition();
 
-    // Ids of the composite items being built, innermost last: a cycle is refused.
+    // Ids of the composite items being built, innermost last.
     std::vector<int> buildingIds;
+    // Items built since the outermost build began, and whether it has been cut short.
+    size_t builtCount = 0;
+    bool buildCut = false;
 };

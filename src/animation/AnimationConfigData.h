@@ -15,9 +15,8 @@ public:
 
     // Replaces the items and the main sequence with the file's (found through the search paths).
     // False, with nothing stored, when the file is missing or empty, is not well-formed XML, has no
-    // root, lacks an attribute the format lists ("par", "id", "type", "name") or has a
-    // "sequenceAction"/"spawnAction" cycle; each but the missing or empty file logs one line
-    // naming it.
+    // root or lacks an attribute the format lists ("par", "id", "type", "name"); each but the
+    // missing or empty file (the caller reports it) logs one line naming the file.
     virtual bool loadConfigData(std::string path);
     // Writes a configuration holding `ids` as the main sequence and `map` as the items (ascending
     // ids) to getWritePath(path).
