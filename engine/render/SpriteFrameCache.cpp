@@ -197,13 +197,27 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
+    return addFramesOfFile(plist, texture, std::string());
+}
+
+bool SpriteFrameCache::addSpriteFramesWithPrefix(const std::string& plist, const std::string& texturePath,
+                                                 const std::string& namePrefix) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
+    if (!texture) {
+        log("SpriteFrameCache: cannot load texture %s of %s", texturePath.c_str(), plist.c_str());
+        return false;
+    }
+    return addFramesOfFile(plist, texture, namePrefix);
+}
+
+bool SpriteFrameCache::addFramesOfFile(const std::string& plist, Texture2D* texture, const std::string& namePrefix) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
     if (full.empty()) {
         log("SpriteFrameCache: cannot find %s", plist.c_str());
         return false;
     }
     std::set<std::string> added;
-    if (!addFrames(FileUtils::getInstance()->getStringFromFile(full), texture, plist, &added)) return false;
+    if (!addFrames(FileUtils::getInstance()->getStringFromFile(full), texture, plist, &added, namePrefix)) return false;
     _framesOfFile[full].insert(added.begin(), added.end());
     return true;
 }
@@ -213,7 +227,7 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistCo
 }
 
 bool SpriteFrameCache::addFrames(const std::string& content, Texture2D* texture, const std::string& source,
-                                 std::set<std::string>* added) {
+                                 std::set<std::string>* added, const std::string& namePrefix) {
     if (!texture) {
         log("SpriteFrameCache: no texture for %s", source.c_str());
         return false;
@@ -235,22 +249,24 @@ bool SpriteFrameCache::addFrames(const std::string& content, Texture2D* texture,
         log("SpriteFrameCache: %s has unsupported format %d", source.c_str(), format);
         return false;
     }
-    for (const auto& [name, entry] : frames->dict()) {
+    for (const auto& [bareName, entry] : frames->dict()) {
+        const std::string name = namePrefix + bareName;
         // First loaded wins: a name already known keeps its frame.
         if (_frames.count(name)) continue;
         auto values = readFrame(entry, format, error);
         if (!values) {
-            log("SpriteFrameCache: %s frame %s skipped: %s", source.c_str(), name.c_str(), error.c_str());
+            log("SpriteFrameCache: %s frame %s skipped: %s", source.c_str(), bareName.c_str(), error.c_str());
             continue;
         }
         if (values->rect.size.width > values->original.width || values->rect.size.height > values->original.height) {
-            log("SpriteFrameCache: %s frame %s is larger than its source size", source.c_str(), name.c_str());
+            log("SpriteFrameCache: %s frame %s is larger than its source size", source.c_str(), bareName.c_str());
         }
         SpriteFrame* frame =
             SpriteFrame::createWithTexture(texture, values->rect, values->rotated, values->offset, values->original);
         addSpriteFrame(frame, name);
         if (added) added->insert(name);
-        for (const std::string& alias : values->aliases) {
+        for (const std::string& bareAlias : values->aliases) {
+            const std::string alias = namePrefix + bareAlias;
             if (_frames.count(alias)) continue;
             addSpriteFrame(frame, alias);
             if (added) added->insert(alias);

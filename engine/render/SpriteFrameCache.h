@@ -24,6 +24,11 @@ public:
     // Same, with the texture given (a picture path through FileUtils, or a texture).
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& texturePath);
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // Same, each frame (and alias) cached as `namePrefix` + its name: atlases that reuse frame
+    // names (one per package, say) stay apart when each has its own prefix. The first frame of
+    // a prefixed name still wins; removeSpriteFramesFromFile(plist) removes them.
+    bool addSpriteFramesWithPrefix(const std::string& plist, const std::string& texturePath,
+                                   const std::string& namePrefix);
     // Same, with the plist's text in memory.
     bool addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
@@ -42,7 +47,8 @@ private:
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     bool addFrames(const std::string& content, Texture2D* texture, const std::string& source,
-                   std::set<std::string>* added);
+                   std::set<std::string>* added, const std::string& namePrefix = std::string());
+    bool addFramesOfFile(const std::string& plist, Texture2D* texture, const std::string& namePrefix);
 
     std::map<std::string, SpriteFrame*> _frames;
     std::map<std::string, std::set<std::string>> _framesOfFile;  // full plist path -> names

@@ -187,3 +187,33 @@ TEST_F(SpriteFrameCacheTest, BadFilesAddNothingAndSayWhy) {
     EXPECT_NE(cache()->getSpriteFrameByName("arm.png"), nullptr);
     EXPECT_TRUE(logs.contains("frame bad.png skipped"));
 }
+
+TEST_F(SpriteFrameCacheTest, PrefixedAtlasesWithTheSameFrameNamesStayApart) {
+    Image other(8, 8);
+    for (int i = 0; i < 64; ++i) other.data()[i] = 0xff0000ffu;
+    ASSERT_TRUE(other.savePNG(dir.path() + "other.png"));
+    write("one.plist", plist(3, kFormat3, "atlas.png"));
+    write("two.plist", plist(3, kFormat3, "other.png"));
+
+    ASSERT_TRUE(cache()->addSpriteFramesWithPrefix("one.plist", "atlas.png", "pkg1/"));
+    ASSERT_TRUE(cache()->addSpriteFramesWithPrefix("two.plist", "other.png", "pkg2/"));
+
+    EXPECT_EQ(cache()->getSpriteFrameByName("plain.png"), nullptr);
+    SpriteFrame* one = cache()->getSpriteFrameByName("pkg1/plain.png");
+    SpriteFrame* two = cache()->getSpriteFrameByName("pkg2/plain.png");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->getTexture(), TextureCache::getInstance()->getTextureForKey("atlas.png"));
+    EXPECT_EQ(two->getTexture(), TextureCache::getInstance()->getTextureForKey("other.png"));
+    // Aliases take the prefix too.
+    EXPECT_EQ(cache()->getSpriteFrameByName("pkg2/arm-alias"), cache()->getSpriteFrameByName("pkg2/arm.png"));
+    EXPECT_EQ(cache()->getSpriteFrameByName("arm-alias"), nullptr);
+
+    // Removing by file takes exactly that atlas's prefixed frames.
+    cache()->removeSpriteFramesFromFile("two.plist");
+    EXPECT_EQ(cache()->getSpriteFrameByName("pkg2/plain.png"), nullptr);
+    EXPECT_EQ(cache()->getSpriteFrameByName("pkg1/plain.png"), one);
+
+    EXPECT_FALSE(cache()->addSpriteFramesWithPrefix("one.plist", "missing.png", "pkg3/"));
+    EXPECT_EQ(cache()->getSpriteFrameByName("pkg3/plain.png"), nullptr);
+}

@@ -1,0 +1,377 @@
+#include "src/avatar/BaseArmature.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/action/CallFunc.h"
+#include "engine/action/Sequence.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerTouchOneByOne.h"
+#include "engine/event/Touch.h"
+#include "engine/node/DrawNode.h"
+#include "engine/node/SceneHost.h"
+#include "src/animation/AnimationConfigData.h"
+#include "src/avatar/DecimalText.h"
+#include "src/avatar/MKItemDataManager.h"
+#include "src/resource/DataBase.h"
+#include "src/resource/MKResourceExists.h"
+
+namespace {
+
+const char* const kStandbyConfig = "AnimatonData/animationconfig/standby.xml";
+
+MKItemData::MKItemDataManager* items() { return MKItemData::MKItemDataManager::GetInstance(); }
+
+engine::EventDispatcher* dispatcher() { return engine::sceneHost().getEventDispatcher(); }
+
+// A w x h rectangle of the overlay: a filled polygon with its border in the fill colour.
+engine::DrawNode* overlayRect(const engine::Size& size, const engine::Color4F& color) {
+    engine::DrawNode* rect = engine::DrawNode::create();
+    const float w = size.width, h = size.height;
+    const engine::Vec2 corners[4] = {engine::Vec2(0, h), engine::Vec2(0, 0), engine::Vec2(w, 0), engine::Vec2(w, h)};
+    rect->drawPolygon(corners, 4, color, 1, color);
+    rect->setContentSize(size);
+    return rect;
+}
+
+}  // namespace
+
+BaseArmature* BaseArmature::create(const std::string& gender) {
+    auto* avatar = new BaseArmature();
+    return engine::created(avatar, avatar->init(gender));
+}
+
+BaseArmature::BaseArmature() {
+    skinPaths["body"] = "AnimatonData/DefaultSkin/default_body_girl";
+    skinPaths["underclothes"] = "AnimatonData/DefaultSkin/default_underclothes_girl";
+    initSkinData();
+}
+
+// The node's own teardown unregisters both listeners.
+BaseArmature::~BaseArmature() = default;
+
+bool BaseArmature::init(const std::string& gender) {
+    if (!ActionController::init()) return false;
+    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    setRoleGender(gender);
+    return true;
+}
+
+bool BaseArmature::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
+void BaseArmature::onTouchMoved(engine::Touch*, engine::Event*) {}
+void BaseArmature::onTouchEnded(engine::Touch*, engine::Event*) {}
+void BaseArmature::movementCallback(engine::Armature*, engine::MovementEventType, const std::string&) {}
+void BaseArmature::update(float) {}
+
+void BaseArmature::setRoleGender(const std::string& gender) {
+    roleGender = gender;
+    skinPaths["body"] = "AnimatonData/DefaultSkin/default_body_" + gender;
+    skinPaths["underclothes"] = "AnimatonData/DefaultSkin/default_underclothes_" + gender;
+}
+
+void BaseArmature::initSkinData() {
+    for (int fid = 1; fid <= 9; ++fid) skinData[std::to_string(fid)] = "0";
+}
+
+// ---- the armature -----------------------------------------------------------------------
+
+int BaseArmature::createArmature(const std::string& name) {
+    if (armature) {
+        armature->removeFromParent();
+        armature = nullptr;
+    }
+    const std::string fullName = roleGender + "_" + name;
+    const std::string basePath = "AnimatonData/exportjson/" + fullName + "/" + fullName;
+    const std::string exportPath = basePath + ".ExportJson";
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string exportFull = files->fullPathForFilename(exportPath);
+    const std::string imageFull = files->fullPathForFilename(basePath + "0" + ".png");
+    const std::string listFull = files->fullPathForFilename(basePath + "0" + ".plist");
+    if (exportFull.empty()) {
+        MKResourceExists::GetInstance()->resourceExists(MKResourceExists::ArmatureOrSprite, exportPath);
+        return 0;
+    }
+    engine::ArmatureDataManager* data = engine::ArmatureDataManager::getInstance();
+    if (!imageFull.empty() && !listFull.empty())
+        data->addArmatureFileInfo(imageFull, listFull, exportPath);
+    else
+        data->addArmatureFileInfo("", "", exportPath);
+    engine::Armature* built = engine::Armature::create(fullName);
+    if (!built) return 0;
+    armature = built;
+    armature->setPosition(0, 0);
+    armature->getAnimation()->setFrameEventCallFunc([this](engine::Bone* bone, const std::string& text, int origin,
+                                                           int current) { onFrameEvent(bone, text, origin, current); });
+    addChild(armature);
+    initEditEdge();
+    setEnableEditState(false);
+    return 1;
+}
+
+void BaseArmature::playAnimation(std::string name, int durationTo, int loop, MovementCallback callback) {
+    if (!createArmature(name)) return;
+    updateArmatureSkin();
+    armature->getAnimation()->setMovementEventCallFunc(
+        [callback](engine::Armature* played, engine::MovementEventType type, const std::string& movementID) {
+            if (type == engine::START)
+                engine::log("_START Armature %s  Play %s", played->getName().c_str(), movementID.c_str());
+            else if (type == engine::COMPLETE)
+                engine::log("_COMPLETE Armature %s  Play %s", played->getName().c_str(), movementID.c_str());
+            if (callback) callback(type);
+        });
+    armature->getAnimation()->playWithIndex(0, durationTo, loop);
+}
+
+void BaseArmature::onFrameEvent(engine::Bone*, const std::string& eventText, int, int) {
+    // The variant is read from the fifth character on; a shorter text names none.
+    if (eventText.size() < 5) return;
+    const int variant = decimaltext::toInt(eventText.substr(4));
+    if (variant != 0 && variant != 1 && variant != -1) return;
+    updateArmatureSkin();
+    for (const auto& [boneName, value] : items()->getInterfaceBoneVariants()) {
+        engine::Armature* item = MKItemData::MKItemDataManager::findInterfaceArmature(armature, boneName);
+        if (item) item->setVisible(value + variant == 0);
+    }
+}
+
+// ---- choosing and wearing ----------------------------------------------------------------
+
+void BaseArmature::setRoleSkinByType(const std::string& fid, const std::string& pid, SkinCallback callback) {
+    skinData[fid] = pid;
+    if (fid == "4" && pid == "0") {
+        defaultSkinData("4", "0");
+        requestSkin("2", skinData["2"], nullptr);
+        requestSkin("3", skinData["3"], nullptr);
+    } else if (pid == "0") {
+        defaultSkinData(fid, "0");
+    } else {
+        requestSkin(fid, pid, std::move(callback));
+    }
+}
+
+void BaseArmature::requestSkin(const std::string& fid, const std::string& pid, SkinCallback callback) {
+    // An answer within the call is a copy already current; a later one comes from a download,
+    // whose files replaced what the item skin data manager may have read before.
+    auto inCall = std::make_shared<bool>(true);
+    DataBase::GetInstance()->downLoadRes(
+        pid,
+        [this, inCall, fid, pid, callback](std::string path) {
+            if (!*inCall && !path.empty()) items()->forgetItem(path);
+            resPathCallFun(path, fid, pid, callback);
+        },
+        this);
+    *inCall = false;
+}
+
+void BaseArmature::resPathCallFun(std::string resPath, std::string fid, std::string pid, SkinCallback callback) {
+    if (resPath.empty()) {
+        if (callback) callback(0);
+        return;
+    }
+    if (callback) callback(1);
+    // A later choice for the type wins over a slower download of an earlier one.
+    auto chosen = skinData.find(fid);
+    if (chosen == skinData.end() || chosen->second != pid) return;
+    if (fid == "4") {
+        if (pid != "0") {
+            defaultSkinData("2", "0");
+            defaultSkinData("3", "0");
+            defaultSkinData("4", resPath);
+        } else {
+            defaultSkinData("4", "0");
+        }
+        return;
+    }
+    // A chosen dress hides clothes and trousers.
+    if ((fid == "2" || fid == "3") && skinData["4"] != "0") return;
+    defaultSkinData(fid, resPath);
+}
+
+void BaseArmature::defaultSkinData(const std::string& key, const std::string& path) {
+    if (path.empty()) return;
+    skinPaths[key] = path;
+    updateArmatureSkin();
+}
+
+void BaseArmature::updateArmatureSkin() {
+    if (!armature) return;
+    MKItemData::MKItemDataManager* manager = items();
+    const std::string dress = skinPaths["4"];
+    if (dress == "0") {
+        manager->removeSkinByFid("4", armature);
+        manager->removeInterFaceArmatureFid("4", armature);
+    } else {
+        manager->addItemSkinDataFromFile(dress);
+        manager->changeDisplayFromFile(dress, armature);
+    }
+    const bool dressChosen = skinData["4"] != "0";
+    for (const auto& [key, path] : skinPaths) {
+        if (key == "4") continue;
+        if ((key == "2" || key == "3") && dressChosen) continue;
+        if (path == "0") {
+            manager->removeSkinByFid(key, armature);
+            manager->removeInterFaceArmatureFid(key, armature);
+        } else {
+            manager->addItemSkinDataFromFile(path);
+            manager->changeDisplayFromFile(path, armature);
+        }
+    }
+}
+
+void BaseArmature::setSkindata(std::map<std::string, std::string> map) {
+    skinData = map;
+    for (const auto& [fid, pid] : map) setRoleSkinByType(fid, pid, nullptr);
+    if (armature) updateArmatureSkin();
+}
+
+void BaseArmature::undressAllSkin() {
+    initSkinData();
+    std::vector<std::string> keys;
+    for (const auto& entry : skinPaths) keys.push_back(entry.first);
+    // The default body and underclothes are not dresses: they stay on.
+    for (const std::string& key : keys)
+        if (key != "body" && key != "underclothes") setRoleSkinByType(key, "0", nullptr);
+}
+
+void BaseArmature::changeSkinByResPath(const std::string& fid, const std::string& path) {
+    skinData[fid] = path;
+    if (!armature) return;
+    items()->addItemSkinDataFromFile(path);
+    items()->changeDisplayFromFile(path, armature);
+}
+
+void BaseArmature::changeSkinByResPath(const std::string& path) {
+    if (!armature) return;
+    items()->addItemSkinDataFromFile(path);
+    ItemSkinData* item = items()->getItemSkinDataFromFile(path);
+    if (!item) return;
+    skinPaths[item->type] = path;
+    items()->changeDisplayFromFile(path, armature);
+}
+
+// ---- scripts ----------------------------------------------------------------------------
+
+void BaseArmature::setCombinationAnimation(const std::string& path) {
+    items()->addAnimationConfigFromFile(path);
+    setAnimationConfigData(items()->getAnimationConfigDataFromFile(path));
+    combinationConfigPath = path;
+}
+
+void BaseArmature::playCombinationAnimation(int times, std::function<void()> callback) {
+    if (!isExistAnimation()) return;
+    engine::FiniteTimeAction* sequence = createMainActionSequence(getAnimationConfigData()->getActionIdList());
+    if (!sequence) return;
+    engine::CallFunc* then = nullptr;
+    if (times - 1 < 1) {
+        then = engine::CallFunc::create([callback] {
+            if (callback) callback();
+        });
+    } else {
+        // The action runs on this avatar, so it ends with it.
+        then = engine::CallFunc::create([this, times, callback] { playCombinationAnimation(times - 1, callback); });
+    }
+    runAction(engine::Sequence::create(sequence, then));
+}
+
+void BaseArmature::playStandyAnimation() {
+    setCombinationAnimation(kStandbyConfig);
+    playCombinationAnimation(1, nullptr);
+}
+
+void BaseArmature::feedBack(ActionParameter parameter, AnimationConfigData* config) {
+    if (!config) return;
+    const std::map<int, ActionParameter> actionMap = config->getActionMap();
+    std::vector<engine::FiniteTimeAction*> actions;
+    for (const std::string& text : parameter.parameters) {
+        auto item = actionMap.find(decimaltext::toInt(text));
+        engine::FiniteTimeAction* action =
+            createActionByParameterData(item == actionMap.end() ? ActionParameter() : item->second);
+        if (action) actions.push_back(action);
+    }
+    if (actions.empty()) return;
+    runAction(engine::Sequence::createWithVector(actions));
+}
+
+// ---- the edit overlay -------------------------------------------------------------------
+
+void BaseArmature::initEditEdge() {
+    if (editFrame) {
+        editFrame->removeFromParent();
+        editFrame = nullptr;
+    }
+    if (editListener) {
+        dispatcher()->removeEventListener(editListener);
+        editListener = nullptr;
+    }
+    const engine::Size size = armature ? armature->getContentSize() : engine::Size();
+    editFrame = overlayRect(size, engine::Color4F(100, 0, 0, 100));
+    editFrame->setAnchorPoint(engine::Vec2(0.5f, 0));
+    editFrame->setPosition(0, 0);
+    addChild(editFrame);
+    const float w = size.width, h = size.height;
+    const struct {
+        const char* name;
+        engine::Vec2 position;
+    } handles[] = {{"centerPoint", engine::Vec2(w / 2, h / 2)},
+                   {"scalePoint", engine::Vec2(w, h)},
+                   {"rotatePoint", engine::Vec2(w + 100, h + 100)}};
+    for (const auto& handle : handles) {
+        engine::DrawNode* square = overlayRect(engine::Size(50, 50), engine::Color4F(1, 1, 1, 1));
+        square->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        square->setPosition(handle.position);
+        square->setName(handle.name);
+        editFrame->addChild(square);
+    }
+    editListener = engine::EventListenerTouchOneByOne::create();
+    editListener->onTouchBegan = [this](engine::Touch* t, engine::Event*) { return onEditTouchBegan(t); };
+    editListener->onTouchMoved = [this](engine::Touch* t, engine::Event*) { onEditTouchMoved(t); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(editListener, this);
+}
+
+bool BaseArmature::onEditTouchBegan(engine::Touch* touch) {
+    if (!editFrame) return false;
+    const engine::Vec2 p = editFrame->convertToNodeSpace(touch->getLocation());
+    const struct {
+        const char* name;
+        int operation;
+    } handles[] = {{"centerPoint", 1}, {"scalePoint", 0}, {"rotatePoint", 2}};
+    for (const auto& handle : handles) {
+        engine::Node* square = editFrame->getChildByName(handle.name);
+        if (square && square->getBoundingBox().containsPoint(p)) {
+            editOperation = handle.operation;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BaseArmature::onEditTouchMoved(engine::Touch* touch) {
+    if (!editFrame) return;
+    const engine::Vec2 delta = touch->getDelta();
+    const float w = editFrame->getContentSize().width, h = editFrame->getContentSize().height;
+    if (editOperation == 1) {
+        setPosition(getPosition() + delta);
+    } else if (editOperation == 0) {
+        engine::log("%f %f %f", delta.x, delta.y, w);
+        // A frame without width or height gives no scale to follow.
+        if (w != 0) setScaleX(getScaleX() + delta.x / w);
+        if (h != 0) setScaleY(getScaleY() + delta.y / h);
+    } else if (editOperation == 2) {
+        setRotation(getRotation() + (delta.x / 360) * w);
+    }
+}
+
+void BaseArmature::setEnableEditState(bool on) {
+    if (editListener) editListener->setEnabled(on);
+    if (editFrame) editFrame->setVisible(on);
+}
+
+bool BaseArmature::getEnableEditState() const { return editFrame && editFrame->isVisible(); }

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/app/Director.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/Bone.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListenerTouchOneByOne.h"
+#include "engine/node/DrawNode.h"
+#include "engine/node/RenderTexture.h"
+#include "engine/render/Image.h"
+#include "src/animation/AnimationConfigData.h"
+#include "src/avatar/BaseArmature.h"
+#include "src/avatar/MKItemDataManager.h"
+#include "src/resource/DataManager.h"
+#include "tests/avatar/AvatarTestFixture.h"
+
+using namespace avatartest;
+using MKItemData::MKItemDataManager;
+
+namespace {
+
+// The answers a skin callback received.
+struct Answers {
+    std::vector<int> values;
+};
+BaseArmature::SkinCallback into(const std::shared_ptr<Answers>& answers) {
+    return [answers](int v) { answers->values.push_back(v); };
+}
+
+const std::vector<TestPart> kClothes = {{"", "", "0", "0", {{"clothes", "shirt.png"}}}};
+const std::vector<TestPart> kTrousers = {{"", "", "0", "0", {{"trousers", "jeans.png"}}}};
+// Over the clothes' bone too; the trousers' bone stays bare under it.
+const std::vector<TestPart> kDress = {{"", "", "0", "0", {{"dress", "gown.png"}, {"clothes", "bodice.png"}}}};
+const std::vector<TestPart> kShoes = {{"", "", "0", "0", {{"shoe", "boot.png"}}}};
+const std::vector<TestPart> kHair = {{"", "", "0", "0", {{"hair", "hair.png"}}}};
+
+class BaseArmatureTest : public AvatarTestFixture {
+protected:
+    // Waits for the answers a test is counting on.
+    bool waitFor(const std::shared_ptr<Answers>& answers, size_t count) {
+        return testsupport::waitUntil([&] { return answers->values.size() >= count; });
+    }
+};
+
+}  // namespace
+
+TEST_F(BaseArmatureTest, NewAvatarHasItsTablesAndNoArmature) {
+    BaseArmature* avatar = addAvatar("boy");
+    std::map<std::string, std::string> chosen;
+    for (int fid = 1; fid <= 9; ++fid) chosen[std::to_string(fid)] = "0";
+    EXPECT_EQ(avatar->getSkinData(), chosen);
+    const std::map<std::string, std::string> worn = {
+        {"body", "AnimatonData/DefaultSkin/default_body_boy"},
+        {"underclothes", "AnimatonData/DefaultSkin/default_underclothes_boy"}};
+    EXPECT_EQ(avatar->getSkinPaths(), worn);
+    EXPECT_EQ(avatar->getRoleGender(), "boy");
+    EXPECT_EQ(avatar->getArmature(), nullptr);
+    EXPECT_EQ(avatar->getEditFrame(), nullptr);
+    EXPECT_FALSE(avatar->getEnableEditState());
+    EXPECT_EQ(avatar->getEditOperation(), 1);
+}
+
+TEST_F(BaseArmatureTest, PlayingBuildsTheGendersArmatureDressesItAndLogsItsMovementEvents) {
+    BaseArmature* avatar = addAvatar();
+    std::vector<int> events;
+    avatar->playAnimation("stand", -1, 0, [&](engine::MovementEventType t) { events.push_back(int(t)); });
+    ASSERT_NE(avatar->getArmature(), nullptr);
+    EXPECT_EQ(avatar->getArmature()->getName(), "girl_stand");
+    EXPECT_EQ(avatar->getArmature()->getParent(), avatar);
+    EXPECT_EQ(avatar->getArmature()->getPosition(), engine::Vec2(0, 0));
+    EXPECT_EQ(shown(avatar, "body"), "AnimatonData/DefaultSkin/default_body_girl/body.png");
+    EXPECT_EQ(shown(avatar, "underclothes"), "AnimatonData/DefaultSkin/default_underclothes_girl/under.png");
+    // No dress worn: the dress step asks for the empty folder and says so.
+    EXPECT_TRUE(log.contains("Moreka log addDataFromItemID 30 : cann't find Item res"));
+
+    testsupport::stepFrames(30);
+    EXPECT_EQ(countShown(log, "_START Armature girl_stand  Play stand"), 1u);
+    EXPECT_EQ(countShown(log, "_COMPLETE Armature girl_stand  Play stand"), 1u);
+    EXPECT_EQ(events, (std::vector<int>{0, 1}));
+
+    // Another animation replaces the armature; a missing export leaves none.
+    avatar->playAnimation("wave", -1, -1, nullptr);
+    EXPECT_EQ(avatar->getArmature()->getName(), "girl_wave");
+    log.clear();
+    avatar->playAnimation("fly", -1, -1, nullptr);
+    EXPECT_EQ(avatar->getArmature(), nullptr);
+    EXPECT_EQ(countShown(log, "AnimatonData/exportjson/girl_fly/girl_fly.ExportJson"), 1u);
+    for (engine::Node* child : avatar->getChildren()) EXPECT_EQ(dynamic_cast<engine::Armature*>(child), nullptr);
+}
+
+TEST_F(BaseArmatureTest, AnExportWithoutItsAtlasStillBuilds) {
+    const std::string base = app.path() + "AnimatonData/exportjson/girl_stand/";
+    ASSERT_EQ(std::remove((base + "girl_stand0.png").c_str()), 0);
+    BaseArmature* avatar = addAvatar();
+    EXPECT_EQ(avatar->createArmature("stand"), 1);
+    EXPECT_NE(avatar->getArmature(), nullptr);
+}
+
+TEST_F(BaseArmatureTest, DressOverClothesAndBack) {
+    servePackage("21", "clothes", kClothes, kRed);
+    servePackage("31", "trousers", kTrousers, kBlue);
+    servePackage("41", "dress", kDress, kGreen);
+    startServer();
+    recordPackages();
+    BaseArmature* avatar = addAvatar();
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    avatar->setRoleSkinByType("2", "21", into(answers));
+    avatar->setRoleSkinByType("3", "31", into(answers));
+    ASSERT_TRUE(waitFor(answers, 2));
+    EXPECT_EQ(answers->values, (std::vector<int>{1, 1}));
+    EXPECT_EQ(avatar->getSkinPaths().at("2"), packagePath("21"));
+    EXPECT_EQ(shown(avatar, "clothes"), packagePath("21") + "/shirt.png");
+    EXPECT_EQ(shown(avatar, "trousers"), packagePath("31") + "/jeans.png");
+
+    avatar->setRoleSkinByType("4", "41", into(answers));
+    EXPECT_EQ(avatar->getSkinData().at("4"), "41");
+    ASSERT_TRUE(waitFor(answers, 3));
+    EXPECT_EQ(avatar->getSkinPaths().at("2"), "0");
+    EXPECT_EQ(avatar->getSkinPaths().at("3"), "0");
+    EXPECT_EQ(avatar->getSkinPaths().at("4"), packagePath("41"));
+    EXPECT_EQ(shown(avatar, "dress"), packagePath("41") + "/gown.png");
+    EXPECT_EQ(shown(avatar, "clothes"), packagePath("41") + "/bodice.png");
+    EXPECT_EQ(shown(avatar, "trousers"), "");
+    // The chosen clothes stay chosen under the dress.
+    EXPECT_EQ(avatar->getSkinData().at("2"), "21");
+
+    // Taking the dress off asks for the clothes and trousers again (current now: at once).
+    avatar->setRoleSkinByType("4", "0", into(answers));
+    EXPECT_EQ(answers->values.size(), 3u);  // this branch calls no callback
+    EXPECT_EQ(avatar->getSkinPaths().at("4"), "0");
+    EXPECT_EQ(avatar->getSkinPaths().at("2"), packagePath("21"));
+    EXPECT_EQ(avatar->getSkinPaths().at("3"), packagePath("31"));
+    EXPECT_EQ(shown(avatar, "dress"), "");
+    EXPECT_EQ(shown(avatar, "clothes"), packagePath("21") + "/shirt.png");
+    EXPECT_EQ(shown(avatar, "trousers"), packagePath("31") + "/jeans.png");
+    EXPECT_EQ(requestsFor("/res/21.zip"), 1u);
+}
+
+TEST_F(BaseArmatureTest, ClothesWhileADressIsChosenDownloadButChangeNothing) {
+    servePackage("41", "dress", kDress, kGreen);
+    servePackage("22", "clothes", kClothes, kRed);
+    startServer();
+    recordPackages();
+    BaseArmature* avatar = addAvatar();
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    avatar->setRoleSkinByType("4", "41", into(answers));
+    ASSERT_TRUE(waitFor(answers, 1));
+    avatar->setRoleSkinByType("2", "22", into(answers));
+    ASSERT_TRUE(waitFor(answers, 2));
+    EXPECT_EQ(answers->values, (std::vector<int>{1, 1}));
+    EXPECT_EQ(avatar->getSkinPaths().at("2"), "0");
+    EXPECT_EQ(shown(avatar, "clothes"), packagePath("41") + "/bodice.png");
+    EXPECT_EQ(requestsFor("/res/22.zip"), 1u);
+}
+
+TEST_F(BaseArmatureTest, ShoesComeOffAtOnceAndUnknownDressesAnswerZero) {
+    servePackage("61", "shoe", kShoes, kYellow);
+    startServer();
+    recordPackages();
+    BaseArmature* avatar = addAvatar();
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    avatar->setRoleSkinByType("6", "61", into(answers));
+    ASSERT_TRUE(waitFor(answers, 1));
+    ASSERT_EQ(shown(avatar, "shoe"), packagePath("61") + "/boot.png");
+
+    avatar->setRoleSkinByType("6", "0", into(answers));
+    EXPECT_EQ(answers->values.size(), 1u);
+    EXPECT_EQ(avatar->getSkinPaths().at("6"), "0");
+    EXPECT_EQ(shown(avatar, "shoe"), "");
+
+    // Not recorded: answered at once with 0, nothing changes but the choice.
+    avatar->setRoleSkinByType("1", "999", into(answers));
+    EXPECT_EQ(answers->values, (std::vector<int>{1, 0}));
+    EXPECT_EQ(avatar->getSkinData().at("1"), "999");
+    EXPECT_EQ(avatar->getSkinPaths().count("1"), 0u);
+}
+
+TEST_F(BaseArmatureTest, ASlowerDownloadNeverOverridesALaterChoice) {
+    servePackage("11", "hair", kHair, kRed);
+    servePackage("12", "hair", kHair, kBlue);
+    startServer();
+    recordPackages();
+    testsupport::DevServerFault slow;
+    slow.prefix = "/comm/res/11.zip";
+    slow.delayMs = 600;
+    ASSERT_TRUE(server->setFault(slow));
+    BaseArmature* avatar = addAvatar();
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    auto first = std::make_shared<Answers>();
+    auto second = std::make_shared<Answers>();
+    avatar->setRoleSkinByType("1", "11", into(first));
+    avatar->setRoleSkinByType("1", "12", into(second));
+    ASSERT_TRUE(waitFor(second, 1));
+    ASSERT_TRUE(waitFor(first, 1));
+    // Both callers hear that their dress is ready; the later choice is worn.
+    EXPECT_EQ(first->values, std::vector<int>{1});
+    EXPECT_EQ(second->values, std::vector<int>{1});
+    EXPECT_EQ(avatar->getSkinPaths().at("1"), packagePath("12"));
+    EXPECT_EQ(shown(avatar, "hair"), packagePath("12") + "/hair.png");
+}
+
+TEST_F(BaseArmatureTest, UndressingKeepsTheDefaultBodyAndUnderclothes) {
+    servePackage("11", "hair", kHair, kRed);
+    servePackage("41", "dress", kDress, kGreen);
+    startServer();
+    recordPackages();
+    BaseArmature* avatar = addAvatar();
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    avatar->setSkindata({{"1", "11"}, {"4", "41"}});
+    avatar->setRoleSkinByType("1", "11", into(answers));
+    ASSERT_TRUE(waitFor(answers, 1));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return avatar->getSkinPaths().count("4") && avatar->getSkinPaths().at("4") != "0"; }));
+
+    avatar->undressAllSkin();
+    for (const auto& [fid, pid] : avatar->getSkinData()) EXPECT_EQ(pid, "0") << fid;
+    EXPECT_EQ(avatar->getSkinData().count("body"), 0u);
+    EXPECT_EQ(avatar->getSkinPaths().at("1"), "0");
+    EXPECT_EQ(avatar->getSkinPaths().at("4"), "0");
+    EXPECT_EQ(avatar->getSkinPaths().at("body"), "AnimatonData/DefaultSkin/default_body_girl");
+    EXPECT_EQ(shown(avatar, "hair"), "");
+    EXPECT_EQ(shown(avatar, "dress"), "");
+    // The next armature still wears the body.
+    avatar->playAnimation("wave", -1, -1, nullptr);
+    EXPECT_EQ(shown(avatar, "body"), "AnimatonData/DefaultSkin/default_body_girl/body.png");
+    EXPECT_EQ(shown(avatar, "underclothes"), "AnimatonData/DefaultSkin/default_underclothes_girl/under.png");
+}
+
+TEST_F(BaseArmatureTest, AnAnswerNeverReachesAReleasedAvatar) {
+    servePackage("41", "dress", kDress, kGreen);
+    startServer();
+    recordPackages();
+    testsupport::DevServerFault slow;
+    slow.prefix = "/comm/res/41.zip";
+    slow.delayMs = 300;
+    ASSERT_TRUE(server->setFault(slow));
+    BaseArmature* avatar = addAvatar();
+    auto answers = std::make_shared<Answers>();
+    avatar->setRoleSkinByType("4", "41", into(answers));
+    EXPECT_NE(avatar->getChildByName("ID41"), nullptr);
+    avatar->removeFromParent();  // released: the scene held it alone
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    EXPECT_TRUE(answers->values.empty());
+}
+
+TEST_F(BaseArmatureTest, FrameEventsShowTheItemArmaturesOfTheirVariant) {
+    const std::string folder = app.path() + "hands";
+    std::vector<TestPart> parts;
+    for (const char* bone : {"z_interface_righthand", "c_interface_righthand", "b_interface_righthand"})
+        parts.push_back({bone, "sword.ExportJson", "0", "0", {}});
+    ASSERT_TRUE(writeItem(folder, "interface_righthand", parts, kRed));
+    ASSERT_TRUE(writeItemArmature(folder, "sword", kYellow));
+    BaseArmature* avatar = addAvatar();
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    avatar->changeSkinByResPath(folder);
+    EXPECT_EQ(avatar->getSkinPaths().at("interface_righthand"), folder);
+    auto item = [&](const char* bone) { return MKItemDataManager::findInterfaceArmature(avatar->getArmature(), bone); };
+    auto visible = [&] {
+        return std::vector<bool>{item("z_interface_righthand")->isVisible(), item("c_interface_righthand")->isVisible(),
+                                 item("b_interface_righthand")->isVisible()};
+    };
+    ASSERT_NE(item("z_interface_righthand"), nullptr);
+
+    avatar->onFrameEvent(nullptr, "evt_-1", 0, 0);
+    EXPECT_EQ(visible(), (std::vector<bool>{true, false, false}));
+    engine::Armature* before = item("c_interface_righthand");
+    for (const char* ignored : {"evt_5", "evt", "evt_"}) {
+        // evt_ reads 0 but is only four characters long.
+        avatar->onFrameEvent(nullptr, ignored, 0, 0);
+        EXPECT_EQ(item("c_interface_righthand"), before) << ignored << " re-applied the skins";
+        EXPECT_EQ(visible(), (std::vector<bool>{true, false, false})) << ignored;
+    }
+    avatar->onFrameEvent(nullptr, "evt_0", 0, 0);
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, true}));
+
+    // The armature's own events arrive the same way: "wave" raises "evt_1" at frame 2.
+    avatar->playAnimation("wave", -1, -1, nullptr);
+    testsupport::stepFrames(4);
+    EXPECT_EQ(visible(), (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(BaseArmatureTest, CombinationAnimationsRunTheirMainSequenceTimesThenTheCallback) {
+    ASSERT_TRUE(
+        writeText(app.path() + "steps.xml",
+                  "<data><mainSequnce><parameter par=\"1\"/></mainSequnce><actions><item id=\"1\" type=\"moveBy\" "
+                  "name=\"step\"><parameter par=\"0.5\"/><parameter par=\"10\"/><parameter par=\"0\"/></item>"
+                  "</actions></data>"));
+    struct Case {
+        int times;
+        float x;
+    } cases[] = {{3, 30}, {1, 10}, {0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.times);
+        BaseArmature* avatar = addAvatar();
+        avatar->setCombinationAnimation("steps.xml");
+        EXPECT_EQ(avatar->getCombinationConfigPath(), "steps.xml");
+        ASSERT_TRUE(avatar->isExistAnimation());
+        int called = 0;
+        avatar->playCombinationAnimation(c.times, [&] { ++called; });
+        testsupport::stepFrames(24 * 3);
+        EXPECT_FLOAT_EQ(avatar->getPositionX(), c.x);
+        EXPECT_EQ(called, 1);
+        avatar->removeFromParent();
+    }
+    // Without a configuration nothing runs.
+    BaseArmature* avatar = addAvatar();
+    avatar->setCombinationAnimation("missing.xml");
+    EXPECT_TRUE(log.contains("missing.xml"));
+    EXPECT_FALSE(avatar->isExistAnimation());
+    avatar->playCombinationAnimation(2, nullptr);
+    EXPECT_EQ(avatar->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(BaseArmatureTest, StandbyPlaysItsConfigurationAndFeedBackRunsTheListedItems) {
+    BaseArmature* avatar = addAvatar();
+    avatar->playStandyAnimation();
+    EXPECT_EQ(avatar->getCombinationConfigPath(), "AnimatonData/animationconfig/standby.xml");
+    testsupport::stepFrames(2);
+    ASSERT_NE(avatar->getArmature(), nullptr);
+    EXPECT_EQ(avatar->getArmature()->getName(), "girl_stand");
+
+    AnimationConfigData* config = avatar->getAnimationConfigData();
+    ASSERT_NE(config, nullptr);
+    ActionParameter empty;
+    avatar->feedBack(empty, config);
+    avatar->feedBack(empty, nullptr);
+    EXPECT_EQ(avatar->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(BaseArmatureTest, EditOverlayIsOffByDefaultAndItsHandlesMoveScaleAndRotate) {
+    BaseArmature* avatar = addAvatar();
+    avatar->setPosition(300, 300);
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    engine::DrawNode* frame = avatar->getEditFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(avatar->getEnableEditState());
+    EXPECT_FALSE(frame->isVisible());
+    const engine::Size size = avatar->getArmature()->getContentSize();
+    ASSERT_GT(size.width, 0);
+    EXPECT_EQ(frame->getContentSize(), size);
+    EXPECT_EQ(frame->getAnchorPoint(), engine::Vec2(0.5f, 0));
+    struct Handle {
+        const char* name;
+        engine::Vec2 at;
+    } handles[] = {{"centerPoint", engine::Vec2(size.width / 2, size.height / 2)},
+                   {"scalePoint", engine::Vec2(size.width, size.height)},
+                   {"rotatePoint", engine::Vec2(size.width + 100, size.height + 100)}};
+    for (const Handle& h : handles) {
+        engine::Node* square = frame->getChildByName(h.name);
+        ASSERT_NE(square, nullptr) << h.name;
+        EXPECT_EQ(square->getPosition(), h.at) << h.name;
+        EXPECT_EQ(square->getContentSize(), engine::Size(50, 50)) << h.name;
+    }
+
+    engine::EventDispatcher* touches = engine::Director::getInstance()->getEventDispatcher();
+    auto drag = [&](const char* handle, engine::Vec2 by) {
+        engine::Node* square = frame->getChildByName(handle);
+        engine::Vec2 start = frame->convertToWorldSpace(square->getPosition());
+        touches->injectTouch(engine::EventTouch::EventCode::BEGAN, start);
+        touches->injectTouch(engine::EventTouch::EventCode::MOVED, start + by);
+        touches->injectTouch(engine::EventTouch::EventCode::ENDED, start + by);
+    };
+    // Switched off, a drag changes nothing.
+    drag("centerPoint", engine::Vec2(10, 5));
+    EXPECT_EQ(avatar->getPosition(), engine::Vec2(300, 300));
+
+    avatar->setEnableEditState(true);
+    EXPECT_TRUE(avatar->getEnableEditState());
+    drag("centerPoint", engine::Vec2(10, 5));
+    EXPECT_EQ(avatar->getPosition(), engine::Vec2(310, 305));
+    EXPECT_EQ(avatar->getEditOperation(), 1);
+    drag("scalePoint", engine::Vec2(size.width / 2, 0));
+    EXPECT_EQ(avatar->getEditOperation(), 0);
+    EXPECT_FLOAT_EQ(avatar->getScaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(avatar->getScaleY(), 1.0f);
+    avatar->setScale(1);
+    drag("rotatePoint", engine::Vec2(36, 0));
+    EXPECT_EQ(avatar->getEditOperation(), 2);
+    EXPECT_FLOAT_EQ(avatar->getRotation(), 0.1f * size.width);
+
+    // A new armature rebuilds the overlay, switched off.
+    avatar->playAnimation("wave", -1, -1, nullptr);
+    EXPECT_NE(avatar->getEditFrame(), frame);
+    EXPECT_FALSE(avatar->getEnableEditState());
+}
+
+TEST_F(BaseArmatureTest, TheAvatarsOwnListenerTakesNoTouchFromWhatLiesBelow) {
+    engine::Node* below = engine::Node::create();
+    scene->addChild(below, -1);
+    int heard = 0;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](engine::Touch*, engine::Event*) {
+        ++heard;
+        return true;
+    };
+    engine::EventDispatcher* touches = engine::Director::getInstance()->getEventDispatcher();
+    touches->addEventListenerWithSceneGraphPriority(listener, below);
+    addAvatar();
+    touches->injectTouch(engine::EventTouch::EventCode::BEGAN, engine::Vec2(10, 10));
+    touches->injectTouch(engine::EventTouch::EventCode::ENDED, engine::Vec2(10, 10));
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(BaseArmatureTest, HeadlessPictureOfADressedAvatar) {
+    servePackage("11", "hair", kHair, kRed);
+    servePackage("41", "dress", kDress, kGreen);
+    startServer();
+    recordPackages();
+    BaseArmature* avatar = addAvatar();
+    avatar->setPosition(20, 10);
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    avatar->setRoleSkinByType("1", "11", into(answers));
+    avatar->setRoleSkinByType("4", "41", into(answers));
+    ASSERT_TRUE(waitFor(answers, 2));
+    testsupport::stepFrames(2);
+
+    engine::RenderTexture* target = engine::RenderTexture::create(160, 120);
+    target->beginWithClear(0, 0, 0, 0);
+    target->visitNode(avatar);
+    target->end();
+    std::string saved;
+    target->saveToFile("dressed.png", true, [&](engine::RenderTexture*, const std::string& path) { saved = path; });
+    testsupport::stepFrames(2);
+    ASSERT_FALSE(saved.empty());
+    engine::Image picture;
+    ASSERT_TRUE(picture.loadPNG(saved));
+    // Bone places (armature space) plus the avatar's position; pictures are 16 x 16, centred.
+    auto at = [&](const char* bone) {
+        for (const TestBone& b : avatarBones())
+            if (b.name == bone) return picture.pixel(int(20 + b.x), picture.height() - 1 - int(10 + b.y));
+        return 0u;
+    };
+    EXPECT_EQ(at("hair"), kRed);
+    EXPECT_EQ(at("dress"), kGreen);
+    EXPECT_EQ(at("body"), kCyan);
+    EXPECT_EQ(at("underclothes"), kMagenta);
+    EXPECT_EQ(at("shoe"), kGrey);  // the export's own picture
+}
