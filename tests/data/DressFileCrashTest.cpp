@@ -95,7 +95,13 @@ TEST(DressFileCrashTest, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
     int rounds = 0, midWrite = 0;
     // Rounds until the kill has landed inside a write a few times (a temporary file was left),
     // bounded: where it lands is a matter of timing.
-    while (rounds < 8 || (midWrite < 3 && rounds < 40)) {
+    // Sanitizer builds parse several times slower, so fewer kills land in the write: more rounds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int maxRounds = 160;
+#else
+    const int maxRounds = 40;
+#endif
+    while (rounds < 8 || (midWrite < 3 && rounds < maxRounds)) {
         ++rounds;
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
