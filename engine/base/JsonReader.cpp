@@ -4,6 +4,8 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -21,7 +23,15 @@ public:
     bool Uint(unsigned i) { return _doc.Uint(i); }
     bool Int64(int64_t i) { return _doc.Int64(i); }
     bool Uint64(uint64_t i) { return _doc.Uint64(i); }
-    bool Double(double d) { return _doc.Double(d); }
+    // RapidJSON lets some overflowing numbers through as infinities (9e308, 1.8e308); a tree must
+    // hold only what a writer can write back, so they fail like the numbers it refuses itself.
+    bool Double(double d) {
+        if (!std::isfinite(d)) {
+            _numberTooBig = true;
+            return false;
+        }
+        return _doc.Double(d);
+    }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return _doc.RawNumber(s, n, copy); }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return _doc.String(s, n, copy); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return _doc.Key(s, n, copy); }
@@ -37,6 +47,7 @@ public:
     }
 
     bool tooDeep() const { return _tooDeep; }
+    bool numberTooBig() const { return _numberTooBig; }
 
 private:
     bool open() {
@@ -51,6 +62,7 @@ private:
     unsigned _maxDepth;
     unsigned _depth = 0;
     bool _tooDeep = false;
+    bool _numberTooBig = false;
 };
 
 }  // namespace
@@ -86,8 +98,8 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
         error.message = "nesting deeper than " + std::to_string(limits.maxDepth) + " levels";
     } else {
         error.kind = Error::Kind::Syntax;
-        error.code = result.Code();
-        error.message = rapidjson::GetParseError_En(result.Code());
+        error.code = handler.numberTooBig() ? rapidjson::kParseErrorNumberTooBig : result.Code();
+        error.message = rapidjson::GetParseError_En(error.code);
     }
     return error;
 }

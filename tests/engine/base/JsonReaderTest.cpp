@@ -22,6 +22,12 @@ TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
         {"[1] x", Kind::Syntax, "not be followed by other values"},
         {"\"\xff\xfe\"", Kind::Syntax, "Invalid encoding"},
         {std::string(513, '[') + std::string(513, ']'), Kind::TooDeep, "deeper than 512"},
+        // Overflowing numbers: RapidJSON refuses some and lets others through as infinities,
+        // which no writer can write back; the reader refuses all of them alike.
+        {"[1e309]", Kind::Syntax, "Number too big to be stored in double."},
+        {R"({"bacid":9e308})", Kind::Syntax, "Number too big to be stored in double."},
+        {"[-1.8e308]", Kind::Syntax, "Number too big to be stored in double."},
+        {"[1.7976931348623157e308, 1e-400]", Kind::None, ""},
     };
     for (const Case& c : cases) {
         rapidjson::Document doc;
@@ -93,7 +99,7 @@ TEST(CheckedNumberTest, DoublesBecomeIntegersOnlyWhenTheyFit) {
 
 TEST(CheckedNumberTest, JsonValuesOfEveryNumberKind) {
     rapidjson::Document doc;
-    ASSERT_FALSE(JsonReader::parse(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null, 9e308])", doc));
+    ASSERT_FALSE(JsonReader::parse(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null])", doc));
     const auto& a = doc.GetArray();
     EXPECT_EQ(engine::jsonInteger<int>(a[0]), 5);
     EXPECT_EQ(engine::jsonInteger<int>(a[1]), -5);
@@ -104,7 +110,7 @@ TEST(CheckedNumberTest, JsonValuesOfEveryNumberKind) {
     EXPECT_EQ(engine::jsonInteger<int>(a[4]), 1);
     EXPECT_EQ(engine::jsonInteger<int>(a[5]), std::nullopt);
     EXPECT_EQ(engine::jsonInteger<int>(a[6]), std::nullopt);
-    EXPECT_EQ(engine::jsonInteger<int>(a[7]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<int>(rapidjson::Value(std::numeric_limits<double>::infinity())), std::nullopt);
 }
 
 }  // namespace
