@@ -5,6 +5,7 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -33,8 +34,8 @@ public:
         return _doc.Double(d);
     }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return _doc.RawNumber(s, n, copy); }
-    bool String(const char* s, rapidjson::SizeType n, bool copy) { return _doc.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return _doc.Key(s, n, copy); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return text(s, n) && _doc.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return text(s, n) && _doc.Key(s, n, copy); }
     bool StartObject() { return open() && _doc.StartObject(); }
     bool EndObject(rapidjson::SizeType members) {
         --_depth;
@@ -47,9 +48,24 @@ public:
     }
 
     bool tooDeep() const { return _tooDeep; }
+    bool loneSurrogate() const { return _loneSurrogate; }
     bool numberTooBig() const { return _numberTooBig; }
 
 private:
+    // The input's bytes are valid UTF-8 (the encoding check), but RapidJSON decodes the escape of
+    // a lone low surrogate ("\udc00") into the bytes of a surrogate, which no UTF-8 reader takes:
+    // a tree holding it would be written out as a text that no longer parses.
+    bool text(const char* s, rapidjson::SizeType n) {
+        for (const char* p = static_cast<const char*>(std::memchr(s, 0xED, n)); p;
+             p = static_cast<const char*>(std::memchr(p + 1, 0xED, n - size_t(p + 1 - s)))) {
+            if (p + 1 < s + n && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0) {
+                _loneSurrogate = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool open() {
         if (++_depth > _maxDepth) {
             _tooDeep = true;
@@ -63,6 +79,7 @@ private:
     unsigned _depth = 0;
     bool _tooDeep = false;
     bool _numberTooBig = false;
+    bool _loneSurrogate = false;
 };
 
 }  // namespace
@@ -98,7 +115,9 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
         error.message = "nesting deeper than " + std::to_string(limits.maxDepth) + " levels";
     } else {
         error.kind = Error::Kind::Syntax;
-        error.code = handler.numberTooBig() ? rapidjson::kParseErrorNumberTooBig : result.Code();
+        error.code = handler.numberTooBig()    ? rapidjson::kParseErrorNumberTooBig
+                     : handler.loneSurrogate() ? rapidjson::kParseErrorStringUnicodeSurrogateInvalid
+                                               : result.Code();
         error.message = rapidjson::GetParseError_En(error.code);
     }
     return error;

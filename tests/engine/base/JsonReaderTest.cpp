@@ -28,6 +28,11 @@ TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
         {R"({"bacid":9e308})", Kind::Syntax, "Number too big to be stored in double."},
         {"[-1.8e308]", Kind::Syntax, "Number too big to be stored in double."},
         {"[1.7976931348623157e308, 1e-400]", Kind::None, ""},
+        // A lone low surrogate escape decodes to bytes that are not UTF-8; written back, the
+        // text would no longer parse. Pairs and other escapes are text.
+        {R"({"md5":"00c\uddeeff"})", Kind::Syntax, "The surrogate pair in string is invalid."},
+        {R"({"\udc00":1})", Kind::Syntax, "The surrogate pair in string is invalid."},
+        {R"(["\ud83d\ude00 \u00e9 \uffff \u0000 \ud7ff \ue000"])", Kind::None, ""},
     };
     for (const Case& c : cases) {
         rapidjson::Document doc;

@@ -20,7 +20,9 @@ std::vector<std::string> namesOf(const std::string& text) {
     while (start <= text.size() && names.size() < kMaxNames) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        names.push_back(text.substr(start, end - start));
+        // An archive name ends at its first zero byte, as the writer takes it.
+        std::string name = text.substr(start, end - start);
+        names.push_back(name.substr(0, name.find('\0')));
         start = end + 1;
     }
     return names;
