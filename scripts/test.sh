@@ -45,5 +45,5 @@ if [ "${MOREKA_QUICK:-0}" != "1" ]; then
 
   echo "== thread sanitizer (threaded suites)"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp
-  run_suite build/tsan "-DMOREKA_TSAN=ON" "engine_tests network_tests net_tests resource_tests moreka-devserver" -L threaded "$@"
+  run_suite build/tsan "-DMOREKA_TSAN=ON" "engine_tests network_tests net_tests resource_tests fuzz_replay moreka-devserver" -L threaded "$@"
 fi
