@@ -104,7 +104,7 @@ TEST(ExportParser, RejectsBrokenExportsNamingTheMember) {
         {"dr of 1e10", replaced(d, "\"dr\": 20", "\"dr\": 1e10"), "mov_data[0].dr: not an integer"},
         {"x past the float range", replaced(d, "\"x\": 30.0", "\"x\": 1e300"),
          "armature_data[0].bone_data[0].x: not a finite number"},
-        {"nested 300,000 deep", std::string(300000, '['), "not JSON (nesting deeper than 512 levels at offset 512)"},
+        {"nested 300,000 deep", std::string(300000, '['), "not JSON (nesting deeper than 512 levels at offset 513)"},
         {"colour of the wrong type", replaced(d, "\"color\": {", "\"color\": 7, \"c\": {"),
          "frame_data[1].color: not an object"},
         {"easing parameters not numbers", replaced(d, "\"evt\": \"hit\"", "\"evt\": \"hit\", \"twEP\": [\"a\"]"),

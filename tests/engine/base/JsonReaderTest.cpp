@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 
@@ -56,6 +57,71 @@ TEST(JsonReaderTest, NestingAtTheLimitParsesAndFarPastItStopsEarly) {
     JsonReader::Error error = JsonReader::parse(hostile, doc);
     EXPECT_EQ(error.kind, Kind::TooDeep);
     EXPECT_LE(error.offset, 513u);
+}
+
+// The parse descends one level per container: at the limit it needs little stack, so a reply
+// parsed on a worker thread with a small stack survives the deepest text it takes and the
+// deepest it refuses.
+TEST(JsonReaderTest, DeepestTextsFitASmallThreadStack) {
+    std::string deepest;
+    for (unsigned i = 0; i < JsonReader::DEFAULT_MAX_DEPTH / 2; ++i) deepest += "[{\"k\":";
+    deepest += "1";
+    for (unsigned i = 0; i < JsonReader::DEFAULT_MAX_DEPTH / 2; ++i) deepest += "}]";
+    struct Run {
+        std::string text;
+        bool parsed = false, refusedTooDeep = false;
+    } run{deepest};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* r = static_cast<Run*>(arg);
+                      rapidjson::Document doc;
+                      r->parsed = !JsonReader::parse(r->text, doc);
+                      r->refusedTooDeep = JsonReader::parse("[" + r->text + "]", doc).kind == Kind::TooDeep;
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(run.parsed);
+    EXPECT_TRUE(run.refusedTooDeep);
+    // A larger limit asked for is held to the one the stack was sized for.
+    JsonReader::Limits limits;
+    limits.maxDepth = 100000;
+    rapidjson::Document doc;
+    EXPECT_EQ(JsonReader::parse(std::string(600, '['), doc, limits).kind, Kind::TooDeep);
+}
+
+TEST(JsonReaderTest, EncodingFaultsAreFoundWhereverTheyAre) {
+    struct Case {
+        std::string text;
+        Kind kind;
+        const char* message;
+        size_t offset;
+    } cases[] = {
+        {"[\"ok\", \"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\"]", Kind::None, "", 0},
+        {"[\"\xc0\xaf\"]", Kind::Syntax, "Invalid encoding in string.", 2},          // overlong
+        {"[\"\xed\xa0\x80\"]", Kind::Syntax, "Invalid encoding in string.", 2},      // a surrogate
+        {"[\"\xf4\x90\x80\x80\"]", Kind::Syntax, "Invalid encoding in string.", 2},  // past U+10FFFF
+        {"[\"" + std::string(40, 'a') + "\xe4\xb8\"]", Kind::Syntax, "Invalid encoding in string.", 42},
+        {"[1,,\"\xff\"]", Kind::Syntax, "Invalid value.", 3},  // the earlier fault is the one named
+        {"[\"\xff\", 1,,]", Kind::Syntax, "Invalid encoding in string.", 2},
+    };
+    for (const Case& c : cases) {
+        rapidjson::Document doc;
+        const JsonReader::Error error = JsonReader::parse(c.text, doc);
+        EXPECT_EQ(error.kind, c.kind) << c.text;
+        EXPECT_EQ(error.message, c.message) << c.text;
+        if (error) {
+            EXPECT_EQ(error.offset, c.offset) << c.text;
+            EXPECT_TRUE(doc.IsNull());
+        }
+    }
 }
 
 TEST(JsonReaderTest, SizeCapIsAStatedError) {
