@@ -147,6 +147,34 @@ size_t firstInvalidUtf8(const char* text, size_t length) {
     return length;
 }
 
+// RapidJSON adds a number's negative exponent (read into an int, capped near its maximum) to
+// the count of its fraction digits, also an int: an exponent of ten significant digits after
+// "e-" can overflow that sum, which is undefined behaviour. Such a number is zero to any
+// double, and no writer makes one; it is refused before the parse. Answers the offset of the
+// "e" of the first one outside a string, or `length`. Cheap: only '-' bytes are looked at, and
+// the string state is followed (once over the text) only up to the candidates found.
+size_t firstOverlongNegativeExponent(const char* text, size_t length) {
+    const char* end = text + length;
+    const char* scanned = text;  // the string state below holds up to here
+    bool inString = false;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '-', size_t(end - p)))); ++p) {
+        if (p == text || (p[-1] != 'e' && p[-1] != 'E')) continue;
+        const char* digits = p + 1;
+        while (digits < end && *digits == '0') ++digits;
+        const char* past = digits;
+        while (past < end && *past >= '0' && *past <= '9' && past - digits < 10) ++past;
+        if (past - digits < 10) continue;
+        for (; scanned < p; ++scanned) {
+            if (*scanned == '"')
+                inString = !inString;
+            else if (*scanned == '\\' && inString && scanned + 1 < p)
+                ++scanned;
+        }
+        if (!inString) return size_t(p - 1 - text);
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string JsonReader::Error::describe() const { return message + " at offset " + std::to_string(offset); }
@@ -161,9 +189,18 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
                         std::to_string(limits.maxBytes) + " bytes";
         return error;
     }
+    if (!text) text = "", length = 0;
+    const size_t overlong = firstOverlongNegativeExponent(text, length);
+    if (overlong < length) {
+        error.kind = Error::Kind::Syntax;
+        error.code = rapidjson::kParseErrorTermination;
+        error.message = "number with an exponent of ten digits or more";
+        error.offset = overlong;
+        return error;
+    }
+    const unsigned maxDepth = std::min(limits.maxDepth, DEFAULT_MAX_DEPTH);
     rapidjson::Reader reader;
-    DepthLimitedHandler handler(doc, std::min(limits.maxDepth, DEFAULT_MAX_DEPTH),
-                                text && escapesLowSurrogate(text, length));
+    DepthLimitedHandler handler(doc, maxDepth, text && escapesLowSurrogate(text, length));
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target) {
         (void)target;
@@ -188,7 +225,7 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
     if (handler.tooDeep()) {
         error.kind = Error::Kind::TooDeep;
         error.code = rapidjson::kParseErrorTermination;
-        error.message = "nesting deeper than " + std::to_string(limits.maxDepth) + " levels";
+        error.message = "nesting deeper than " + std::to_string(maxDepth) + " levels";
     } else {
         error.kind = Error::Kind::Syntax;
         error.code = handler.numberTooBig()    ? rapidjson::kParseErrorNumberTooBig

@@ -34,6 +34,12 @@ TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
         {R"({"md5":"00c\uddeeff"})", Kind::Syntax, "The surrogate pair in string is invalid."},
         {R"({"\udc00":1})", Kind::Syntax, "The surrogate pair in string is invalid."},
         {R"(["\ud83d\ude00 \u00e9 \uffff \u0000 \ud7ff \ue000"])", Kind::None, ""},
+        // RapidJSON sums a long negative exponent and the fraction digits in an int, past its
+        // range (undefined behaviour); such numbers are refused, the same text in a string is not.
+        {"[0,1.79769313486231533302333333333e-2147483633,1]", Kind::Syntax, "exponent of ten digits"},
+        {"[1E-00000000000000012345678901]", Kind::Syntax, "exponent of ten digits"},
+        {R"(["1.797693134862315333e-2147483633", "\"", "e-12345678901"])", Kind::None, ""},
+        {"[1e-999999999, 1e-0000000000005, 5e-324]", Kind::None, ""},
     };
     for (const Case& c : cases) {
         rapidjson::Document doc;
