@@ -4,7 +4,7 @@
 # Fails the configure unless `dir` (relative to the current source dir) holds at least one
 # file matching `pattern`; sets `out` to those files.
 function(moreka_sources_of out dir pattern what)
-  set(path ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  get_filename_component(path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
   if(NOT IS_DIRECTORY ${path})
     message(FATAL_ERROR "${what}: folder ${path} does not exist")
   endif()
@@ -31,9 +31,8 @@ function(moreka_library name)
 endfunction()
 
 # moreka_test(NAME DIRS dir... DEPS target... [LABELS label...])
-# One GoogleTest executable of every .cpp in the given test folders. Its tests carry the label
-# of the suite's name (scripts/test.sh checks that every suite registered tests) and any other
-# label given; "threaded" puts a suite in the thread-sanitizer run.
+# One GoogleTest executable of every .cpp in the given test folders (scripts/test.sh checks that
+# every suite registered tests). Label "threaded" puts a suite in the thread-sanitizer run.
 function(moreka_test name)
   cmake_parse_arguments(MT "" "" "DIRS;DEPS;LABELS" ${ARGN})
   set(srcs "")
@@ -46,17 +45,47 @@ function(moreka_test name)
   target_compile_definitions(${name} PRIVATE MOREKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               MOREKA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${name};${MT_LABELS}")
+  set(props TIMEOUT 300)
+  if(MT_LABELS)
+    # One label: the discovery script would split a list of them into property names.
+    list(LENGTH MT_LABELS n)
+    if(n GREATER 1)
+      message(FATAL_ERROR "test suite ${name}: give at most one label")
+    endif()
+    list(APPEND props LABELS ${MT_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   set_property(GLOBAL APPEND PROPERTY MOREKA_TEST_SUITES ${name})
+  if("threaded" IN_LIST MT_LABELS)
+    set_property(GLOBAL APPEND PROPERTY MOREKA_THREADED_SUITES ${name})
+  endif()
+endfunction()
+
+# moreka_fuzz_target_files(out dir)
+# The files of `dir` that register a fuzz target (a line "MOREKA_FUZZ_TARGET(id, ...)"); fails
+# the configure when there is none.
+function(moreka_fuzz_target_files out dir)
+  moreka_sources_of(all ${dir} "*.cpp" "fuzz targets")
+  set(found "")
+  foreach(src ${all})
+    file(STRINGS ${src} line REGEX "^MOREKA_FUZZ_TARGET\\(")
+    if(line)
+      list(APPEND found ${src})
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "fuzz targets: no file in ${dir} registers one")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # moreka_fuzz_programs(DIR dir SUPPORT dir... SOURCES file... DEPS target...)
-# One libFuzzer program fuzz_<id> per target file in `dir` (the id its MOREKA_FUZZ_TARGET line
-# names): the file, every .cpp of the support folders, the extra sources and libFuzzer's entry
+# One libFuzzer program fuzz_<id> per file in `dir` that registers a target (the id its
+# MOREKA_FUZZ_TARGET line names): the file, every .cpp of the support folders, the extra sources and libFuzzer's entry
 # points (in `dir`/../libfuzzer). A clang build with MOREKA_FUZZ only (scripts/fuzz.sh).
 function(moreka_fuzz_programs)
   cmake_parse_arguments(MF "" "DIR" "SUPPORT;SOURCES;DEPS" ${ARGN})
-  moreka_sources_of(targets ${MF_DIR} "*.cpp" "fuzz programs")
+  moreka_fuzz_target_files(targets ${MF_DIR})
   set(support "")
   foreach(d ${MF_SUPPORT})
     moreka_sources_of(found ${d} "*.cpp" "fuzz programs")

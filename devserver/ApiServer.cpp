@@ -244,6 +244,11 @@ void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res) {
     }
     std::shared_ptr<const DevContent> c = content();
     Reply reply = route(req, *c);
+    if (faulted && fault.replaceBody) {
+        reply.status = 200;
+        reply.body = fault.body;
+        reply.type = "text/plain";
+    }
     if (faulted) {
         deliver(std::move(reply), fault, res);
     } else {
@@ -619,6 +624,8 @@ void ApiServer::control(const httplib::Request& req, httplib::Response& res) {
         f.corrupt = intOr("corrupt", 0) != 0;
         f.slowBytesPerSecond = intOr("slow", 0);
         f.wrongMd5 = intOr("wrongmd5", 0) != 0;
+        f.replaceBody = req.has_param("body");
+        f.body = req.get_param_value("body");
         f.times = intOr("times", -1);
         if (f.prefix.empty() || f.prefix[0] != '/') {
             res.status = 400;

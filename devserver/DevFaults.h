@@ -14,9 +14,13 @@ struct DevFault {
     bool corrupt = false;        // change bytes of the body, keeping its length
     int slowBytesPerSecond = 0;  // send the body at this rate
     bool wrongMd5 = false;       // listings give a wrong digest for files under the prefix
-    int times = -1;              // how many requests it applies to; -1 every one
+    bool replaceBody = false;    // answer 200 with `body` (may be empty) instead of the reply
+    std::string body;
+    int times = -1;  // how many requests it applies to; -1 every one
 
-    bool affectsRequests() const { return status || delayMs || stallMs || truncate || corrupt || slowBytesPerSecond; }
+    bool affectsRequests() const {
+        return status || delayMs || stallMs || truncate || corrupt || slowBytesPerSecond || replaceBody;
+    }
 };
 
 // The fault table, keyed by prefix (setting a prefix again replaces it). Thread-safe.

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "devserver/DevContent.h"
+#include "src/common/SqliteDatabase.h"
 
 // The server's changing state in one SQLite file: wallets and profiles, owned dresses (worn or
 // not, with their end times) and outfit thumbnails. Thread-safe: every call takes the lock.
@@ -24,7 +23,6 @@ public:
     enum class BuyResult { Bought, UnknownDress, WalletShort, Failed };
 
     DevStore() = default;
-    ~DevStore();
     DevStore(const DevStore&) = delete;
     DevStore& operator=(const DevStore&) = delete;
 
@@ -49,9 +47,6 @@ public:
     bool thumbnail(long long id, std::string& png);
 
 private:
-    struct Statement;
-    bool exec(const char* sql);
-
     std::mutex _mutex;
-    sqlite3* _db = nullptr;
+    SqliteDatabase _db;
 };

@@ -14,7 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
-  zip unzip openssl coreutils
+  zip unzip openssl coreutils clang-format
 )
 
 if [ "${1:-}" = "fuzz" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole suite: a normal build, then the same
-# suite under the address and undefined-behaviour sanitizers, then the threaded suites
-# (HTTP and downloads) under the thread sanitizer.
+# Installs what is missing, checks layering and format, builds, and runs the whole suite: a
+# normal build, then the same suite under the address and undefined-behaviour sanitizers, then
+# the threaded suites (engine core, HTTP, server protocol, downloads) under the thread sanitizer.
 #   MOREKA_QUICK=1 scripts/test.sh     only the normal build
 #   scripts/test.sh -R Md5             extra arguments go to every ctest run
 set -euo pipefail
@@ -9,20 +9,38 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/deps.sh
+bash scripts/check-layers.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
-# run_suite DIR "CMAKE FLAGS" "TARGETS (empty: all)" [ctest args...]
+
+# Every suite the build declares must have registered tests: a suite that lost its tests (an
+# emptied folder, a broken discovery) fails the run instead of quietly testing less.
+check_suites() {
+  local dir=$1 list=$2 registered
+  registered=$(cd "$dir" && ctest --show-only=json-v1)
+  for s in $(cat "$dir/$list"); do
+    if ! grep -q "/tests/$s\"" <<<"$registered"; then
+      echo "suite $s registered no tests in $dir"; exit 1
+    fi
+  done
+}
+
+# run_suite DIR "CMAKE FLAGS" SUITE-LIST [ctest args...]
+# SUITE-LIST is test-suites.txt (build everything) or threaded-suites.txt (build those suites
+# and the reference server); the build writes both lists.
 run_suite() {
-  local dir=$1 flags=$2 targets=$3; shift 3
+  local dir=$1 flags=$2 list=$3; shift 3
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOREKA_BENCH=OFF $flags >/dev/null
-  local target_args=()
+  local target_args=() targets=""
+  if [ "$list" != test-suites.txt ]; then targets="$(cat "$dir/$list") moreka-devserver"; fi
   if [ -n "$targets" ]; then
     local known
     known=$(cmake --build "$dir" --target help 2>/dev/null)
     for t in $targets; do
-      if grep -qE "^\.\.\. $t( |$)" <<<"$known"; then target_args+=(--target "$t"); fi
+      if ! grep -qE "^\.\.\. $t( |$)" <<<"$known"; then echo "no such target: $t (scripts/test.sh names it)"; exit 1; fi
+      target_args+=(--target "$t")
     done
-    if [ ${#target_args[@]} -eq 0 ]; then echo "(no such targets yet: $targets)"; return 0; fi
   fi
   # Show only diagnostics; a failed build stops the run with its full error output.
   if ! cmake --build "$dir" -j "$jobs" "${target_args[@]}" >"$dir/build.log" 2>&1; then
@@ -30,20 +48,21 @@ run_suite() {
     exit 1
   fi
   grep -E "warning:" "$dir/build.log" | sort -u | head -50 || true
+  check_suites "$dir" "$list"
   (cd "$dir" && ctest --output-on-failure --timeout 300 -j "$jobs" "$@")
 }
 
 echo "== build and tests"
-run_suite build/release "" "" "$@"
+run_suite build/release "" test-suites.txt "$@"
 
 if [ "${MOREKA_QUICK:-0}" != "1" ]; then
   echo "== address + undefined-behaviour sanitizers"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_suite build/asan "-DMOREKA_SANITIZE=ON" "" "$@"
+  run_suite build/asan "-DMOREKA_SANITIZE=ON" test-suites.txt "$@"
 
   echo "== thread sanitizer (threaded suites)"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp
-  run_suite build/tsan "-DMOREKA_TSAN=ON" "engine_tests network_tests net_tests resource_tests fuzz_replay moreka-devserver" -L threaded "$@"
+  run_suite build/tsan "-DMOREKA_TSAN=ON" threaded-suites.txt -L threaded "$@"
 fi

@@ -1,21 +1,14 @@
 // Cost of the guarded JSON reader (size cap, nesting limit, encoding check, iterative parse, no
 // infinities or lone surrogates) beside the plain RapidJSON parse that replies and exports went
 // through before, on the same texts made here: a 2 MB reply of the dress list's shape and a 2 MB
-// armature export. Each round parses the text once each way, the order alternating, and the
-// figure is the median of the per-round ratios (guarded / plain).
-//   bench_JsonReaderBench [--benchmark_...]    rounds: MOREKA_BENCH_ROUNDS (default 41)
-// Goal: at most 1.10x on both texts.
-#include <benchmark/benchmark.h>
+// armature export, in the same rounds (the shared ratio harness: the order alternates, the figure
+// is the median of the per-round ratios guarded / plain). Goal: at most 1.10 on both texts.
 #include <rapidjson/document.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/support/RatioBench.h"
 #include "engine/base/JsonReader.h"
 
 namespace {
@@ -62,93 +55,29 @@ std::string armatureExport() {
            tracks + "]}]}]}";
 }
 
-double seconds(const std::chrono::steady_clock::time_point& start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double guardedParse(const std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
-    rapidjson::Document doc;
-    if (engine::JsonReader::parse(text, doc)) std::abort();
-    benchmark::DoNotOptimize(doc.IsObject());
-    return seconds(start);
-}
-
 // What the reply parse and the export reader did before the guarded reader.
-double plainParse(const std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
+void plainParse(const std::string& text) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError()) std::abort();
-    benchmark::DoNotOptimize(doc.IsObject());
-    return seconds(start);
+    benchsupport::keep(&doc);
 }
 
-struct Figures {
-    double medianRatio = 0, guardedMs = 0, plainMs = 0;
-};
-std::map<std::string, Figures>& figures() {
-    static std::map<std::string, Figures> f;
-    return f;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void compare(benchmark::State& state, const std::string& name, const std::string& text) {
-    std::vector<double> ratios, guarded, plain;
-    for (auto _ : state) {
-        // Alternate which goes first, so that neither always meets a warm cache.
-        double g, p;
-        if (ratios.size() % 2 == 0) {
-            g = guardedParse(text);
-            p = plainParse(text);
-        } else {
-            p = plainParse(text);
-            g = guardedParse(text);
-        }
-        state.SetIterationTime(g);
-        ratios.push_back(g / p);
-        guarded.push_back(g);
-        plain.push_back(p);
-    }
-    Figures& f = figures()[name];
-    f.medianRatio = median(ratios);
-    f.guardedMs = median(guarded) * 1e3;
-    f.plainMs = median(plain) * 1e3;
-    state.counters["ratio"] = f.medianRatio;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-
-int rounds() {
-    const char* env = std::getenv("MOREKA_BENCH_ROUNDS");
-    const int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : 41;
+void guardedParse(const std::string& text) {
+    rapidjson::Document doc;
+    if (engine::JsonReader::parse(text, doc)) std::abort();
+    benchsupport::keep(&doc);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+int main() {
     const std::string replyText = reply(), exportText = armatureExport();
-    std::printf("texts: reply %zu bytes, armature export %zu bytes; %d rounds\n", replyText.size(), exportText.size(),
-                rounds());
-    benchmark::RegisterBenchmark("GuardedVsPlain/reply", [&](benchmark::State& s) { compare(s, "reply", replyText); })
-        ->UseManualTime()
-        ->Iterations(rounds())
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("GuardedVsPlain/armature_export",
-                                 [&](benchmark::State& s) { compare(s, "armature export", exportText); })
-        ->UseManualTime()
-        ->Iterations(rounds())
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    for (const auto& [name, f] : figures()) {
-        std::printf("%-16s guarded %.2f ms, plain %.2f ms (medians); median ratio %.3fx  goal <= 1.10x: %s\n",
-                    name.c_str(), f.guardedMs, f.plainMs, f.medianRatio, f.medianRatio <= 1.10 ? "met" : "NOT met");
-    }
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::note("json_reader", "reply " + std::to_string(replyText.size()) + " bytes, armature export " +
+                                          std::to_string(exportText.size()) + " bytes");
+    const auto a = benchsupport::compare(
+        "json_reader_reply", 1.10, [&] { guardedParse(replyText); }, [&] { plainParse(replyText); });
+    const auto b = benchsupport::compare(
+        "json_reader_export", 1.10, [&] { guardedParse(exportText); }, [&] { plainParse(exportText); });
+    return a.met && b.met ? 0 : 1;
 }

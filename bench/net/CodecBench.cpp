@@ -1,56 +1,30 @@
-// Throughput of the reply codec's decode and of MD5, next to coreutils base64 -d and
-// openssl dgst -md5 on the same input, generated for the run in a temporary folder.
-//   bench_CodecBench [--benchmark_...]      input size: MOREKA_BENCH_MIB (default 256)
-// Goals: decode at least as fast as coreutils; MD5 at least 0.8 of OpenSSL.
-#include <benchmark/benchmark.h>
+// The reply codec's decode and MD5 beside their references, in the same rounds:
+//   - MD5::fileMd5 of a large file against `openssl md5` and `md5sum` on the same file,
+//   - MD5 of the same bytes in memory against OpenSSL's EVP digest,
+//   - MKBase64::decode in memory against a plain C decoder with four shifted tables, and
+//     against `base64 -d` of the same text as a file.
+// Input size: MOREKA_BENCH_MIB (default 200). Goals: at or under every reference (ratio <= 1).
+#include <openssl/evp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 
+#include "bench/support/RatioBench.h"
 #include "src/net/MD5.h"
 #include "src/net/MKBase64.h"
 
 namespace {
 
 struct Input {
-    std::string folder;
-    std::string rawPath;      // random bytes without zero bytes
-    std::string encodedPath;  // the same bytes in the reply codec's text form
-    size_t rawSize = 0;
-    size_t encodedSize = 0;
+    std::string folder, rawPath, encodedPath;
+    std::string raw, encoded;
 };
-
-Input& input() {
-    static Input in;
-    return in;
-}
-
-// Best seconds per case, for the ratios printed at the end.
-std::map<std::string, double>& best() {
-    static std::map<std::string, double> times;
-    return times;
-}
-
-void note(const std::string& name, double seconds) {
-    auto it = best().find(name);
-    if (it == best().end() || seconds < it->second) best()[name] = seconds;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 std::string firstWordOf(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
@@ -58,133 +32,140 @@ std::string firstWordOf(const std::string& command) {
     char line[512] = {0};
     std::string out = fgets(line, sizeof line, pipe) ? line : "";
     pclose(pipe);
-    // "MD5(stdin)= <hex>" or "<hex>  -"
-    size_t eq = out.find("= ");
+    // "MD5(file)= <hex>" or "<hex>  file"
+    const size_t eq = out.find("= ");
     if (eq != std::string::npos) out = out.substr(eq + 2);
     return out.substr(0, out.find_first_of(" \n"));
 }
 
-bool prepare(size_t mib) {
+bool prepare(Input& in, size_t mib) {
     char folder[] = "/tmp/moreka-codec-bench-XXXXXX";
     if (!mkdtemp(folder)) return false;
-    Input& in = input();
     in.folder = folder;
     in.rawPath = in.folder + "/raw.bin";
     in.encodedPath = in.folder + "/encoded.txt";
-    in.rawSize = mib << 20;
-
-    std::string raw(in.rawSize, '\0');
+    in.raw.assign(mib << 20, '\0');
     uint64_t x = 0x9e3779b97f4a7c15ULL;
-    for (size_t i = 0; i < raw.size(); ++i) {
+    for (char& byte : in.raw) {
         x ^= x << 13;
         x ^= x >> 7;
         x ^= x << 17;
-        unsigned char c = static_cast<unsigned char>(x >> 24);
-        raw[i] = static_cast<char>(c ? c : 1);  // the decoder hands on text: no zero bytes
+        const auto c = static_cast<unsigned char>(x >> 24);
+        byte = static_cast<char>(c ? c : 1);  // the decoder hands on text: no zero bytes
     }
-    std::string encoded = IDSSingleton<MKBase64>::GetInstance()->encode(raw);
-    in.encodedSize = encoded.size();
-    std::ofstream(in.rawPath, std::ios::binary).write(raw.data(), static_cast<std::streamsize>(raw.size()));
-    std::ofstream(in.encodedPath, std::ios::binary).write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
-
-    // The tools agree with us on the same files: same alphabet, same digest.
-    std::string ours = MD5(raw).toString();
-    std::string theirs = firstWordOf("base64 -d '" + in.encodedPath + "' | md5sum");
-    std::string openssl = firstWordOf("openssl dgst -md5 < '" + in.rawPath + "'");
-    std::printf("input %zu MiB raw, %zu bytes encoded; md5 ours %s, base64 -d|md5sum %s, openssl %s\n", mib,
-                in.encodedSize, ours.c_str(), theirs.c_str(), openssl.c_str());
-    if (ours != theirs || ours != openssl) std::printf("WARNING: digests differ\n");
+    in.encoded = IDSSingleton<MKBase64>::GetInstance()->encode(in.raw);
+    std::ofstream(in.rawPath, std::ios::binary).write(in.raw.data(), std::streamsize(in.raw.size()));
+    std::ofstream(in.encodedPath, std::ios::binary).write(in.encoded.data(), std::streamsize(in.encoded.size()));
     return true;
 }
 
-void cleanUp() {
-    Input& in = input();
-    if (in.folder.empty()) return;
+void cleanUp(const Input& in) {
     unlink(in.rawPath.c_str());
     unlink(in.encodedPath.c_str());
     rmdir(in.folder.c_str());
 }
 
-double secondsOf(const std::function<void()>& work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
-void runTimed(benchmark::State& state, const std::string& name, size_t bytes, const std::function<void()>& work) {
-    for (auto _ : state) {
-        double s = secondsOf(work);
-        state.SetIterationTime(s);
-        note(name, s);
+// ---- the plain C decoder with four shifted tables -------------------------------------------
+
+struct FourTables {
+    uint32_t d[4][256];
+};
+
+FourTables makeTables() {
+    FourTables t{};
+    for (uint32_t i = 0; i < 64; ++i) {
+        const auto c = static_cast<unsigned char>(MKBase64::ALPHABET[i]);
+        t.d[0][c] = i << 2;
+        t.d[1][c] = ((i >> 4) & 0x03) | ((i & 0x0f) << 12);
+        t.d[2][c] = (((i >> 2) & 0x0f) << 8) | ((i & 0x03) << 22);
+        t.d[3][c] = i << 16;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    return t;
 }
 
-// The module decodes bodies already in memory.
-void BM_MKBase64Decode(benchmark::State& state) {
-    std::string text = readFile(input().encodedPath);
-    runTimed(state, "decode ours", input().encodedSize, [&] {
-        std::string bytes = IDSSingleton<MKBase64>::GetInstance()->decode(text);
-        benchmark::DoNotOptimize(bytes.data());
-    });
+// Little-endian four-table decode: each group's three bytes are stored as one 32-bit word
+// (the fourth byte overwritten by the next group). Returns the decoded length.
+size_t referenceDecode(const FourTables& t, const unsigned char* src, size_t len, unsigned char* dest) {
+    size_t groups = len / 4;
+    if (groups == 0) return 0;
+    size_t out = 3 * groups;
+    if (src[len - 1] == '=') --out;
+    if (src[len - 2] == '=') --out;
+    unsigned char* p = dest;
+    for (size_t i = 0; i + 1 < groups; ++i, src += 4, p += 3) {
+        const uint32_t x = t.d[0][src[0]] | t.d[1][src[1]] | t.d[2][src[2]] | t.d[3][src[3]];
+        std::memcpy(p, &x, 4);
+    }
+    const uint32_t x = t.d[0][src[0]] | t.d[1][src[1]] | t.d[2][src[2]] | t.d[3][src[3]];
+    std::memcpy(p, &x, 3);
+    return out;
 }
 
-// The same, reading the file first as the tool does.
-void BM_MKBase64DecodeFromFile(benchmark::State& state) {
-    runTimed(state, "decode ours from file", input().encodedSize, [] {
-        std::string text = readFile(input().encodedPath);
-        std::string bytes = IDSSingleton<MKBase64>::GetInstance()->decode(text);
-        benchmark::DoNotOptimize(bytes.data());
-    });
-}
-
-void BM_CoreutilsBase64Decode(benchmark::State& state) {
-    std::string command = "base64 -d '" + input().encodedPath + "' > /dev/null";
-    runTimed(state, "decode coreutils", input().encodedSize, [&] {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("base64 -d failed");
-    });
-}
-
-void BM_MD5File(benchmark::State& state) {
-    runTimed(state, "md5 ours", input().rawSize, [] {
-        std::string digest = MD5::fileMd5(input().rawPath.c_str());
-        benchmark::DoNotOptimize(digest.data());
-    });
-}
-
-void BM_OpensslMd5(benchmark::State& state) {
-    std::string command = "openssl dgst -md5 '" + input().rawPath + "' > /dev/null";
-    runTimed(state, "md5 openssl", input().rawSize, [&] {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("openssl failed");
-    });
-}
-
-void ratio(const char* what, const char* ours, const char* theirs, double goal) {
-    auto a = best().find(ours), b = best().find(theirs);
-    if (a == best().end() || b == best().end()) return;
-    double r = b->second / a->second;  // throughput of ours relative to theirs
-    std::printf("%-28s %.2fx (%.3f s vs %.3f s)  goal >= %.1fx: %s\n", what, r, a->second, b->second, goal,
-                r >= goal ? "met" : "NOT met");
+std::string evpMd5(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
+    EVP_DigestUpdate(ctx, bytes.data(), bytes.size());
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+    return MD5::bytesToHexString(digest, length);
 }
 
 }  // namespace
 
-BENCHMARK(BM_MKBase64Decode)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MKBase64DecodeFromFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoreutilsBase64Decode)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MD5File)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpensslMd5)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
+int main() {
     const char* size = std::getenv("MOREKA_BENCH_MIB");
-    size_t mib = size ? std::strtoul(size, nullptr, 10) : 256;
-    benchmark::Initialize(&argc, argv);
-    if (!prepare(mib ? mib : 256)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    ratio("decode vs coreutils base64", "decode ours", "decode coreutils", 1.0);
-    ratio("decode+read vs coreutils", "decode ours from file", "decode coreutils", 1.0);
-    ratio("MD5 vs openssl dgst -md5", "md5 ours", "md5 openssl", 0.8);
-    cleanUp();
-    benchmark::Shutdown();
+    const size_t mib = size && std::strtoul(size, nullptr, 10) ? std::strtoul(size, nullptr, 10) : 200;
+    Input in;
+    if (!prepare(in, mib)) return 1;
+    MKBase64* codec = IDSSingleton<MKBase64>::GetInstance();
+
+    // Same answers before any timing.
+    const FourTables tables = makeTables();
+    std::string referenceOut(in.encoded.size() / 4 * 3 + 1, '\0');
+    referenceOut.resize(referenceDecode(tables, reinterpret_cast<const unsigned char*>(in.encoded.data()),
+                                        in.encoded.size(), reinterpret_cast<unsigned char*>(&referenceOut[0])));
+    const std::string ours = MD5::fileMd5(in.rawPath.c_str());
+    const std::string openssl = firstWordOf("openssl md5 '" + in.rawPath + "'");
+    const std::string coreutils = firstWordOf("md5sum '" + in.rawPath + "'");
+    const bool same = ours == openssl && ours == coreutils && ours == evpMd5(in.raw) &&
+                      ours == MD5(in.raw).toString() && codec->decode(in.encoded) == in.raw && referenceOut == in.raw;
+    benchsupport::note("codec_inputs", std::to_string(mib) + " MiB raw, " + std::to_string(in.encoded.size()) +
+                                           " bytes encoded; digests and decodes " + (same ? "agree" : "DIFFER"));
+    if (!same) return 1;
+
+    benchsupport::RatioOptions slow;
+    slow.rounds = 7;
+    slow.fixedRepeats = 1;
+    const std::string opensslMd5 = "openssl md5 '" + in.rawPath + "' > /dev/null";
+    const std::string md5sum = "md5sum '" + in.rawPath + "' > /dev/null";
+    const std::string base64d = "base64 -d '" + in.encodedPath + "' > /dev/null";
+    benchsupport::compare(
+        "md5_file_vs_openssl_md5", 1.0, [&] { benchsupport::keep(MD5::fileMd5(in.rawPath.c_str()).data()); },
+        [&] { run(opensslMd5); }, slow);
+    benchsupport::compare(
+        "md5_file_vs_md5sum", 1.0, [&] { benchsupport::keep(MD5::fileMd5(in.rawPath.c_str()).data()); },
+        [&] { run(md5sum); }, slow);
+    benchsupport::compare(
+        "md5_memory_vs_evp", 1.0, [&] { benchsupport::keep(MD5(in.raw).toString().data()); },
+        [&] { benchsupport::keep(evpMd5(in.raw).data()); }, slow);
+    benchsupport::compare(
+        "base64_decode_vs_four_table_c", 1.0, [&] { benchsupport::keep(codec->decode(in.encoded).data()); },
+        [&] {
+            auto* out = static_cast<unsigned char*>(std::malloc(in.encoded.size() / 4 * 3 + 1));
+            referenceDecode(tables, reinterpret_cast<const unsigned char*>(in.encoded.data()), in.encoded.size(), out);
+            benchsupport::keep(out);
+            std::free(out);
+        },
+        slow);
+    benchsupport::compare(
+        "base64_decode_vs_base64_d", 1.0, [&] { benchsupport::keep(codec->decode(in.encoded).data()); },
+        [&] { run(base64d); }, slow);
+    cleanUp(in);
     return 0;
 }

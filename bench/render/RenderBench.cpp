@@ -1,17 +1,16 @@
-// Frame drawing cost of the engine's renderer beside plain cairo doing the same drawing:
-// a 720x1280 frame of 60 and 300 textured 128-point sprites with arbitrary rotation and
-// scale, and of 300 axis-aligned unscaled ones (the renderer's fast path). Prints ms per frame
-// and the engine/cairo ratio of each case.
-#include <benchmark/benchmark.h>
+// Frame drawing cost of the engine's renderer beside plain cairo doing the same drawing, in
+// the same rounds: a 720x1280 frame of 60 and 300 textured 128-point sprites with arbitrary
+// rotation and scale (the sampled path), and of 60 and 300 axis-aligned unscaled ones (the
+// renderer's fast path). Goals: the fast path at or under cairo, the sampled path within 1.1x.
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioBench.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Node.h"
 #include "engine/node/Sprite.h"
@@ -60,41 +59,58 @@ Image discImage() {
     return image;
 }
 
-void engineFrame(benchmark::State& state, int count, bool transformed) {
-    Texture2D* texture = Texture2D::create(discImage());
-    texture->retain();
-    Node* root = Node::create();
-    root->retain();
-    for (const Placement& p : placements(count, transformed)) {
-        Sprite* s = Sprite::createWithTexture(texture);
-        s->setPosition(p.x, p.y);
-        s->setRotation(p.rotation);
-        s->setScale(p.scale);
-        root->addChild(s);
-    }
-    AutoreleasePool::getInstance()->clear();
-    Image frame(kW, kH);
+// The engine side: a node tree of sprites drawn by the renderer.
+struct EngineScene {
+    Texture2D* texture = nullptr;
+    Node* root = nullptr;
+    Image frame{kW, kH};
     RenderStats stats;
-    for (auto _ : state) {
+
+    EngineScene(int count, bool transformed) {
+        texture = Texture2D::create(discImage());
+        texture->retain();
+        root = Node::create();
+        root->retain();
+        for (const Placement& p : placements(count, transformed)) {
+            Sprite* s = Sprite::createWithTexture(texture);
+            s->setPosition(p.x, p.y);
+            s->setRotation(p.rotation);
+            s->setScale(p.scale);
+            root->addChild(s);
+        }
+        AutoreleasePool::getInstance()->clear();
+    }
+    ~EngineScene() {
+        root->release();
+        texture->release();
+    }
+    void draw() {
         Renderer r(frame, 1, 1, kH);
         r.clear(Color4B(0, 0, 0, 255));
         root->visit(r, AffineTransform::IDENTITY);
         stats = r.stats();
-        benchmark::DoNotOptimize(frame.data());
+        benchsupport::keep(frame.data());
     }
-    state.counters["fast"] = double(stats.fastPathQuads);
-    state.counters["sampled"] = double(stats.sampledQuads);
-    root->release();
-    texture->release();
-}
+};
 
-void cairoFrame(benchmark::State& state, int count, bool transformed) {
+// The reference: plain cairo calls for the same pictures at the same places.
+struct CairoScene {
     Image disc = discImage();
-    cairo_surface_t* src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(disc.data()),
-                                                               CAIRO_FORMAT_ARGB32, kSide, kSide, disc.stride());
-    cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-    const std::vector<Placement> ps = placements(count, transformed);
-    for (auto _ : state) {
+    cairo_surface_t* src;
+    cairo_surface_t* dst;
+    std::vector<Placement> ps;
+    bool transformed;
+
+    CairoScene(int count, bool transformed_) : ps(placements(count, transformed_)), transformed(transformed_) {
+        src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(disc.data()), CAIRO_FORMAT_ARGB32,
+                                                  kSide, kSide, disc.stride());
+        dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+    }
+    ~CairoScene() {
+        cairo_surface_destroy(dst);
+        cairo_surface_destroy(src);
+    }
+    void draw() {
         cairo_t* cr = cairo_create(dst);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
@@ -120,57 +136,37 @@ void cairoFrame(benchmark::State& state, int count, bool transformed) {
         }
         cairo_destroy(cr);
         cairo_surface_flush(dst);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
+        benchsupport::keep(cairo_image_surface_get_data(dst));
     }
-    cairo_surface_destroy(dst);
-    cairo_surface_destroy(src);
-}
-
-// Collects real time per benchmark to print the ratios after the normal report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-24s %12s %12s %8s\n", "case", "engine ms", "cairo ms", "ratio");
-        for (const char* c : {"rotated_scaled_60", "rotated_scaled_300", "axis_aligned_300"}) {
-            const double e = ms["engine/" + std::string(c)], k = ms["cairo/" + std::string(c)];
-            if (e > 0 && k > 0) std::printf("%-24s %12.3f %12.3f %8.3f\n", c, e, k, e / k);
-        }
-    }
-    std::map<std::string, double> ms;
+    const uint32_t* pixels() const { return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(dst)); }
 };
 
 }  // namespace
 
-BENCHMARK_CAPTURE(engineFrame, rotated_scaled_60, 60, true)
-    ->Name("engine/rotated_scaled_60")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(cairoFrame, rotated_scaled_60, 60, true)
-    ->Name("cairo/rotated_scaled_60")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFrame, rotated_scaled_300, 300, true)
-    ->Name("engine/rotated_scaled_300")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(cairoFrame, rotated_scaled_300, 300, true)
-    ->Name("cairo/rotated_scaled_300")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFrame, axis_aligned_300, 300, false)
-    ->Name("engine/axis_aligned_300")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(cairoFrame, axis_aligned_300, 300, false)
-    ->Name("cairo/axis_aligned_300")
-    ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+int main() {
+    struct Case {
+        const char* name;
+        int count;
+        bool transformed;
+        double goal;
+    };
+    const Case cases[] = {{"sprites_rotated_scaled_60", 60, true, 1.1},
+                          {"sprites_rotated_scaled_300", 300, true, 1.1},
+                          {"sprites_axis_aligned_60", 60, false, 1.0},
+                          {"sprites_axis_aligned_300", 300, false, 1.0}};
+    for (const Case& c : cases) {
+        EngineScene engineScene(c.count, c.transformed);
+        CairoScene cairoScene(c.count, c.transformed);
+        engineScene.draw();
+        cairoScene.draw();
+        // Both sides must draw the same picture for the ratio to mean anything.
+        size_t differing = 0;
+        for (size_t i = 0; i < size_t(kW) * kH; ++i) differing += engineScene.frame.data()[i] != cairoScene.pixels()[i];
+        benchsupport::note(c.name, std::to_string(engineScene.stats.fastPathQuads) + " fast, " +
+                                       std::to_string(engineScene.stats.sampledQuads) + " sampled quads; " +
+                                       std::to_string(differing) + " pixels differ from cairo's");
+        benchsupport::compare(
+            c.name, c.goal, [&] { engineScene.draw(); }, [&] { cairoScene.draw(); });
+    }
     return 0;
 }

@@ -1,7 +1,6 @@
 // 50 packages of about 200 KiB fetched, unpacked and checked by DataBase::downLoadRes, beside
 // curl + unzip + md5sum of the same files run in parallel, against one real dev server on
-// loopback in the same run. Goal: no slower than the tools.
-#include <benchmark/benchmark.h>
+// loopback in the same rounds. Goal: no slower than the tools (ratio <= 1).
 #include <minizip/zip.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/RatioBench.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
@@ -74,11 +74,14 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_DownLoadRes(benchmark::State& state) {
+}  // namespace
+
+int main() {
+    testsupport::setUpHeadlessEngine();
     Fixture& f = fixture();
     if (!f.server->running()) {
-        state.SkipWithError(f.server->error().c_str());
-        return;
+        std::fprintf(stderr, "dev server: %s\n", f.server->error().c_str());
+        return 1;
     }
     testsupport::TempDir dir;
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
@@ -87,65 +90,51 @@ void BM_DownLoadRes(benchmark::State& state) {
     for (int pid = 1; pid <= kPackages; ++pid) db->insertData(std::to_string(pid), f.md5s[pid - 1], f.url(pid));
     engine::Node* host = engine::Node::create();
     host->retain();
-    int failures = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Removing the folders makes every package due again.
-        std::filesystem::remove_all(dir.path() + "AnimatonData");
-        state.ResumeTiming();
-        int answered = 0;
-        for (int pid = 1; pid <= kPackages; ++pid) {
-            db->downLoadRes(
-                std::to_string(pid),
-                [&](std::string path) {
-                    ++answered;
-                    if (path.empty()) ++failures;
-                },
-                host);
-        }
-        testsupport::runUntil([&] { return answered == kPackages; }, 60.0);
-    }
-    testsupport::runUntil([] { return DataManager::activeWorkers() == 0; }, 30.0);
-    host->release();
-    db->closeDataBase();
-    if (failures) state.SkipWithError("a package failed");
-    state.SetItemsProcessed(state.iterations() * kPackages);
-}
 
-void BM_CurlUnzipMd5sum(benchmark::State& state) {
-    Fixture& f = fixture();
-    if (!f.server->running()) {
-        state.SkipWithError(f.server->error().c_str());
-        return;
-    }
-    testsupport::TempDir dir;
+    testsupport::TempDir toolsDir;
     // One shell job per package, all at once, like the download jobs; each package unpacks into
     // a folder of its own as the module's do, and the round fails unless every job finished.
-    std::string n = std::to_string(kPackages);
-    std::string script =
-        "cd '" + dir.path() + "' && for i in $(seq 1 " + n + "); do (curl -s -f -o $i.zip " + f.server->baseUrl() +
+    const std::string n = std::to_string(kPackages);
+    const std::string script =
+        "cd '" + toolsDir.path() + "' && for i in $(seq 1 " + n + "); do (curl -s -f -o $i.zip " + f.server->baseUrl() +
         "/comm/res/$i.zip && mkdir -p out/$i && unzip -q -o $i.zip -d out/$i && md5sum $i.zip > $i.md5 && rm $i.zip) & "
         "done; wait; test $(ls | grep -c '[.]md5$') -eq " +
         n;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(dir.path());
-        std::filesystem::create_directories(dir.path());
-        state.ResumeTiming();
-        if (std::system(script.c_str()) != 0) state.SkipWithError("the tools failed");
+    int failures = 0;
+    // Removing the folders makes every package due again; the tools start from an empty folder.
+    auto prepare = [&] {
+        std::filesystem::remove_all(dir.path() + "AnimatonData");
+        std::filesystem::remove_all(toolsDir.path());
+        std::filesystem::create_directories(toolsDir.path());
+    };
+    benchsupport::RatioOptions options;
+    options.rounds = 7;
+    options.fixedRepeats = 1;
+    benchsupport::compare(
+        "download_res_50_packages_vs_curl_unzip_md5sum", 1.0,
+        [&] {
+            int answered = 0;
+            for (int pid = 1; pid <= kPackages; ++pid) {
+                db->downLoadRes(
+                    std::to_string(pid),
+                    [&](std::string path) {
+                        ++answered;
+                        if (path.empty()) ++failures;
+                    },
+                    host);
+            }
+            testsupport::waitUntil([&] { return answered == kPackages; }, 60.0);
+        },
+        [&] {
+            if (std::system(script.c_str()) != 0) ++failures;
+        },
+        options, prepare);
+    testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0);
+    host->release();
+    db->closeDataBase();
+    if (failures) {
+        std::fprintf(stderr, "%d packages or tool runs failed\n", failures);
+        return 1;
     }
-    state.SetItemsProcessed(state.iterations() * kPackages);
-}
-
-}  // namespace
-
-BENCHMARK(BM_DownLoadRes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CurlUnzipMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-int main(int argc, char** argv) {
-    testsupport::setUpHeadlessEngine();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,13 @@
-// Announcing a catalogue's dresses through DataBase::insertData beside raw SQLite inserts of
-// the same rows in one transaction, in the same run. Goal: insertData within 2x of raw.
-#include <benchmark/benchmark.h>
+// Announcing a catalogue's dresses through DataBase::insertData and one commit, beside raw
+// prepared SQLite inserts of the same rows in one transaction on a file of the same schema, in
+// the same rounds, for 1k and 100k records into a fresh file. Goal: within 1.3x of raw.
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/support/RatioBench.h"
 #include "engine/base/FileUtils.h"
 #include "src/resource/DataBase.h"
 #include "tests/support/TestSupport.h"
@@ -20,77 +21,64 @@ std::string dressMd5(int pid) {
     return text;
 }
 
-void removeDatabase(const std::string& writable) {
-    std::filesystem::remove_all(writable + "database");
-    std::filesystem::create_directories(writable + "database");
-}
-
-void BM_InsertData(benchmark::State& state) {
-    testsupport::TempDir dir;
-    engine::FileUtils::getInstance()->setWritablePath(dir.path());
-    DataBase* db = DataBase::GetInstance();
-    const int rows = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        db->closeDataBase();
-        removeDatabase(dir.path());
-        db->createDataBase();
-        state.ResumeTiming();
-        // One catalogue reply: every dress announced within one frame, committed once.
-        for (int pid = 1; pid <= rows; ++pid) db->insertData(std::to_string(pid), dressMd5(pid), dressUrl(pid));
-        db->commitPendingWrites();
-    }
-    db->closeDataBase();
-    state.SetItemsProcessed(state.iterations() * rows);
-}
-
-void BM_RawSqliteInsert(benchmark::State& state) {
-    testsupport::TempDir dir;
-    const int rows = static_cast<int>(state.range(0));
-    const std::string file = dir.path() + "raw.db";
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(file);
-        std::filesystem::remove(file + "-wal");
-        std::filesystem::remove(file + "-shm");
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; CREATE TABLE AnimationData (ID TEXT NOT "
-                     "NULL UNIQUE, MD5 TEXT, resURL TEXT, storagePath TEXT, isLatest TEXT)",
-                     nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO AnimationData VALUES (?1, ?2, ?3, ?4, '1')", -1, &insert, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int pid = 1; pid <= rows; ++pid) {
-            std::string key = std::to_string(pid), md5 = dressMd5(pid), url = dressUrl(pid);
-            std::string path = dir.path() + "/AnimatonData/skindata/" + key;
-            sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, md5.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, url.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 4, path.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_finalize(insert);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
+void removeFile(const std::string& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
 }
 
 }  // namespace
 
-BENCHMARK(BM_InsertData)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSqliteInsert)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
+int main() {
     testsupport::setUpHeadlessEngine();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    testsupport::TempDir dir;
+    engine::FileUtils::getInstance()->setWritablePath(dir.path());
+    std::filesystem::create_directories(dir.path() + "database");
+    DataBase* db = DataBase::GetInstance();
+    const std::string rawFile = dir.path() + "raw.db";
+    sqlite3* raw = nullptr;
+
+    for (int rows : {1000, 100000}) {
+        // Fresh, empty files for both sides before every timed call (not timed).
+        auto prepare = [&] {
+            db->closeDataBase();
+            removeFile(DataBase::databasePath());
+            db->createDataBase();
+            if (raw) sqlite3_close(raw);
+            removeFile(rawFile);
+            sqlite3_open(rawFile.c_str(), &raw);
+            sqlite3_exec(raw,
+                         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; CREATE TABLE AnimationData (ID TEXT NOT "
+                         "NULL UNIQUE, MD5 TEXT, resURL TEXT, storagePath TEXT, isLatest TEXT)",
+                         nullptr, nullptr, nullptr);
+        };
+        benchsupport::RatioOptions options;
+        options.fixedRepeats = rows >= 100000 ? 1 : 10;
+        benchsupport::compare(
+            "insert_data_" + std::to_string(rows / 1000) + "k_records", 1.3,
+            [&] {
+                // One catalogue reply: every dress announced within one frame, committed once.
+                for (int pid = 1; pid <= rows; ++pid) db->insertData(std::to_string(pid), dressMd5(pid), dressUrl(pid));
+                db->commitPendingWrites();
+            },
+            [&] {
+                sqlite3_stmt* insert = nullptr;
+                sqlite3_prepare_v2(raw, "INSERT INTO AnimationData VALUES (?1, ?2, ?3, ?4, '1')", -1, &insert, nullptr);
+                sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+                for (int pid = 1; pid <= rows; ++pid) {
+                    std::string key = std::to_string(pid), md5 = dressMd5(pid), url = dressUrl(pid);
+                    std::string path = dir.path() + "/AnimatonData/skindata/" + key;
+                    sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insert, 2, md5.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insert, 3, url.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insert, 4, path.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+                sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_finalize(insert);
+            },
+            options, prepare);
+    }
+    db->closeDataBase();
+    if (raw) sqlite3_close(raw);
     return 0;
 }

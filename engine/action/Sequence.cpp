@@ -12,7 +12,6 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
         action->retain();
         sequence->_actions.push_back(action);
         total += action->getDuration();
-        sequence->_ends.push_back(total);
     }
     sequence->initWithDuration(float(total));
     sequence->autorelease();
@@ -31,12 +30,20 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _current = 0;
     _currentStarted = false;
+    _currentStart = 0;
+    refreshDuration();
 }
 
 void Sequence::stop() {
     if (_currentStarted && _current < _actions.size()) _actions[_current]->stop();
     _currentStarted = false;
     ActionInterval::stop();
+}
+
+void Sequence::refreshDuration() {
+    double total = _currentStart;
+    for (size_t i = _current; i < _actions.size(); ++i) total += _actions[i]->getDuration();
+    setDuration(float(total));
 }
 
 void Sequence::update(float t) {
@@ -51,18 +58,22 @@ void Sequence::update(float t) {
             action->startWithTarget(_target);
             _currentStarted = true;
         }
-        double start = _current == 0 ? 0.0 : _ends[_current - 1];
-        if (t >= 1 || now + tolerance >= _ends[_current]) {
+        // Read each time: a member may have ended early since the last look.
+        const double d = action->getDuration();
+        if (t >= 1 || now + tolerance >= _currentStart + d) {
             action->update(1);
             action->stop();
+            _currentStart += action->getDuration();
             ++_current;
             _currentStarted = false;
             continue;
         }
-        double d = action->getDuration();
-        action->update(float(std::clamp((now - start) / d, 0.0, 1.0)));
+        action->update(float(std::clamp((now - _currentStart) / d, 0.0, 1.0)));
+        // Ended early in this very update: look at its new end again.
+        if (action->getDuration() < d) continue;
         break;
     }
+    refreshDuration();
 }
 
 }  // namespace engine

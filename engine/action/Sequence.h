@@ -6,8 +6,10 @@
 
 namespace engine {
 
-// Runs its members one after the other; lasts as long as their durations added up. Any count
-// works, also one; null members are skipped (so `create(a, b, nullptr)` is fine too).
+// Runs its members one after the other; lasts as long as their durations added up. A member
+// that ends early (a signalled SignalWait, or a group holding one) shortens the sequence: the
+// next member starts at that end, with the rest of the step's time. Any count works, also one;
+// null members are skipped (so `create(a, b, nullptr)` is fine too).
 class Sequence : public ActionInterval {
 public:
     template <typename... More>
@@ -26,10 +28,13 @@ private:
     Sequence() = default;
     ~Sequence() override;
 
+    // The durations of the members as they stand now (an early end shortens one).
+    void refreshDuration();
+
     std::vector<FiniteTimeAction*> _actions;  // retained
-    std::vector<double> _ends;                // end time of each member within the sequence
     size_t _current = 0;
     bool _currentStarted = false;
+    double _currentStart = 0;  // when the current member began, within the sequence
 };
 
 }  // namespace engine

@@ -29,6 +29,7 @@ void Spawn::startWithTarget(Node* target) {
         _finished[i] = false;
         _actions[i]->startWithTarget(target);
     }
+    refreshDuration();
 }
 
 void Spawn::stop() {
@@ -37,22 +38,33 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
+void Spawn::refreshDuration() {
+    float longest = 0;
+    for (FiniteTimeAction* action : _actions) longest = std::max(longest, action->getDuration());
+    setDuration(longest);
+}
+
 void Spawn::update(float t) {
     const double tolerance = kActionTimeEpsilon * (1.0 + _duration);
     const double now = double(t) * _duration;
     for (size_t i = 0; i < _actions.size(); ++i) {
         if (_finished[i]) continue;
         FiniteTimeAction* action = _actions[i];
-        double d = action->getDuration();
+        const double d = action->getDuration();
         // Shorter members end early and are finished exactly once (an instant member runs once).
-        if (t >= 1 || now + tolerance >= d) {
+        bool ended = t >= 1 || now + tolerance >= d;
+        if (!ended) {
+            action->update(float(now / d));
+            // A member that ended early in this update, before now, is over too.
+            ended = now + tolerance >= action->getDuration();
+        }
+        if (ended) {
             _finished[i] = true;
             action->update(1);
             action->stop();
-        } else {
-            action->update(float(now / d));
         }
     }
+    refreshDuration();
 }
 
 }  // namespace engine

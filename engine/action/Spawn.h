@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// Runs its members at the same time; lasts as long as its longest member. Null members are
-// skipped.
+// Runs its members at the same time; lasts as long as its longest member, as the members'
+// durations stand (a signalled SignalWait ends its member early). Null members are skipped.
 class Spawn : public ActionInterval {
 public:
     template <typename... More>
@@ -23,6 +23,8 @@ public:
 private:
     Spawn() = default;
     ~Spawn() override;
+
+    void refreshDuration();
 
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<bool> _finished;

@@ -80,11 +80,22 @@ void Director::mainLoop() {
     if (_nextScene) switchToNextScene();
     _scheduler->update(_deltaTime);
     drawScene();
+    runAfterDrawWork();
+    AutoreleasePool::getInstance()->clear();
+    ++_totalFrames;
+}
+
+void Director::runPendingWork() {
+    if (!_animating) return;
+    _scheduler->runFunctionsPosted();
+    runAfterDrawWork();
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Director::runAfterDrawWork() {
     std::vector<std::function<void()>> work;
     work.swap(_afterDraw);
     for (auto& w : work) w();
-    AutoreleasePool::getInstance()->clear();
-    ++_totalFrames;
 }
 
 void Director::drawScene() {

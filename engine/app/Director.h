@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/base/WallClock.h"
 #include "engine/node/SceneHost.h"
 
 namespace engine {
@@ -42,6 +43,11 @@ public:
     // One frame: posted functions, scene switch, scheduler (timers, then actions), drawing,
     // after-draw work (render-texture saves), autorelease drain. Does nothing while stopped.
     void mainLoop();
+    // What a frame does that needs no time to pass: posted functions, after-draw work still
+    // waiting (render-texture saves), the autorelease drain. No scene switch, scheduler step or
+    // drawing; dt and the frame count stay. Tests wait for replies with it. Does nothing while
+    // stopped.
+    void runPendingWork();
 
     // Design-point sizes (exact fit: the whole design area is visible).
     Size getVisibleSize() const override;
@@ -63,6 +69,9 @@ public:
     // Replaces the frame clock; an empty clock restores the real monotonic clock.
     void setClock(Clock clock);
     float getDeltaTime() const { return _deltaTime; }
+    // The time of day, apart from the frame clock; an empty source restores the system's.
+    void setWallClock(WallClock::Source source) { _wallClock = WallClock(std::move(source)); }
+    const WallClock& getWallClock() const { return _wallClock; }
     unsigned long long getTotalFrames() const { return _totalFrames; }
 
     // Drawing can be switched off (tests that only need the tree run thousands of frames).
@@ -82,6 +91,7 @@ private:
     Director();
     void switchToNextScene();
     void drawScene();
+    void runAfterDrawWork();
 
     Scheduler* _scheduler;
     ActionManager* _actionManager;
@@ -95,6 +105,7 @@ private:
     bool _drawingEnabled = true;
     Color4B _clearColor = Color4B::BLACK;
     Clock _clock;
+    WallClock _wallClock;
     double _lastTime = -1;
     float _deltaTime = 0;
     unsigned long long _totalFrames = 0;

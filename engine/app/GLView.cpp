@@ -16,8 +16,7 @@ GLContextAttrs& contextAttrs() {
 GLView* GLView::create(const std::string& title) {
     auto* view = new GLView();
     view->_title = title;
-    view->autorelease();
-    return view;
+    return created(view, true);
 }
 
 GLView* GLView::createWithRect(const std::string& title, const Rect& rect, float frameZoomFactor) {

@@ -1,6 +1,9 @@
 #include "engine/base/FileUtils.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -185,6 +188,74 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
     return writeBytes(data.data(), data.size(), fullPath);
+}
+
+namespace {
+
+// The folder of `path`, for flushing the rename itself; "." for a bare name.
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The whole temporary file, on storage; false (and no temporary left) when any byte may be missing.
+bool writeTemporary(const std::string& data, const std::string& temporary) {
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    // The bytes reach the disk before the name does, so a power cut cannot leave an empty file
+    // under the final name either.
+    written = std::fflush(file) == 0 && written;
+    written = ::fsync(fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written) std::remove(temporary.c_str());
+    return written;
+}
+
+void flushFolder(const std::string& path) {
+    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// rename() that refuses to replace: renameat2 where the file system has it, else a hard link.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool FileUtils::writeFileAtomically(const std::string& data, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    const std::string temporary = fullPath + ".tmp";
+    if (!writeTemporary(data, temporary)) return false;
+    if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    flushFolder(fullPath);
+    return true;
+}
+
+bool FileUtils::createFileAtomically(const std::string& data, const std::string& fullPath) const {
+    struct stat existing;
+    if (fullPath.empty() || ::lstat(fullPath.c_str(), &existing) == 0) return false;
+    const std::string temporary = fullPath + ".tmp";
+    if (!writeTemporary(data, temporary)) return false;
+    if (!renameNoReplace(temporary, fullPath)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    flushFolder(fullPath);
+    return true;
 }
 
 }  // namespace engine

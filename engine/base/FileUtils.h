@@ -49,6 +49,14 @@ public:
     // Whole-file writes at a path (not searched); true on success.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+    // Replaces the file at `fullPath` in one step: the bytes go to a temporary file beside it
+    // (`fullPath` + ".tmp"), reach the disk, and are renamed over it. A crash or kill at any
+    // moment leaves the old file or the new one, never a mix; a failure leaves the old file and
+    // removes the temporary one. True when the new file is in place.
+    bool writeFileAtomically(const std::string& data, const std::string& fullPath) const;
+    // The same, but never replaces an existing `fullPath`: false when it exists, before or at
+    // the moment the file would be put in place (a copy that must happen once).
+    bool createFileAtomically(const std::string& data, const std::string& fullPath) const;
 
 private:
     FileUtils() = default;

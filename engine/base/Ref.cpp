@@ -9,13 +9,28 @@ std::atomic<long> Ref::s_live{0};
 
 Ref::Ref() { s_live.fetch_add(1, std::memory_order_relaxed); }
 
-Ref::~Ref() { s_live.fetch_sub(1, std::memory_order_relaxed); }
+Ref::~Ref() {
+    markDead();
+    s_live.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void Ref::retain() { ++_referenceCount; }
 
 void Ref::release() {
     if (_referenceCount == 0) return;  // already being destroyed; never delete twice
-    if (--_referenceCount == 0) delete this;
+    if (--_referenceCount > 0) return;
+    // Weak references read null from here on, also from the destructors about to run.
+    markDead();
+    delete this;
+}
+
+void Ref::markDead() {
+    if (_lifeFlag) _lifeFlag->alive = false;
+}
+
+std::shared_ptr<const RefLifeFlag> Ref::getLifeFlag() {
+    if (!_lifeFlag) _lifeFlag = std::make_shared<RefLifeFlag>();
+    return _lifeFlag;
 }
 
 Ref* Ref::autorelease() {

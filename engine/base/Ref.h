@@ -2,8 +2,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 namespace engine {
+
+// Shared by a Ref and the weak references to it; `alive` turns false as the Ref is destroyed.
+struct RefLifeFlag {
+    bool alive = true;
+};
 
 // Intrusive reference count. Objects start with a count of 1; create() factories hand them
 // to the autorelease pool, which releases them at the end of the frame.
@@ -19,6 +25,10 @@ public:
     // Number of Ref objects alive in the process; tests compare it before and after a scene.
     static long liveCount();
 
+    // The flag weak references to this object hold (made on first use). It turns false when the
+    // last release begins, before any destructor runs. Engine thread only, like the count.
+    std::shared_ptr<const RefLifeFlag> getLifeFlag();
+
 protected:
     Ref();
     Ref(const Ref&) = delete;
@@ -26,7 +36,10 @@ protected:
     virtual ~Ref();
 
 private:
+    void markDead();
+
     unsigned int _referenceCount = 1;
+    std::shared_ptr<RefLifeFlag> _lifeFlag;  // null until a weak reference asks for it
     static std::atomic<long> s_live;
 };
 
@@ -45,6 +58,19 @@ private:
     struct Impl;
     Impl* impl();
 };
+
+// The end of every create() factory: `auto* x = new X(); return created(x, x->init());`.
+// Answers `object` autoreleased when it initialised, else releases it (freeing it) and answers
+// null.
+template <typename T>
+T* created(T* object, bool initialised) {
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
 
 // Sets a Ref* member with retain/release in the right order.
 template <typename T>

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-
 namespace engine {
 
 namespace {

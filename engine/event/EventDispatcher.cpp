@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/node/SceneHost.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 

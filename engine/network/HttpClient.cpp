@@ -161,7 +161,7 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() : _impl(std::make_unique<Impl>()) {
-    HttpTransfer::globalInit();
+    curl::globalInit();
     // Taken now, on the engine thread, so the workers never reach for the director themselves.
     _impl->scheduler = Director::getInstance()->getScheduler();
 }

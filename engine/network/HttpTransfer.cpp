@@ -9,23 +9,6 @@
 namespace engine {
 namespace {
 
-// Owns a curl_slist.
-class HeaderList {
-public:
-    HeaderList() = default;
-    ~HeaderList() { curl_slist_free_all(_list); }
-    HeaderList(const HeaderList&) = delete;
-    HeaderList& operator=(const HeaderList&) = delete;
-    void append(const std::string& line) {
-        curl_slist* grown = curl_slist_append(_list, line.c_str());
-        if (grown) _list = grown;
-    }
-    curl_slist* get() const { return _list; }
-
-private:
-    curl_slist* _list = nullptr;
-};
-
 struct BodySink {
     std::vector<char>* body;
     size_t limit;
@@ -57,30 +40,11 @@ bool hasHeader(const std::vector<std::string>& headers, const char* name) {
 
 }  // namespace
 
-void HttpTransfer::globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-HttpTransfer::HttpTransfer() : _curl(curl_easy_init()) {}
-
-HttpTransfer::~HttpTransfer() {
-    if (_curl) curl_easy_cleanup(static_cast<CURL*>(_curl));
-}
-
-HttpTransfer::HttpTransfer(HttpTransfer&& other) noexcept : _curl(std::exchange(other._curl, nullptr)) {}
-
-HttpTransfer& HttpTransfer::operator=(HttpTransfer&& other) noexcept {
-    if (this != &other) {
-        if (_curl) curl_easy_cleanup(static_cast<CURL*>(_curl));
-        _curl = std::exchange(other._curl, nullptr);
-    }
-    return *this;
-}
+HttpTransfer::HttpTransfer() : _curl(curl::makeEasy()) {}
 
 TransferOutcome HttpTransfer::perform(const TransferSpec& params, const std::atomic<bool>& abort) {
     TransferOutcome outcome;
-    CURL* curl = static_cast<CURL*>(_curl);
+    CURL* curl = _curl.get();
     if (curl == nullptr) {
         outcome.error = "cannot create a libcurl handle";
         return outcome;
@@ -89,11 +53,11 @@ TransferOutcome HttpTransfer::perform(const TransferSpec& params, const std::ato
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     BodySink sink{&outcome.body, params.maxResponseSize};
-    HeaderList headers;
-    for (const std::string& line : params.headers) headers.append(line);
+    curl::Slist headers;
+    for (const std::string& line : params.headers) curl::append(headers, line.c_str());
     // libcurl would otherwise hold larger POST bodies back for a "100 Continue" that some servers
     // never send, stalling every such request by a second.
-    if (params.post && !hasHeader(params.headers, "Expect")) headers.append("Expect:");
+    if (params.post && !hasHeader(params.headers, "Expect")) curl::append(headers, "Expect:");
 
     curl_easy_setopt(curl, CURLOPT_URL, params.url.c_str());
     // An HTTP client: other schemes in a URL are refused rather than read from disk or elsewhere.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/network/CurlHandles.h"
+
 namespace engine {
 
 // What goes on the wire for one request, copied from an HttpRequest on the engine thread so the
@@ -33,22 +35,13 @@ struct TransferOutcome {
 class HttpTransfer {
 public:
     HttpTransfer();
-    ~HttpTransfer();
-    HttpTransfer(HttpTransfer&& other) noexcept;
-    HttpTransfer& operator=(HttpTransfer&& other) noexcept;
-    HttpTransfer(const HttpTransfer&) = delete;
-    HttpTransfer& operator=(const HttpTransfer&) = delete;
 
     // Runs `params` on the calling thread until it ends or `abort` becomes true (checked while the
     // transfer waits or moves data).
     TransferOutcome perform(const TransferSpec& params, const std::atomic<bool>& abort);
 
-    // Makes libcurl ready for use from several threads; the client calls it once on the engine
-    // thread before starting any.
-    static void globalInit();
-
 private:
-    void* _curl = nullptr;
+    curl::Easy _curl;
 };
 
 }  // namespace engine

@@ -6,12 +6,7 @@ namespace engine {
 
 DrawNode* DrawNode::create() {
     auto* n = new DrawNode();
-    if (!n->init()) {
-        n->release();
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return created(n, n->init());
 }
 
 void DrawNode::drawPolygon(const Vec2* vertices, int count, const Color4F& fillColor, float borderWidth,

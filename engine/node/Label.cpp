@@ -10,6 +10,7 @@
 
 #include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
+#include "engine/render/CairoHandles.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -18,27 +19,25 @@ namespace engine {
 
 namespace {
 
-cairo_surface_t* s_scratchSurface = nullptr;
-cairo_t* s_scratch = nullptr;
+cairo::Surface s_scratchSurface;
+cairo::Context s_scratch;
 
 // The scratch context goes at exit. The font libraries' own caches stay: resetting cairo's
 // static data or finalising fontconfig asserts whenever any font object is still alive at
 // exit (a cached label texture is enough), and the leak checker's suppressions cover them.
 void releaseFontCaches() {
-    cairo_destroy(s_scratch);
-    cairo_surface_destroy(s_scratchSurface);
-    s_scratch = nullptr;
-    s_scratchSurface = nullptr;
+    s_scratch.reset();
+    s_scratchSurface.reset();
 }
 
 // Measuring needs a cairo context; one scratch surface serves every label (engine thread).
 cairo_t* scratchContext() {
     if (!s_scratch) {
-        s_scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        s_scratch = cairo_create(s_scratchSurface);
+        s_scratchSurface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+        s_scratch.reset(cairo_create(s_scratchSurface.get()));
         std::atexit(releaseFontCaches);
     }
-    return s_scratch;
+    return s_scratch.get();
 }
 
 constexpr float kDefaultFontSize = 12;
@@ -64,20 +63,6 @@ struct LayoutDeleter {
     void operator()(PangoLayout* l) const { g_object_unref(l); }
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const {
-        // Pixels drawn by cairo must be in the image before the surface goes.
-        cairo_surface_flush(s);
-        cairo_surface_destroy(s);
-    }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 
 struct LayoutSpec {
     const std::string& text;
@@ -116,14 +101,12 @@ Label::~Label() {
 
 Label* Label::create() {
     auto* l = new Label();
-    if (!l->init()) {
-        l->release();
-        return nullptr;
+    const bool ok = l->init();
+    if (ok) {
+        l->setAnchorPoint(Vec2(0.5f, 0.5f));
+        l->relayout();
     }
-    l->setAnchorPoint(Vec2(0.5f, 0.5f));
-    l->relayout();
-    l->autorelease();
-    return l;
+    return created(l, ok);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
@@ -213,9 +196,9 @@ void Label::renderText() {
     }
     Image image(w, h);
     {
-        SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()),
-                                                               CAIRO_FORMAT_ARGB32, w, h, image.stride()));
-        ContextPtr context(cairo_create(surface.get()));
+        cairo::Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.data()),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, image.stride()));
+        cairo::Context context(cairo_create(surface.get()));
         cairo_t* cr = context.get();
         LayoutPtr layout = makeLayout(cr, {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
         PangoRectangle logical;

@@ -1,16 +1,14 @@
 #include "engine/node/Layer.h"
 
-#include "engine/node/SceneHost.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 
 Layer* Layer::create() {
     auto* layer = new Layer();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return created(layer, layer->init());
 }
 
 bool Layer::init() {

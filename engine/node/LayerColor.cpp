@@ -16,12 +16,7 @@ LayerColor* LayerColor::create(const Color4B& color) {
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     auto* l = new LayerColor();
-    if (!l->initWithColor(color, width, height)) {
-        l->release();
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return created(l, l->initWithColor(color, width, height));
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {

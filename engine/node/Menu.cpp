@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/node/SceneHost.h"
 #include "engine/event/Touch.h"
 #include "engine/node/MenuItemImage.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 
@@ -12,12 +12,7 @@ Menu* Menu::create() { return createWithArray({}); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItemImage*>& items) {
     auto* menu = new Menu();
-    if (!menu->initWithArray(items)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return created(menu, menu->initWithArray(items));
 }
 
 bool Menu::initWithArray(const std::vector<MenuItemImage*>& items) {

@@ -16,12 +16,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, const Callback& callback) {
     auto* item = new MenuItemImage();
-    if (!item->initWithImages(normalImage, selectedImage, disabledImage, callback)) {
-        item->release();
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return created(item, item->initWithImages(normalImage, selectedImage, disabledImage, callback));
 }
 
 bool MenuItemImage::initWithImages(const std::string& normal, const std::string& selected, const std::string& disabled,

@@ -5,10 +5,10 @@
 
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
-#include "engine/node/SceneHost.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/SceneHost.h"
 
 namespace engine {
 
@@ -56,9 +56,7 @@ Node::~Node() {
 
 Node* Node::create() {
     auto* node = new Node();
-    node->init();
-    node->autorelease();
-    return node;
+    return created(node, node->init());
 }
 
 bool Node::init() { return true; }
@@ -183,6 +181,25 @@ Node* Node::getChildByName(const std::string& name) const {
     if (name.empty()) return nullptr;
     for (Node* child : _children)
         if (child->_name == name) return child;
+    return nullptr;
+}
+
+Node* Node::findChildByNameRecursive(const std::string& name) {
+    if (name.empty()) return nullptr;
+    // An explicit stack: a deep tree from a file cannot exhaust the call stack. Children are
+    // pushed last first so the first child is visited first.
+    std::vector<Node*> pending;
+    auto pushChildren = [&pending](Node* node) {
+        const std::vector<Node*>& children = node->getChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    };
+    pushChildren(this);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node->_name == name) return node;
+        pushChildren(node);
+    }
     return nullptr;
 }
 

@@ -46,6 +46,14 @@ public:
     T getChildByName(const std::string& name) const {
         return dynamic_cast<T>(getChildByName(name));
     }
+    // The first node named `name` below this one (never this node itself), depth first: each
+    // child in draw order (getChildren), then its own subtree, before the next child. Null when
+    // the name is empty or nowhere below. Looks up layout nodes and targets of scripted taps.
+    Node* findChildByNameRecursive(const std::string& name);
+    template <typename T>
+    T findChildByNameRecursive(const std::string& name) {
+        return dynamic_cast<T>(findChildByNameRecursive(name));
+    }
 
     // Identity.
     void setName(const std::string& name) { _name = name; }

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/node/SceneHost.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/node/SceneHost.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -13,12 +13,7 @@ namespace engine {
 
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* rt = new RenderTexture();
-    if (!rt->initWithSize(width, height)) {
-        rt->release();
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return created(rt, rt->initWithSize(width, height));
 }
 
 bool RenderTexture::initWithSize(int width, int height) {

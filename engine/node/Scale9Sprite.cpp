@@ -11,19 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-Scale9Sprite* finish(Scale9Sprite* s, bool ok) {
-    if (!ok) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
-}  // namespace
-
 Scale9Sprite::Scale9Sprite() = default;
 
 Scale9Sprite::~Scale9Sprite() {
@@ -38,7 +25,7 @@ bool Scale9Sprite::init() {
 
 Scale9Sprite* Scale9Sprite::create() {
     auto* s = new Scale9Sprite();
-    return finish(s, s->init());
+    return created(s, s->init());
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect::ZERO, Rect::ZERO); }
@@ -48,7 +35,7 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, co
     if (!texture) return nullptr;
     const Rect r = rect.size.width > 0 && rect.size.height > 0 ? rect : Rect(Vec2::ZERO, texture->getContentSize());
     auto* s = new Scale9Sprite();
-    return finish(s, s->init() && s->setPicture(texture, r, false, capInsets));
+    return created(s, s->init() && s->setPicture(texture, r, false, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
@@ -58,7 +45,7 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return nullptr;
     auto* s = new Scale9Sprite();
-    return finish(s, s->initWithSpriteFrame(frame, capInsets));
+    return created(s, s->initWithSpriteFrame(frame, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
@@ -68,7 +55,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
 Scale9Sprite* Scale9Sprite::create(Sprite* sprite, const Rect& rect, const Rect& capInsets) {
     if (!sprite || !sprite->getTexture()) return nullptr;
     auto* s = new Scale9Sprite();
-    return finish(s, s->initWithSprite(sprite, rect, capInsets));
+    return created(s, s->initWithSprite(sprite, rect, capInsets));
 }
 
 bool Scale9Sprite::initWithSprite(Sprite* sprite, const Rect& rect, const Rect& capInsets) {

@@ -11,16 +11,6 @@ namespace engine {
 
 namespace {
 
-template <typename T>
-T* finish(T* node, bool ok) {
-    if (!ok) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
-
 Rect wholeRect(const Texture2D* texture) { return texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO; }
 
 }  // namespace
@@ -39,7 +29,7 @@ bool Sprite::init() {
 
 Sprite* Sprite::create() {
     auto* s = new Sprite();
-    return finish(s, s->init());
+    return created(s, s->init());
 }
 
 Sprite* Sprite::create(const std::string& filename) {
@@ -59,15 +49,15 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture) return nullptr;
     auto* s = new Sprite();
-    return finish(s, s->initWithTexture(texture, rect, rotated));
+    return created(s, s->initWithTexture(texture, rect, rotated));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
     auto* s = new Sprite();
-    if (!s->init()) return finish(s, false);
-    s->setSpriteFrame(frame);
-    return finish(s, true);
+    const bool ok = s->init();
+    if (ok) s->setSpriteFrame(frame);
+    return created(s, ok);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {

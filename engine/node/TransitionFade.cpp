@@ -10,13 +10,8 @@ namespace engine {
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
     auto* transition = new TransitionFade();
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
     transition->_fadeColor = color;
-    transition->autorelease();
-    return transition;
+    return created(transition, transition->initWithDuration(duration, scene));
 }
 
 void TransitionFade::startTransition() {

@@ -13,8 +13,6 @@ namespace engine {
 
 namespace {
 
-cairo_t* cr(void* p) { return static_cast<cairo_t*>(p); }
-
 // Node transforms are in points with y up; cairo wants target pixels with y down.
 cairo_matrix_t baseMatrix(float sx, float sy, float heightPoints) {
     cairo_matrix_t m;
@@ -75,26 +73,19 @@ void Renderer::popCurrent() {
 Renderer::Renderer(Image& target, float scaleX, float scaleY, float targetHeightPoints)
     : _target(target), _scaleX(scaleX), _scaleY(scaleY), _heightPoints(targetHeightPoints) {
     // An empty target still gets a valid (1x1, unused) surface so every call is harmless.
-    cairo_surface_t* surface =
-        target.empty()
-            ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)
-            : cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.data()), CAIRO_FORMAT_ARGB32,
-                                                  target.width(), target.height(), target.stride());
-    _surface = surface;
-    _cr = cairo_create(surface);
+    _surface.reset(target.empty() ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)
+                                  : cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.data()),
+                                                                        CAIRO_FORMAT_ARGB32, target.width(),
+                                                                        target.height(), target.stride()));
+    _cr.reset(cairo_create(_surface.get()));
 }
 
 Renderer::~Renderer() {
     while (_clipDepth > 0) popClip();
-    cairo_destroy(cr(_cr));
-    cairo_surface_t* surface = static_cast<cairo_surface_t*>(_surface);
-    // Pixels drawn by cairo must be in the Image before the surface goes away.
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
 }
 
 void Renderer::clear(const Color4B& color) {
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     cairo_save(c);
     cairo_identity_matrix(c);
     cairo_reset_clip(c);
@@ -118,13 +109,13 @@ bool Renderer::applyTransform(const AffineTransform& t) {
         if (!std::isfinite(v)) return false;
     cairo_matrix_t inverse = m;
     if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_set_matrix(cr(_cr), &m);
+    cairo_set_matrix(_cr.get(), &m);
     return true;
 }
 
 void Renderer::fillRect(const AffineTransform& transform, const Rect& rect, const Color4F& color) {
     if (color.a <= 0 || rect.size.width == 0 || rect.size.height == 0) return;
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     if (!applyTransform(transform)) return;
     cairo_set_source_rgba(c, color.r, color.g, color.b, color.a);
     cairo_rectangle(c, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -141,7 +132,7 @@ void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& 
         return;
     }
     if (!applyTransform(transform)) return;
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     // Device pixels from texels: the inverse of the pattern matrix, then the current matrix.
     cairo_matrix_t texelToNode = nodeToTexel(q);
     if (cairo_matrix_invert(&texelToNode) != CAIRO_STATUS_SUCCESS) return;
@@ -161,10 +152,10 @@ void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& 
 // Whole-pixel copy: the source rectangle moved by an integer offset, composited without
 // resampling (pixman's plain blit path).
 void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     ++_stats.fastPathQuads;
     cairo_identity_matrix(c);
-    const auto* surface = static_cast<cairo_surface_t*>(q.texture->nativeSurface(0));
+    const auto* surface = q.texture->nativeSurface(0);
     cairo_set_source_surface(c, const_cast<cairo_surface_t*>(surface), dx, dy);
     cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
     const Texture2D::TexParams& p = q.texture->getTexParameters();
@@ -175,7 +166,7 @@ void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
 }
 
 void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& tint) {
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     ++_stats.sampledQuads;
     const Texture2D& tex = *q.texture;
     const Texture2D::TexParams& params = tex.getTexParameters();
@@ -215,10 +206,47 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
         ++_stats.mipmappedQuads;
     }
 
+    // A tinted quad samples a tinted copy of just the texels it can reach. pixman picks its
+    // sampling loop (and so its rounding) by whether the texels under the whole device box of
+    // the drawing lie inside the picture, so the copy holds that box mapped to texels plus the
+    // filter's reach: the same loop runs as on the whole picture. A repeating texture can
+    // reach any texel, so it is tinted whole.
+    cairo_surface_t* tintedSurface = nullptr;
+    if (tinted) {
+        if (repeat) {
+            tintedSurface = tex.nativeTintedSurface(tint);
+        } else {
+            double dlo[2] = {HUGE_VAL, HUGE_VAL}, dhi[2] = {-HUGE_VAL, -HUGE_VAL};
+            for (int corner = 0; corner < 4; ++corner) {
+                double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
+                double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
+                cairo_matrix_transform_point(&ctm, &px, &py);
+                dlo[0] = std::min(dlo[0], px), dhi[0] = std::max(dhi[0], px);
+                dlo[1] = std::min(dlo[1], py), dhi[1] = std::max(dhi[1], py);
+            }
+            double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+            for (int corner = 0; corner < 4; ++corner) {
+                double px = corner & 1 ? std::ceil(dhi[0]) + 1 : std::floor(dlo[0]) - 1;
+                double py = corner & 2 ? std::ceil(dhi[1]) + 1 : std::floor(dlo[1]) - 1;
+                cairo_matrix_transform_point(&deviceToTexel, &px, &py);
+                lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+                lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+            }
+            const double margin = 2;
+            const double limit = 1 << 24;  // far outside any texture: clamped below anyway
+            const int x0 = int(std::clamp(std::floor(lo[0] - margin), -limit, limit));
+            const int y0 = int(std::clamp(std::floor(lo[1] - margin), -limit, limit));
+            const int x1 = int(std::clamp(std::ceil(hi[0] + margin), -limit, limit));
+            const int y1 = int(std::clamp(std::ceil(hi[1] + margin), -limit, limit));
+            tintedSurface = tex.nativeTintedRegion(tint, x0, y0, x1 - x0, y1 - y0);
+            // A footprint wholly outside the picture samples only its padded edge: whole tint.
+            if (!tintedSurface) tintedSurface = tex.nativeTintedSurface(tint);
+        }
+    }
+
     auto sourceFor = [&](int level) {
-        auto* surface =
-            static_cast<cairo_surface_t*>(tinted ? tex.nativeTintedSurface(tint) : tex.nativeSurface(level));
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_surface_t* surface = tinted ? tintedSurface : tex.nativeSurface(level);
+        cairo::Pattern pattern(cairo_pattern_create_for_surface(surface));
         cairo_matrix_t m = toTexel;
         if (level > 0) {
             const Image& img = tex.getImage(level);
@@ -227,34 +255,28 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
                                     double(img.height()) / tex.getPixelsHigh());
             cairo_matrix_multiply(&m, &toTexel, &s);
         }
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_pattern_set_filter(pattern, cairoFilter(filter));
-        cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+        cairo_pattern_set_matrix(pattern.get(), &m);
+        cairo_pattern_set_filter(pattern.get(), cairoFilter(filter));
+        cairo_pattern_set_extend(pattern.get(), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
         return pattern;
     };
 
     cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
     if (passCount == 1 && opacity >= 1.0f) {
-        cairo_pattern_t* pattern = sourceFor(passes[0].level);
-        cairo_set_source(c, pattern);
-        cairo_pattern_destroy(pattern);
+        cairo_set_source(c, sourceFor(passes[0].level).get());
         cairo_fill(c);
         return;
     }
     cairo_save(c);
     cairo_clip(c);
     if (passCount == 1) {
-        cairo_pattern_t* pattern = sourceFor(passes[0].level);
-        cairo_set_source(c, pattern);
-        cairo_pattern_destroy(pattern);
+        cairo_set_source(c, sourceFor(passes[0].level).get());
         cairo_paint_with_alpha(c, opacity);
     } else {
         // Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.
         cairo_push_group(c);
         for (int i = 0; i < passCount; ++i) {
-            cairo_pattern_t* pattern = sourceFor(passes[i].level);
-            cairo_set_source(c, pattern);
-            cairo_pattern_destroy(pattern);
+            cairo_set_source(c, sourceFor(passes[i].level).get());
             cairo_set_operator(c, i == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_ADD);
             cairo_paint_with_alpha(c, passes[i].weight);
         }
@@ -268,7 +290,7 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
 void Renderer::drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count, const Color4F& fill,
                            float borderWidth, const Color4F& borderColor) {
     if (!points || count < 2) return;
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     if (!applyTransform(transform)) return;
     cairo_new_path(c);
     cairo_move_to(c, points[0].x, points[0].y);
@@ -290,7 +312,7 @@ void Renderer::drawPolygon(const AffineTransform& transform, const Vec2* points,
 void Renderer::drawSegment(const AffineTransform& transform, const Vec2& from, const Vec2& to, float width,
                            const Color4F& color) {
     if (width <= 0 || color.a <= 0) return;
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     if (!applyTransform(transform)) return;
     cairo_new_path(c);
     cairo_move_to(c, from.x, from.y);
@@ -303,7 +325,7 @@ void Renderer::drawSegment(const AffineTransform& transform, const Vec2& from, c
 
 void Renderer::drawDot(const AffineTransform& transform, const Vec2& centre, float radius, const Color4F& color) {
     if (radius <= 0 || color.a <= 0) return;
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     if (!applyTransform(transform)) return;
     cairo_new_path(c);
     cairo_arc(c, centre.x, centre.y, radius, 0, 2 * M_PI);
@@ -312,7 +334,7 @@ void Renderer::drawDot(const AffineTransform& transform, const Vec2& centre, flo
 }
 
 void Renderer::pushClipRect(const AffineTransform& transform, const Rect& rect) {
-    cairo_t* c = cr(_cr);
+    cairo_t* c = _cr.get();
     cairo_save(c);
     cairo_new_path(c);
     if (applyTransform(transform)) {
@@ -328,7 +350,7 @@ void Renderer::pushClipRect(const AffineTransform& transform, const Rect& rect) 
 
 void Renderer::popClip() {
     if (_clipDepth == 0) return;
-    cairo_restore(cr(_cr));
+    cairo_restore(_cr.get());
     --_clipDepth;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Types.h"
+#include "engine/render/CairoHandles.h"
 
 namespace engine {
 
@@ -71,8 +72,8 @@ public:
     float scaleX() const { return _scaleX; }
     float scaleY() const { return _scaleY; }
     float targetHeightPoints() const { return _heightPoints; }
-    // Opaque handle for drawing code inside engine/render (a cairo_t*). Never used by the module.
-    void* nativeContext() const { return _cr; }
+    // For drawing code inside the engine (labels, draw nodes). Never used by the module.
+    cairo_t* nativeContext() const { return _cr.get(); }
 
 private:
     // Sets the cairo matrix to base * transform (node points -> target pixels). False, leaving
@@ -86,8 +87,9 @@ private:
     float _scaleX, _scaleY, _heightPoints;
     RenderStats _stats;
     int _clipDepth = 0;
-    void* _surface = nullptr;
-    void* _cr = nullptr;
+    // The context is declared after its surface, so it goes first.
+    cairo::Surface _surface;
+    cairo::Context _cr;
 };
 
 }  // namespace engine

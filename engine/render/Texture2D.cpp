@@ -1,8 +1,10 @@
 #include "engine/render/Texture2D.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -11,26 +13,41 @@ namespace engine {
 
 // cairo surfaces over the level pixels, made on first draw and dropped when pixels change.
 struct Texture2D::Surfaces {
-    std::vector<cairo_surface_t*> levels;
+    struct Region {
+        Color3B tint;
+        int x = 0, y = 0, w = 0, h = 0;
+        // A picture-sized mapping of which only the region's pages are ever touched: the
+        // surface has the picture's size, so pixman samples it exactly as the picture itself.
+        void* pixels = nullptr;
+        size_t bytes = 0;
+        cairo::Surface surface;
+        uint64_t lastUse = 0;
+    };
+    std::vector<cairo::Surface> levels;
     Image tinted;
     Color3B tint;
-    cairo_surface_t* tintedSurface = nullptr;
+    cairo::Surface tintedSurface;
+    std::vector<Region> regions;
+    uint64_t uses = 0;
 
     ~Surfaces() {
-        for (cairo_surface_t* s : levels) {
-            if (s) cairo_surface_destroy(s);
-        }
-        if (tintedSurface) cairo_surface_destroy(tintedSurface);
+        for (Region& r : regions) release(r);
+    }
+    // The surface goes before the mapping it reads.
+    static void release(Region& r) {
+        r.surface.reset();
+        if (r.pixels) munmap(r.pixels, r.bytes);
+        r.pixels = nullptr;
     }
 };
 
 namespace {
 
-cairo_surface_t* surfaceOver(const Image& image) {
+cairo::Surface surfaceOver(const Image& image) {
     // cairo only reads through this surface; the texture's pixels are never written by drawing.
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.data()));
-    return cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-                                               image.stride());
+    return cairo::Surface(
+        cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, image.width(), image.height(), image.stride()));
 }
 
 // One level down: each pixel is the mean of the (up to) 2x2 block above it. Averaging
@@ -55,6 +72,20 @@ Image halve(const Image& src) {
     return dst;
 }
 
+// Tinted regions kept per texture: enough for every coloured part of a few avatars.
+constexpr size_t kTintedRegions = 32;
+constexpr int kRegionGrid = 32;
+
+// Premultiplied multiply of the colour channels by `color`, rounded; alpha unchanged.
+void tintRow(const uint32_t* src, uint32_t* dst, int count, const Color3B& color) {
+    const uint32_t r = color.r, g = color.g, b = color.b;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = src[i];
+        dst[i] = (p & 0xff000000u) | ((((p >> 16) & 0xffu) * r + 127) / 255) << 16 |
+                 ((((p >> 8) & 0xffu) * g + 127) / 255) << 8 | (((p & 0xffu) * b + 127) / 255);
+    }
+}
+
 bool isFilter(unsigned f, bool allowMipmap) {
     if (f == Texture2D::NEAREST || f == Texture2D::LINEAR) return true;
     return allowMipmap && f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR;
@@ -62,10 +93,34 @@ bool isFilter(unsigned f, bool allowMipmap) {
 
 bool isWrap(unsigned w) { return w == Texture2D::REPEAT || w == Texture2D::CLAMP_TO_EDGE; }
 
+size_t imageBytes(const Image& image) { return image.empty() ? 0 : size_t(image.stride()) * size_t(image.height()); }
+
+std::atomic<size_t> s_liveBytes{0};
+
 }  // namespace
 
 Texture2D::Texture2D() = default;
-Texture2D::~Texture2D() = default;
+Texture2D::~Texture2D() { s_liveBytes.fetch_sub(_countedBytes, std::memory_order_relaxed); }
+
+size_t Texture2D::getByteCount() const {
+    size_t bytes = 0;
+    for (const Image& level : _levels) bytes += imageBytes(level);
+    if (_surfaces && _surfaces->tintedSurface) bytes += imageBytes(_surfaces->tinted);
+    // A tinted region's mapping is sparse: only the texels it tinted are ever touched.
+    if (_surfaces) {
+        for (const Surfaces::Region& r : _surfaces->regions) bytes += size_t(r.w) * size_t(r.h) * 4;
+    }
+    return bytes;
+}
+
+size_t Texture2D::getLiveBytes() { return s_liveBytes.load(std::memory_order_relaxed); }
+
+void Texture2D::recountBytes() const {
+    const size_t bytes = getByteCount();
+    s_liveBytes.fetch_add(bytes, std::memory_order_relaxed);
+    s_liveBytes.fetch_sub(_countedBytes, std::memory_order_relaxed);
+    _countedBytes = bytes;
+}
 
 Texture2D* Texture2D::create(const Image& image) {
     auto* texture = new Texture2D();
@@ -88,6 +143,7 @@ bool Texture2D::initWithImage(const Image& image) {
     _surfaces.reset();
     _levels.clear();
     _levels.push_back(image);
+    recountBytes();
     return true;
 }
 
@@ -95,6 +151,7 @@ Image* Texture2D::editImage() {
     if (_levels.empty()) return nullptr;
     _surfaces.reset();
     _levels.resize(1);
+    recountBytes();
     return &_levels[0];
 }
 
@@ -106,6 +163,7 @@ void Texture2D::generateMipmap() {
         Image next = halve(_levels.back());
         _levels.push_back(std::move(next));
     }
+    recountBytes();
 }
 
 void Texture2D::setTexParameters(const TexParams& params) {
@@ -134,38 +192,91 @@ void Texture2D::setAliasTexParameters() {
     _params.magFilter = NEAREST;
 }
 
-void* Texture2D::nativeSurface(int level) const {
+cairo_surface_t* Texture2D::nativeSurface(int level) const {
     if (level < 0 || size_t(level) >= _levels.size()) return nullptr;
     auto* self = const_cast<Texture2D*>(this);
     if (!_surfaces) self->_surfaces = std::make_unique<Surfaces>();
     auto& levels = self->_surfaces->levels;
-    if (levels.size() < _levels.size()) levels.resize(_levels.size(), nullptr);
+    if (levels.size() < _levels.size()) levels.resize(_levels.size());
     if (!levels[size_t(level)]) levels[size_t(level)] = surfaceOver(_levels[size_t(level)]);
-    return levels[size_t(level)];
+    return levels[size_t(level)].get();
 }
 
-void* Texture2D::nativeTintedSurface(const Color3B& color) const {
+cairo_surface_t* Texture2D::nativeTintedSurface(const Color3B& color) const {
     if (_levels.empty()) return nullptr;
     if (color == Color3B::WHITE) return nativeSurface(0);
     nativeSurface(0);  // makes _surfaces
     Surfaces& s = *_surfaces;
-    if (s.tintedSurface && s.tint == color) return s.tintedSurface;
-    if (s.tintedSurface) cairo_surface_destroy(s.tintedSurface);
+    if (s.tintedSurface && s.tint == color) return s.tintedSurface.get();
+    s.tintedSurface.reset();
     const Image& src = _levels[0];
     s.tinted = Image(src.width(), src.height());
-    const uint32_t m[3] = {color.r, color.g, color.b};
-    for (size_t i = 0, n = size_t(src.width()) * size_t(src.height()); i < n; ++i) {
-        const uint32_t p = src.data()[i];
-        uint32_t out = p & 0xff000000u;
-        for (int c = 0; c < 3; ++c) {
-            const int shift = 16 - 8 * c;
-            out |= ((((p >> shift) & 0xffu) * m[c] + 127) / 255) << shift;
-        }
-        s.tinted.data()[i] = out;
-    }
+    tintRow(src.data(), s.tinted.data(), src.width() * src.height(), color);
     s.tint = color;
     s.tintedSurface = surfaceOver(s.tinted);
-    return s.tintedSurface;
+    recountBytes();
+    return s.tintedSurface.get();
+}
+
+cairo_surface_t* Texture2D::nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const {
+    if (_levels.empty()) return nullptr;
+    const Image& src = _levels[0];
+    const int rx0 = std::clamp(x, 0, src.width()), ry0 = std::clamp(y, 0, src.height());
+    const int rx1 = std::clamp(x + std::max(w, 0), rx0, src.width());
+    const int ry1 = std::clamp(y + std::max(h, 0), ry0, src.height());
+    if (rx1 <= rx0 || ry1 <= ry0) return nullptr;
+    nativeSurface(0);  // makes _surfaces
+    Surfaces& s = *_surfaces;
+    ++s.uses;
+    for (Surfaces::Region& r : s.regions) {
+        if (r.tint == color && r.x <= rx0 && r.y <= ry0 && r.x + r.w >= rx1 && r.y + r.h >= ry1) {
+            r.lastUse = s.uses;
+            return r.surface.get();
+        }
+    }
+    // Widened to the grid and a cell beyond, so a part that moves a little keeps its copy.
+    const int x0 = std::max(0, (rx0 - kRegionGrid) / kRegionGrid * kRegionGrid);
+    const int y0 = std::max(0, (ry0 - kRegionGrid) / kRegionGrid * kRegionGrid);
+    const int x1 = std::min(src.width(), (rx1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    const int y1 = std::min(src.height(), (ry1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    Surfaces::Region* slot = nullptr;
+    if (s.regions.size() < kTintedRegions) {
+        slot = &s.regions.emplace_back();
+    } else {
+        // The least recently used copy is tinted anew in its own mapping, whose pages are in
+        // memory already; what it held elsewhere is never sampled again.
+        slot = &*std::min_element(
+            s.regions.begin(), s.regions.end(),
+            [](const Surfaces::Region& a, const Surfaces::Region& b) { return a.lastUse < b.lastUse; });
+    }
+    if (!slot->pixels) {
+        const size_t bytes = size_t(src.width()) * size_t(src.height()) * 4;
+        void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (map == MAP_FAILED) {
+            s.regions.erase(s.regions.begin() + (slot - s.regions.data()));
+            return nullptr;
+        }
+        slot->pixels = map;
+        slot->bytes = bytes;
+        slot->surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
+                                                                src.width(), src.height(), src.stride()));
+    } else {
+        cairo_surface_flush(slot->surface.get());
+    }
+    slot->tint = color;
+    slot->x = x0;
+    slot->y = y0;
+    slot->w = x1 - x0;
+    slot->h = y1 - y0;
+    auto* pixels = static_cast<uint32_t*>(slot->pixels);
+    for (int row = y0; row < y1; ++row) {
+        const size_t at = size_t(row) * size_t(src.width()) + size_t(x0);
+        tintRow(src.data() + at, pixels + at, slot->w, color);
+    }
+    cairo_surface_mark_dirty(slot->surface.get());
+    slot->lastUse = s.uses;
+    recountBytes();
+    return slot->surface.get();
 }
 
 std::string Texture2D::getDescription() const {

@@ -6,6 +6,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/CairoHandles.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -63,13 +64,25 @@ public:
     void setAntiAliasTexParameters();  // linear min/mag filters (mipmapped min when mipmaps exist)
     void setAliasTexParameters();      // nearest min/mag filters
 
-    // Drawing back-end of engine/render: a cairo_surface_t* of a level, valid while the texture
+    // Drawing back-end of engine/render: the cairo surface of a level, valid while the texture
     // lives and its pixels are unchanged.
-    void* nativeSurface(int level = 0) const;
+    cairo_surface_t* nativeSurface(int level = 0) const;
     // The same surface tinted by `color` (premultiplied multiply); the last tint is cached.
-    void* nativeTintedSurface(const Color3B& color) const;
+    cairo_surface_t* nativeTintedSurface(const Color3B& color) const;
+    // A surface of the picture's size in which the level-0 texels [x, x + w) x [y, y + h)
+    // (clamped to the picture) are tinted as above and no others are ever read or written, so
+    // it samples exactly like the wholly tinted picture wherever drawing stays in the
+    // rectangle. The last few are kept; a kept one of the same tint that holds the rectangle
+    // serves too, so a frame drawn in several colours tints only its own pixels, once each.
+    cairo_surface_t* nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const;
 
     std::string getDescription() const;
+
+    // Pixel bytes this texture holds: every level, the cached tinted copy if any, and the texels
+    // of its tinted regions.
+    size_t getByteCount() const;
+    // The same summed over every live texture of the process (cached or not).
+    static size_t getLiveBytes();
 
 protected:
     ~Texture2D() override;
@@ -79,6 +92,9 @@ private:
     std::vector<Image> _levels;
     TexParams _params;
     std::unique_ptr<Surfaces> _surfaces;
+    // Brings the live total up to date after the pixels held changed.
+    void recountBytes() const;
+    mutable size_t _countedBytes = 0;  // this texture's share of the live total
 };
 
 }  // namespace engine

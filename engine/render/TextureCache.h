@@ -31,6 +31,9 @@ public:
     // Drops textures nobody else retains.
     void removeUnusedTextures();
     size_t size() const { return _textures.size(); }
+    // Pixel bytes of every live texture (cached or not: render textures and textures made from
+    // images count too), mipmaps and tinted copies included. For memory reports and benchmarks.
+    size_t getLiveTextureBytes() const { return Texture2D::getLiveBytes(); }
 
 private:
     TextureCache() = default;

@@ -8,12 +8,7 @@ namespace engine {
 
 Button* Button::create() {
     auto* button = new Button();
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return created(button, button->init());
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {

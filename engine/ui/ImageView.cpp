@@ -8,12 +8,7 @@ namespace engine {
 
 ImageView* ImageView::create() {
     auto* view = new ImageView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return created(view, view->init());
 }
 
 ImageView* ImageView::create(const std::string& file) {

@@ -6,12 +6,7 @@ namespace engine {
 
 Layout* Layout::create() {
     auto* layout = new Layout();
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return created(layout, layout->init());
 }
 
 bool Layout::init() {

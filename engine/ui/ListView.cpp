@@ -9,12 +9,7 @@ namespace engine {
 
 ListView* ListView::create() {
     auto* view = new ListView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return created(view, view->init());
 }
 
 ListView::~ListView() {

@@ -12,12 +12,7 @@ const char* const kScrollKey = "PageView.scroll";
 
 PageView* PageView::create() {
     auto* view = new PageView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return created(view, view->init());
 }
 
 PageView::~PageView() {

@@ -8,12 +8,7 @@ namespace engine {
 
 ScrollView* ScrollView::create() {
     auto* view = new ScrollView();
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return created(view, view->init());
 }
 
 ScrollView::~ScrollView() { clearDrag(); }

@@ -4,12 +4,7 @@ namespace engine {
 
 Text* Text::create() {
     auto* text = new Text();
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return created(text, text->init());
 }
 
 Text* Text::create(const std::string& string, const std::string& fontName, float fontSize) {

@@ -1,9 +1,9 @@
 #include "engine/ui/Widget.h"
 
-#include "engine/node/SceneHost.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
+#include "engine/node/SceneHost.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {
@@ -23,12 +23,7 @@ Widget::~Widget() {
 
 Widget* Widget::create() {
     auto* widget = new Widget();
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return created(widget, widget->init());
 }
 
 bool Widget::init() {

@@ -63,12 +63,7 @@ Texture2D* buttonTexture(const char* key, uint32_t colour) {
 
 DemoScene* DemoScene::create() {
     auto* s = new DemoScene();
-    if (!s->init()) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return created(s, s->init());
 }
 
 bool DemoScene::init() {

@@ -1,6 +1,7 @@
 // moreka-sim: runs the engine with a demo scene, in an SDL2 window or headless.
-//   moreka-sim [--headless] [--frames N] [--save out.png] [--size WxH] [--zoom Z]
-// Headless, it steps N frames of exactly 1/24 s and saves the last frame as PNG.
+//   moreka-sim [--headless] [--frames N] [--save out.png] [--size WxH] [--zoom Z] [settings flags]
+// Headless, it steps N frames of exactly 1/24 s and saves the last frame as PNG. The settings
+// flags (--api-url, --openid, ...) and MOREKA_* variables fill the module's settings record.
 #include <SDL.h>
 
 #include <chrono>
@@ -9,11 +10,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/base/FileUtils.h"
 #include "host/desktop/DemoScene.h"
 #include "host/desktop/SdlWindow.h"
+#include "src/common/MKSettings.h"
 
 namespace {
 
@@ -28,20 +32,24 @@ struct Options {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "moreka-sim: %s\nusage: moreka-sim [--headless] [--frames N] [--save out.png] "
-                 "[--size WxH] [--zoom Z]\n",
+                 "[--size WxH] [--zoom Z]\n"
+                 "  settings: [--api-url URL] [--download-url URL] [--openid ID] [--cert CERT] [--driverid UUID]\n"
+                 "            [--uid N] [--writable-path DIR] [--host-class PATH] [--max-json-bytes N]\n"
+                 "            [--max-download-bytes N] [--max-entry-bytes N]\n",
                  why);
     return 2;
 }
 
-bool parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+bool parse(const std::vector<std::string>& args, Options& o, std::string& error) {
+    const size_t argc = args.size();
+    for (size_t i = 0; i < argc; ++i) {
+        const std::string a = args[i];
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
                 error = a + " needs a value";
                 return nullptr;
             }
-            return argv[++i];
+            return args[++i].c_str();
         };
         if (a == "--headless") {
             o.headless = true;
@@ -78,7 +86,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parse(argc, argv, o, error)) return usage(error.c_str());
+    MKSettings& settings = MKSettings::current();
+    // The settings take their flags first; what they leave is the simulator's own.
+    const std::vector<std::string> rest = settings.applyArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parse(rest, o, error)) return usage(error.c_str());
+    std::printf("moreka-sim: settings %s\n", settings.describe().c_str());
+    if (!settings.writablePath.empty()) engine::FileUtils::getInstance()->setWritablePath(settings.writablePath);
 
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = engine::GLView::create("MoReka 1.0");

@@ -186,6 +186,16 @@ std::vector<std::string> MKSettings::applyArguments(const std::vector<std::strin
     return rest;
 }
 
+std::string MKSettings::describe() const {
+    auto secret = [](const std::string& v) { return v.empty() ? std::string("(unset)") : std::string("***"); };
+    return "api-url=" + apiBaseUrl + " download-url=" + downloadBaseUrl + " openid=" + secret(openid) +
+           " cert=" + secret(cert) + " driverid=" + secret(driverid) + " uid=" + std::to_string(myUserId) +
+           " writable-path=" + (writablePath.empty() ? std::string("(default)") : writablePath) +
+           " host-class=" + hostClassPath + " max-json-bytes=" + std::to_string(maxJsonBytes) +
+           " max-download-bytes=" + std::to_string(maxDownloadBytes) +
+           " max-entry-bytes=" + std::to_string(maxEntryBytes);
+}
+
 std::string MKSettings::downloadPrefix() const { return downloadBaseUrl + "/comm"; }
 
 std::string MKSettings::redact(const std::string& text) const {

@@ -44,6 +44,10 @@ struct MKSettings {
     // did not use, in order. A known flag with a bad value is left in the answer too.
     std::vector<std::string> applyArguments(const std::vector<std::string>& args);
 
+    // One line "name=value ..." of every setting by flag name, credentials shown as "***" (or
+    // "(unset)" when empty), for a host to print what it runs with.
+    std::string describe() const;
+
     // The download server's base URL followed by "/comm".
     std::string downloadPrefix() const;
 

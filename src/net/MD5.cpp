@@ -1,6 +1,12 @@
 #include "src/net/MD5.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 const unsigned char MD5::PADDING[64] = {0x80};
 const char MD5::HEX[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
@@ -10,14 +16,40 @@ namespace {
 constexpr size_t kChunk = 1024;
 
 inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
-#define MD5_STEP(f, a, b, c, d, x, s, ac)              \
-    a += f(b, c, d) + (x) + static_cast<uint32_t>(ac); \
+// The four rounds' steps, arranged so that only the last operations wait for b, the word just
+// computed: the message word and constant go in first, and G is split into two disjoint
+// halves that can be added (d & b and ~d & c never share a bit).
+#define MD5_F(a, b, c, d, x, s, ac)       \
+    a += (x) + static_cast<uint32_t>(ac); \
+    a += ((c ^ d) & b) ^ d;               \
     a = rotl(a, s) + b;
+#define MD5_G(a, b, c, d, x, s, ac)                  \
+    a += (x) + static_cast<uint32_t>(ac) + (~d & c); \
+    a += d & b;                                      \
+    a = rotl(a, s) + b;
+#define MD5_H(a, b, c, d, x, s, ac)       \
+    a += (x) + static_cast<uint32_t>(ac); \
+    a += b ^ c ^ d;                       \
+    a = rotl(a, s) + b;
+#define MD5_I(a, b, c, d, x, s, ac)       \
+    a += (x) + static_cast<uint32_t>(ac); \
+    a += c ^ (b | ~d);                    \
+    a = rotl(a, s) + b;
+
+// Little-endian words of a block, whatever the host's byte order and the block's alignment.
+inline uint32_t wordAt(const unsigned char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+#else
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
+}
+
+// Files are read in blocks of this size straight into the buffer the digest reads from.
+constexpr size_t kFileBlock = 256 * 1024;
 
 }  // namespace
 
@@ -106,11 +138,29 @@ std::string MD5::bytesToHexString(const unsigned char* bytes, size_t length) {
 }
 
 std::string MD5::fileMd5(const char* path) {
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return std::string();
+    if (!path) return std::string();
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    // One buffer that stays in the second-level cache: the kernel copies into it and the
+    // digest reads whole blocks from it, with no copy in between.
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kFileBlock]);
     MD5 md5;
-    md5.update(in);
-    return md5.toString();
+    bool ok = buffer != nullptr;
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer.get(), kFileBlock);
+        if (got > 0) {
+            md5.update(buffer.get(), size_t(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;  // a read error (or a folder): no digest rather than a wrong one
+        }
+    }
+    ::close(fd);
+    return ok ? md5.toString() : std::string();
 }
 
 void MD5::final() {
@@ -155,75 +205,75 @@ void MD5::decode(const unsigned char* input, uint32_t* output, size_t length) {
 void MD5::transform(const unsigned char block[64]) {
     uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3];
     uint32_t x[16];
-    decode(block, x, 64);
+    for (int i = 0; i < 16; ++i) x[i] = wordAt(block + 4 * i);
 
-    MD5_STEP(F, a, b, c, d, x[0], 7, 0xd76aa478)
-    MD5_STEP(F, d, a, b, c, x[1], 12, 0xe8c7b756)
-    MD5_STEP(F, c, d, a, b, x[2], 17, 0x242070db)
-    MD5_STEP(F, b, c, d, a, x[3], 22, 0xc1bdceee)
-    MD5_STEP(F, a, b, c, d, x[4], 7, 0xf57c0faf)
-    MD5_STEP(F, d, a, b, c, x[5], 12, 0x4787c62a)
-    MD5_STEP(F, c, d, a, b, x[6], 17, 0xa8304613)
-    MD5_STEP(F, b, c, d, a, x[7], 22, 0xfd469501)
-    MD5_STEP(F, a, b, c, d, x[8], 7, 0x698098d8)
-    MD5_STEP(F, d, a, b, c, x[9], 12, 0x8b44f7af)
-    MD5_STEP(F, c, d, a, b, x[10], 17, 0xffff5bb1)
-    MD5_STEP(F, b, c, d, a, x[11], 22, 0x895cd7be)
-    MD5_STEP(F, a, b, c, d, x[12], 7, 0x6b901122)
-    MD5_STEP(F, d, a, b, c, x[13], 12, 0xfd987193)
-    MD5_STEP(F, c, d, a, b, x[14], 17, 0xa679438e)
-    MD5_STEP(F, b, c, d, a, x[15], 22, 0x49b40821)
+    MD5_F(a, b, c, d, x[0], 7, 0xd76aa478)
+    MD5_F(d, a, b, c, x[1], 12, 0xe8c7b756)
+    MD5_F(c, d, a, b, x[2], 17, 0x242070db)
+    MD5_F(b, c, d, a, x[3], 22, 0xc1bdceee)
+    MD5_F(a, b, c, d, x[4], 7, 0xf57c0faf)
+    MD5_F(d, a, b, c, x[5], 12, 0x4787c62a)
+    MD5_F(c, d, a, b, x[6], 17, 0xa8304613)
+    MD5_F(b, c, d, a, x[7], 22, 0xfd469501)
+    MD5_F(a, b, c, d, x[8], 7, 0x698098d8)
+    MD5_F(d, a, b, c, x[9], 12, 0x8b44f7af)
+    MD5_F(c, d, a, b, x[10], 17, 0xffff5bb1)
+    MD5_F(b, c, d, a, x[11], 22, 0x895cd7be)
+    MD5_F(a, b, c, d, x[12], 7, 0x6b901122)
+    MD5_F(d, a, b, c, x[13], 12, 0xfd987193)
+    MD5_F(c, d, a, b, x[14], 17, 0xa679438e)
+    MD5_F(b, c, d, a, x[15], 22, 0x49b40821)
 
-    MD5_STEP(G, a, b, c, d, x[1], 5, 0xf61e2562)
-    MD5_STEP(G, d, a, b, c, x[6], 9, 0xc040b340)
-    MD5_STEP(G, c, d, a, b, x[11], 14, 0x265e5a51)
-    MD5_STEP(G, b, c, d, a, x[0], 20, 0xe9b6c7aa)
-    MD5_STEP(G, a, b, c, d, x[5], 5, 0xd62f105d)
-    MD5_STEP(G, d, a, b, c, x[10], 9, 0x02441453)
-    MD5_STEP(G, c, d, a, b, x[15], 14, 0xd8a1e681)
-    MD5_STEP(G, b, c, d, a, x[4], 20, 0xe7d3fbc8)
-    MD5_STEP(G, a, b, c, d, x[9], 5, 0x21e1cde6)
-    MD5_STEP(G, d, a, b, c, x[14], 9, 0xc33707d6)
-    MD5_STEP(G, c, d, a, b, x[3], 14, 0xf4d50d87)
-    MD5_STEP(G, b, c, d, a, x[8], 20, 0x455a14ed)
-    MD5_STEP(G, a, b, c, d, x[13], 5, 0xa9e3e905)
-    MD5_STEP(G, d, a, b, c, x[2], 9, 0xfcefa3f8)
-    MD5_STEP(G, c, d, a, b, x[7], 14, 0x676f02d9)
-    MD5_STEP(G, b, c, d, a, x[12], 20, 0x8d2a4c8a)
+    MD5_G(a, b, c, d, x[1], 5, 0xf61e2562)
+    MD5_G(d, a, b, c, x[6], 9, 0xc040b340)
+    MD5_G(c, d, a, b, x[11], 14, 0x265e5a51)
+    MD5_G(b, c, d, a, x[0], 20, 0xe9b6c7aa)
+    MD5_G(a, b, c, d, x[5], 5, 0xd62f105d)
+    MD5_G(d, a, b, c, x[10], 9, 0x02441453)
+    MD5_G(c, d, a, b, x[15], 14, 0xd8a1e681)
+    MD5_G(b, c, d, a, x[4], 20, 0xe7d3fbc8)
+    MD5_G(a, b, c, d, x[9], 5, 0x21e1cde6)
+    MD5_G(d, a, b, c, x[14], 9, 0xc33707d6)
+    MD5_G(c, d, a, b, x[3], 14, 0xf4d50d87)
+    MD5_G(b, c, d, a, x[8], 20, 0x455a14ed)
+    MD5_G(a, b, c, d, x[13], 5, 0xa9e3e905)
+    MD5_G(d, a, b, c, x[2], 9, 0xfcefa3f8)
+    MD5_G(c, d, a, b, x[7], 14, 0x676f02d9)
+    MD5_G(b, c, d, a, x[12], 20, 0x8d2a4c8a)
 
-    MD5_STEP(H, a, b, c, d, x[5], 4, 0xfffa3942)
-    MD5_STEP(H, d, a, b, c, x[8], 11, 0x8771f681)
-    MD5_STEP(H, c, d, a, b, x[11], 16, 0x6d9d6122)
-    MD5_STEP(H, b, c, d, a, x[14], 23, 0xfde5380c)
-    MD5_STEP(H, a, b, c, d, x[1], 4, 0xa4beea44)
-    MD5_STEP(H, d, a, b, c, x[4], 11, 0x4bdecfa9)
-    MD5_STEP(H, c, d, a, b, x[7], 16, 0xf6bb4b60)
-    MD5_STEP(H, b, c, d, a, x[10], 23, 0xbebfbc70)
-    MD5_STEP(H, a, b, c, d, x[13], 4, 0x289b7ec6)
-    MD5_STEP(H, d, a, b, c, x[0], 11, 0xeaa127fa)
-    MD5_STEP(H, c, d, a, b, x[3], 16, 0xd4ef3085)
-    MD5_STEP(H, b, c, d, a, x[6], 23, 0x04881d05)
-    MD5_STEP(H, a, b, c, d, x[9], 4, 0xd9d4d039)
-    MD5_STEP(H, d, a, b, c, x[12], 11, 0xe6db99e5)
-    MD5_STEP(H, c, d, a, b, x[15], 16, 0x1fa27cf8)
-    MD5_STEP(H, b, c, d, a, x[2], 23, 0xc4ac5665)
+    MD5_H(a, b, c, d, x[5], 4, 0xfffa3942)
+    MD5_H(d, a, b, c, x[8], 11, 0x8771f681)
+    MD5_H(c, d, a, b, x[11], 16, 0x6d9d6122)
+    MD5_H(b, c, d, a, x[14], 23, 0xfde5380c)
+    MD5_H(a, b, c, d, x[1], 4, 0xa4beea44)
+    MD5_H(d, a, b, c, x[4], 11, 0x4bdecfa9)
+    MD5_H(c, d, a, b, x[7], 16, 0xf6bb4b60)
+    MD5_H(b, c, d, a, x[10], 23, 0xbebfbc70)
+    MD5_H(a, b, c, d, x[13], 4, 0x289b7ec6)
+    MD5_H(d, a, b, c, x[0], 11, 0xeaa127fa)
+    MD5_H(c, d, a, b, x[3], 16, 0xd4ef3085)
+    MD5_H(b, c, d, a, x[6], 23, 0x04881d05)
+    MD5_H(a, b, c, d, x[9], 4, 0xd9d4d039)
+    MD5_H(d, a, b, c, x[12], 11, 0xe6db99e5)
+    MD5_H(c, d, a, b, x[15], 16, 0x1fa27cf8)
+    MD5_H(b, c, d, a, x[2], 23, 0xc4ac5665)
 
-    MD5_STEP(I, a, b, c, d, x[0], 6, 0xf4292244)
-    MD5_STEP(I, d, a, b, c, x[7], 10, 0x432aff97)
-    MD5_STEP(I, c, d, a, b, x[14], 15, 0xab9423a7)
-    MD5_STEP(I, b, c, d, a, x[5], 21, 0xfc93a039)
-    MD5_STEP(I, a, b, c, d, x[12], 6, 0x655b59c3)
-    MD5_STEP(I, d, a, b, c, x[3], 10, 0x8f0ccc92)
-    MD5_STEP(I, c, d, a, b, x[10], 15, 0xffeff47d)
-    MD5_STEP(I, b, c, d, a, x[1], 21, 0x85845dd1)
-    MD5_STEP(I, a, b, c, d, x[8], 6, 0x6fa87e4f)
-    MD5_STEP(I, d, a, b, c, x[15], 10, 0xfe2ce6e0)
-    MD5_STEP(I, c, d, a, b, x[6], 15, 0xa3014314)
-    MD5_STEP(I, b, c, d, a, x[13], 21, 0x4e0811a1)
-    MD5_STEP(I, a, b, c, d, x[4], 6, 0xf7537e82)
-    MD5_STEP(I, d, a, b, c, x[11], 10, 0xbd3af235)
-    MD5_STEP(I, c, d, a, b, x[2], 15, 0x2ad7d2bb)
-    MD5_STEP(I, b, c, d, a, x[9], 21, 0xeb86d391)
+    MD5_I(a, b, c, d, x[0], 6, 0xf4292244)
+    MD5_I(d, a, b, c, x[7], 10, 0x432aff97)
+    MD5_I(c, d, a, b, x[14], 15, 0xab9423a7)
+    MD5_I(b, c, d, a, x[5], 21, 0xfc93a039)
+    MD5_I(a, b, c, d, x[12], 6, 0x655b59c3)
+    MD5_I(d, a, b, c, x[3], 10, 0x8f0ccc92)
+    MD5_I(c, d, a, b, x[10], 15, 0xffeff47d)
+    MD5_I(b, c, d, a, x[1], 21, 0x85845dd1)
+    MD5_I(a, b, c, d, x[8], 6, 0x6fa87e4f)
+    MD5_I(d, a, b, c, x[15], 10, 0xfe2ce6e0)
+    MD5_I(c, d, a, b, x[6], 15, 0xa3014314)
+    MD5_I(b, c, d, a, x[13], 21, 0x4e0811a1)
+    MD5_I(a, b, c, d, x[4], 6, 0xf7537e82)
+    MD5_I(d, a, b, c, x[11], 10, 0xbd3af235)
+    MD5_I(c, d, a, b, x[2], 15, 0x2ad7d2bb)
+    MD5_I(b, c, d, a, x[9], 21, 0xeb86d391)
 
     _state[0] += a;
     _state[1] += b;

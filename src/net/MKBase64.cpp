@@ -1,8 +1,13 @@
 #include "src/net/MKBase64.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 // The standard base64 alphabet and "=" padding: replies stay readable with everyday tools while
 // debugging the server, and the same text decodes with any base64 decoder.
@@ -11,8 +16,9 @@ const char MKBase64::PAD = '=';
 
 namespace {
 
-// Character to its 6-bit value already shifted into place for each of the four positions of a
-// group; anything outside the alphabet (padding included) is 0.
+// Character to its 6-bit value already shifted into place, for each of the four positions of a
+// group, so that OR-ing the four gives the group's three bytes in memory order (little-endian
+// word); anything outside the alphabet (padding included) is 0.
 struct DecodeTables {
     uint32_t at[4][256];
 };
@@ -22,10 +28,10 @@ const DecodeTables& decodeTables() {
         DecodeTables t{};
         for (uint32_t i = 0; i < 64; ++i) {
             auto c = static_cast<unsigned char>(MKBase64::ALPHABET[i]);
-            t.at[0][c] = i << 18;
-            t.at[1][c] = i << 12;
-            t.at[2][c] = i << 6;
-            t.at[3][c] = i;
+            t.at[0][c] = i << 2;
+            t.at[1][c] = (i >> 4) | ((i & 0x0f) << 12);
+            t.at[2][c] = ((i >> 2) << 8) | ((i & 0x03) << 22);
+            t.at[3][c] = i << 16;
         }
         return t;
     }();
@@ -66,6 +72,102 @@ std::string MKBase64::encode(const std::string& bytes) {
     return out;
 }
 
+namespace {
+
+// Groups decoded per step into a buffer that stays in the first-level cache; the result is
+// appended from there, so its memory is written once and never cleared first.
+constexpr size_t kChunkGroups = 2048;
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen characters at a time with byte shuffles (SSSE3): each character's class comes from
+// two nibble tables, a block holding anything outside the alphabet (padding included) is left
+// to the table loop, so the output is the same byte for byte. Answers the groups decoded.
+__attribute__((target("ssse3"))) size_t decodeBlocksSsse3(const unsigned char* in, size_t groups, unsigned char* o) {
+    const __m128i lutLo =
+        _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m128i lutHi =
+        _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m128i lutRoll = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0f);
+    const __m128i slash = _mm_set1_epi8(0x2f);
+    const __m128i pack = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    size_t done = 0;
+    // Each store writes 16 bytes of which 12 count: the caller leaves 4 spare bytes.
+    for (; done + 4 <= groups; done += 4, in += 16, o += 12) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i hi = _mm_and_si128(_mm_srli_epi32(text, 4), nibble);
+        const __m128i lo = _mm_and_si128(text, nibble);
+        const __m128i invalid = _mm_and_si128(_mm_shuffle_epi8(lutLo, lo), _mm_shuffle_epi8(lutHi, hi));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(invalid, _mm_setzero_si128())) != 0xffff) break;
+        const __m128i roll = _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(text, slash), hi));
+        const __m128i values = _mm_add_epi8(text, roll);
+        const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+        const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(words, pack));
+    }
+    return done;
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+void decodeTableGroups(const DecodeTables& t, const unsigned char* __restrict in, size_t groups,
+                       unsigned char* __restrict o);
+
+// Decodes `groups` groups of four characters into `o` (3 bytes each, plus 4 spare bytes that
+// may be overwritten).
+void decodeGroups(const DecodeTables& t, const unsigned char* __restrict in, size_t groups,
+                  unsigned char* __restrict o) {
+#if defined(__x86_64__) || defined(__i386__)
+    // The alphabet is the standard one the shuffle tables encode.
+    while (hasSsse3() && groups >= 4) {
+        const size_t fast = decodeBlocksSsse3(in, groups, o);
+        in += 4 * fast;
+        o += 3 * fast;
+        groups -= fast;
+        if (groups < 4) break;
+        // A block with a character outside the alphabet: four groups through the tables.
+        decodeTableGroups(t, in, 4, o);
+        in += 16;
+        o += 12;
+        groups -= 4;
+    }
+#endif
+    decodeTableGroups(t, in, groups, o);
+}
+
+// The portable loop: table lookups per character.
+void decodeTableGroups(const DecodeTables& t, const unsigned char* __restrict in, size_t groups,
+                       unsigned char* __restrict o) {
+    // Four groups (16 characters, 12 bytes) per step: the characters are read as two words
+    // (fewer loads than one per character) and the bytes go out as two 8-byte stores of 6.
+    for (; groups >= 4; groups -= 4, in += 16, o += 12) {
+        uint64_t w0, w1;
+        std::memcpy(&w0, in, sizeof w0);
+        std::memcpy(&w1, in + 8, sizeof w1);
+        const uint64_t a =
+            t.at[0][w0 & 0xff] | t.at[1][(w0 >> 8) & 0xff] | t.at[2][(w0 >> 16) & 0xff] | t.at[3][(w0 >> 24) & 0xff];
+        const uint64_t b =
+            t.at[0][(w0 >> 32) & 0xff] | t.at[1][(w0 >> 40) & 0xff] | t.at[2][(w0 >> 48) & 0xff] | t.at[3][w0 >> 56];
+        const uint64_t c =
+            t.at[0][w1 & 0xff] | t.at[1][(w1 >> 8) & 0xff] | t.at[2][(w1 >> 16) & 0xff] | t.at[3][(w1 >> 24) & 0xff];
+        const uint64_t d =
+            t.at[0][(w1 >> 32) & 0xff] | t.at[1][(w1 >> 40) & 0xff] | t.at[2][(w1 >> 48) & 0xff] | t.at[3][w1 >> 56];
+        const uint64_t first = a | (b << 24), second = c | (d << 24);
+        std::memcpy(o, &first, sizeof first);
+        std::memcpy(o + 6, &second, sizeof second);
+    }
+    for (; groups > 0; --groups, in += 4, o += 3) {
+        const uint32_t v = t.at[0][in[0]] | t.at[1][in[1]] | t.at[2][in[2]] | t.at[3][in[3]];
+        std::memcpy(o, &v, sizeof v);
+    }
+}
+
+}  // namespace
+
 std::string MKBase64::decode(const std::string& text) {
     const size_t n = text.size();
     if (n < 4) return std::string();
@@ -77,32 +179,27 @@ std::string MKBase64::decode(const std::string& text) {
     }
     std::string out;
     try {
-        // Two spare bytes: the loop stores whole 64-bit words.
-        out.resize(3 * (n / 4) + 2);
+        out.reserve(length);
     } catch (const std::bad_alloc&) {
         return std::string();
     }
     const DecodeTables& t = decodeTables();
-    const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
-    auto* __restrict o = reinterpret_cast<unsigned char*>(&out[0]);
-    size_t groups = n / 4;
-    // Two groups (8 characters, 6 bytes) per step, stored as one big-endian word.
-    for (; groups >= 2; groups -= 2, in += 8, o += 6) {
-        uint64_t a = t.at[0][in[0]] | t.at[1][in[1]] | t.at[2][in[2]] | t.at[3][in[3]];
-        uint64_t b = t.at[0][in[4]] | t.at[1][in[5]] | t.at[2][in[6]] | t.at[3][in[7]];
-        uint64_t word = __builtin_bswap64((a << 40) | (b << 16));
-        std::memcpy(o, &word, sizeof word);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char chunk[kChunkGroups * 3 + 16];
+    for (size_t groups = n / 4; groups > 0 && out.size() < length;) {
+        const size_t now = groups < kChunkGroups ? groups : kChunkGroups;
+        decodeGroups(t, in, now, chunk);
+        in += 4 * now;
+        groups -= now;
+        const size_t produced = std::min(3 * now, length - out.size());
+        // The body is handed on as text: it ends at the first zero byte.
+        const void* zero = std::memchr(chunk, 0, produced);
+        if (zero) {
+            out.append(reinterpret_cast<const char*>(chunk), size_t(static_cast<const unsigned char*>(zero) - chunk));
+            break;
+        }
+        out.append(reinterpret_cast<const char*>(chunk), produced);
     }
-    if (groups == 1) {
-        uint32_t v = t.at[0][in[0]] | t.at[1][in[1]] | t.at[2][in[2]] | t.at[3][in[3]];
-        o[0] = static_cast<unsigned char>(v >> 16);
-        o[1] = static_cast<unsigned char>(v >> 8);
-        o[2] = static_cast<unsigned char>(v);
-    }
-    out.resize(length);
-    // The body is handed on as text: it ends at the first zero byte.
-    size_t zero = out.find('\0');
-    if (zero != std::string::npos) out.resize(zero);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/network/CurlHandles.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -15,15 +16,6 @@
 namespace {
 
 constexpr long kUploadTimeoutSeconds = 10;
-
-struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct CurlMimeDeleter {
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-using CurlMime = std::unique_ptr<curl_mime, CurlMimeDeleter>;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -40,12 +32,15 @@ void logServerMessage(const std::string& body) {
     engine::log("http response msg %s", MKSettings::current().redact(message).c_str());
 }
 
-void onResponse(const MKHttpClient::Callback& callback, bool decodeBody, engine::HttpResponse* response) {
+void onResponse(const MKHttpClient::Callback& callback, const MKHttpClient::FailureHandler& onFailure, bool decodeBody,
+                engine::HttpResponse* response) {
     const std::vector<char>* data = response->getResponseData();
     std::string body(data->begin(), data->end());
     if (!response->isSucceed()) {
-        engine::log("error MKHttpClient::getRequestCode %d", static_cast<int>(response->getResponseCode()));
+        int code = static_cast<int>(response->getResponseCode());
+        engine::log("error MKHttpClient::getRequestCode %d", code);
         engine::log("%s", MKSettings::current().redact(body).c_str());
+        if (onFailure) onFailure(code);
         return;
     }
     logServerMessage(body);
@@ -55,16 +50,17 @@ void onResponse(const MKHttpClient::Callback& callback, bool decodeBody, engine:
 
 }  // namespace
 
-void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate, bool decodeBody) {
+void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate, bool decodeBody,
+                              FailureHandler onFailure) {
     auto* request = new engine::HttpRequest();
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::GET);
     // The URL carries the account's credentials: they never reach the log.
     engine::log("getRequest url: %s", MKSettings::current().redact(url).c_str());
-    request->setResponseCallback(
-        [callback = std::move(callback), decodeBody](engine::HttpClient*, engine::HttpResponse* response) {
-            onResponse(callback, decodeBody, response);
-        });
+    request->setResponseCallback([callback = std::move(callback), onFailure = std::move(onFailure), decodeBody](
+                                     engine::HttpClient*, engine::HttpResponse* response) {
+        onResponse(callback, onFailure, decodeBody, response);
+    });
     engine::HttpClient* client = engine::HttpClient::getInstance();
     if (immediate) {
         client->sendImmediate(request);
@@ -93,9 +89,9 @@ std::string MKHttpClient::urlDecode(std::string text) {
 }
 
 void MKHttpClient::upLoadPngCurl(std::string url, std::string filePath) {
-    CurlEasy curl(curl_easy_init());
+    engine::curl::Easy curl = engine::curl::makeEasy();
     if (!curl) return;
-    CurlMime form(curl_mime_init(curl.get()));
+    engine::curl::Mime form = engine::curl::makeMime(curl.get());
     curl_mimepart* part = curl_mime_addpart(form.get());
     if (!part || curl_mime_name(part, "files") != CURLE_OK) return;
     // Sent under the file's own name; a file that cannot be read sends nothing.

@@ -12,10 +12,15 @@ class MKHttpClient : public IDSSingleton<MKHttpClient> {
 public:
     // Called once with the (decoded) body when a request succeeded; never when it failed.
     using Callback = std::function<void(std::string&)>;
+    // Called once, on the engine thread, with the HTTP response code (0 or below when no
+    // response came: refused connection, time-out) when a request failed.
+    using FailureHandler = std::function<void(int responseCode)>;
 
     // Queued on the engine's HTTP worker, or on a thread of its own when `immediate`. The reply
-    // body goes through MKBase64::decode first when `decodeBody`. Engine thread only.
-    void getRequest(Callback callback, std::string url, bool immediate, bool decodeBody);
+    // body goes through MKBase64::decode first when `decodeBody`. Exactly one of `callback` and
+    // `onFailure` (when given) is called. Engine thread only.
+    void getRequest(Callback callback, std::string url, bool immediate, bool decodeBody,
+                    FailureHandler onFailure = nullptr);
 
     // Every "%" with two hexadecimal digits becomes that byte; "+" and all else are kept. The
     // result ends at its first zero byte.

@@ -3,27 +3,36 @@
 
 #include "src/resource/DataManager.h"
 
+#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "engine/app/Director.h"
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/network/CurlHandles.h"
 #include "engine/platform/PlatformLog.h"
+#include "src/common/MKSettings.h"
 #include "src/resource/PackageUnpacker.h"
 #include "src/resource/ResourceHandles.h"
 #include "src/resource/UpgradeManagerDelegate.h"
 
-using resource_handles::UniqueCurl;
 using resource_handles::UniqueFile;
 
 // What a worker shares with its job node. The worker reads the texts and writes lastPercent;
@@ -36,13 +45,74 @@ struct DataManager::Task : std::enable_shared_from_this<DataManager::Task> {
     std::atomic<bool> running{true};
     // Last whole percentage posted; this worker's own.
     int lastPercent = 0;
+    // The limits, read from the settings on the engine thread when the job started.
+    long long maxDownloadBytes = 0;
+    long long maxEntryBytes = 0;
     // The job node, or null once it has been released. Engine thread only.
     DataManager* owner = nullptr;
 };
 
 namespace {
 
-std::atomic<int> s_activeWorkers{0};
+// The running workers, and the flag that tells them to stop at process exit.
+std::mutex s_workersMutex;
+std::condition_variable s_workersDone;
+int s_activeWorkers = 0;
+std::atomic<bool> s_aborting{false};
+
+void waitForWorkersAtExit() { DataManager::abortWorkers(DataManager::kExitWaitSeconds); }
+
+// Temporary names in use by this process's workers: two jobs for one file (a queue may hold the
+// same URL twice) must not write one temporary file. A name left by a killed process is reused
+// (truncated) by the next job for that file.
+std::mutex s_temporaryMutex;
+std::set<std::string> s_temporaryNames;
+
+class TemporaryName {
+public:
+    explicit TemporaryName(const std::string& finalPath) {
+        std::lock_guard<std::mutex> lock(s_temporaryMutex);
+        for (int n = 1;; ++n) {
+            _path = finalPath + ".part" + (n == 1 ? std::string() : std::to_string(n));
+            if (s_temporaryNames.insert(_path).second) break;
+        }
+    }
+    ~TemporaryName() {
+        std::lock_guard<std::mutex> lock(s_temporaryMutex);
+        s_temporaryNames.erase(_path);
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// Where a transfer's bytes go, with the count that the size limit is checked against.
+struct Sink {
+    FILE* file = nullptr;
+    long long written = 0;
+    long long limit = 0;
+    bool overLimit = false;
+};
+
+size_t writeLimited(void* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    if (s_aborting.load()) return 0;
+    const long long bytes = static_cast<long long>(size * count);
+    // The block that would cross the limit is not written: nothing past it reaches the disk.
+    if (bytes > sink->limit - sink->written) {
+        sink->overLimit = true;
+        return 0;
+    }
+    size_t done = DataManager::WriteMemoryCallback(data, size, count, sink->file);
+    sink->written += static_cast<long long>(done * size);
+    return done * size;
+}
+
+// A file name that names a file inside the storage folder.
+bool isPlainFileName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
 
 // Calls back the three handlers of a job made by create().
 class DelegateProtocolImpl : public UpgradeManagerDelegate {
@@ -76,13 +146,6 @@ bool endsWithZip(const std::string& url) {
     return dot != std::string::npos && url.compare(dot, std::string::npos, ".zip") == 0;
 }
 
-// libcurl's global set-up is not thread-safe; it runs once on the engine thread before the
-// first worker starts.
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 DataManager* DataManager::create(std::string url, std::string storagePath, std::function<void(int)> onError,
@@ -108,15 +171,24 @@ DataManager::~DataManager() {
 
 void DataManager::update() {
     if (isDownloading()) return;
-    initCurlOnce();
+    // libcurl's process-wide set-up, on the engine thread before the first worker starts.
+    engine::curl::globalInit();
+    // Registered after the scheduler and the log exist, so the wait runs before they go.
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] { std::atexit(&waitForWorkersAtExit); });
     auto task = std::make_shared<Task>();
     task->url = _packageUrl;
     task->storagePath = _storagePath;
+    task->maxDownloadBytes = MKSettings::current().maxDownloadBytes;
+    task->maxEntryBytes = MKSettings::current().maxEntryBytes;
     task->scheduler = engine::Director::getInstance()->getScheduler();
     task->owner = this;
     if (_task) _task->owner = nullptr;
     _task = task;
-    s_activeWorkers.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> lock(s_workersMutex);
+        ++s_activeWorkers;
+    }
     std::thread(&DataManager::downloadAndUncompress, std::move(task)).detach();
 }
 
@@ -143,12 +215,9 @@ void DataManager::deleteRes(std::string path) {
 }
 
 bool DataManager::createDirectory(const char* path) {
-    // The mode is set with chmod instead of clearing the process's creation mask: the mask is
-    // shared by every thread, and several workers create folders at once.
-    if (mkdir(path, 0777) == 0) {
-        chmod(path, 0777);
-        return true;
-    }
+    // Writable by the application only: other users on the device may read the packages but
+    // never replace what the avatar loads.
+    if (mkdir(path, 0755) == 0) return true;
     struct stat st;
     return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -162,31 +231,76 @@ size_t DataManager::WriteMemoryCallback(void* data, size_t size, size_t count, v
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
-int DataManager::activeWorkers() { return s_activeWorkers.load(); }
+int DataManager::activeWorkers() {
+    std::lock_guard<std::mutex> lock(s_workersMutex);
+    return s_activeWorkers;
+}
+
+bool DataManager::abortWorkers(double seconds) {
+    s_aborting.store(true);
+    std::unique_lock<std::mutex> lock(s_workersMutex);
+    return s_workersDone.wait_for(lock, std::chrono::duration<double>(seconds), [] { return s_activeWorkers == 0; });
+}
+
+bool DataManager::isHttpUrl(const std::string& url) {
+    auto startsWith = [&url](const char* scheme) {
+        size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
 
 void DataManager::downloadAndUncompress(std::shared_ptr<Task> task) {
-    if (DownloadRes(task)) post(task, UnCompressTheRes(*task) ? Report::Success : Report::Error, UncompressFailed);
+    if (DownloadRes(task)) {
+        bool unpacked = UnCompressTheRes(*task);
+        post(task, unpacked ? Report::Success : Report::Error, UncompressFailed);
+    }
     task.reset();
-    s_activeWorkers.fetch_sub(1);
+    // The last thing the worker does: the exit wait may end the process right after.
+    std::lock_guard<std::mutex> lock(s_workersMutex);
+    --s_activeWorkers;
+    s_workersDone.notify_all();
 }
 
 bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
-    std::string localFile = task->storagePath + fileNameOf(task->url);
-    UniqueFile file(std::fopen(localFile.c_str(), "wb"));
+    std::string fileName = fileNameOf(task->url);
+    std::string localFile = task->storagePath + fileName;
+    if (!isHttpUrl(task->url)) {
+        engine::log("dlr --> only http and https urls are downloaded, refused %s", task->url.c_str());
+        post(task, Report::Error, NetworkFailed);
+        engine::log("error when download package");
+        return false;
+    }
+    // A name such as ".." would make the local file the folder itself or its parent; a folder
+    // under the file's name could never be replaced by it.
+    struct stat st;
+    if (!isPlainFileName(fileName) || (stat(localFile.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        post(task, Report::Error, FileCreateFailed);
+        engine::log("dlr --> can not create file %s", localFile.c_str());
+        return false;
+    }
+    TemporaryName temporary(localFile);
+    UniqueFile file(std::fopen(temporary.path().c_str(), "wb"));
     if (!file) {
         createDirectory(task->storagePath.c_str());
         post(task, Report::Error, FileCreateFailed);
         engine::log("dlr --> can not create file %s", localFile.c_str());
         return false;
     }
-    UniqueCurl curl(curl_easy_init());
+    Sink sink;
+    sink.file = file.get();
+    sink.limit = task->maxDownloadBytes;
+    engine::curl::Easy curl = engine::curl::makeEasy();
     engine::log("%s", task->url.c_str());
     CURLcode result = CURLE_FAILED_INIT;
     if (curl) {
         CURL* c = curl.get();
         curl_easy_setopt(c, CURLOPT_URL, task->url.c_str());
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DataManager::WriteMemoryCallback);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, file.get());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeLimited);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_PROGRESSFUNCTION, &CheckDownLoadFinish);
         curl_easy_setopt(c, CURLOPT_PROGRESSDATA, task.get());
@@ -194,18 +308,30 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 5L);
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        // A redirect must not lead to a file or another protocol either.
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // A body announced as larger than the limit is refused before any of it arrives.
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(task->maxDownloadBytes));
         // An error page is a failed transfer: it must never be stored as the resource.
         curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
         result = curl_easy_perform(c);
         curl.reset();
     }
-    if (result != CURLE_OK) {
+    bool closed = std::fclose(file.release()) == 0;
+    if (result != CURLE_OK || s_aborting.load()) {
+        std::remove(temporary.path().c_str());
+        // Stopped at exit: nobody is left to hear of it.
+        if (s_aborting.load()) return false;
+        if (sink.overLimit || result == CURLE_FILESIZE_EXCEEDED)
+            engine::log("dlr --> %s is larger than the limit of %lld bytes", task->url.c_str(), task->maxDownloadBytes);
         post(task, Report::Error, NetworkFailed);
         engine::log("error when download package");
         return false;
     }
     // Blocks still buffered must reach the file before it is unpacked or reported.
-    if (std::fclose(file.release()) != 0) {
+    if (!closed || std::rename(temporary.path().c_str(), localFile.c_str()) != 0) {
+        std::remove(temporary.path().c_str());
         post(task, Report::Error, FileCreateFailed);
         engine::log("dlr --> can not create file %s", localFile.c_str());
         return false;
@@ -216,10 +342,15 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
 
 bool DataManager::UnCompressTheRes(const Task& task) {
     if (!endsWithZip(task.url)) return true;
-    return PackageUnpacker::unpack(task.storagePath + fileNameOf(task.url), task.storagePath);
+    PackageUnpacker::Options options;
+    options.maxEntryBytes = task.maxEntryBytes;
+    options.abort = &s_aborting;
+    return PackageUnpacker::unpack(task.storagePath + fileNameOf(task.url), task.storagePath, options);
 }
 
 void DataManager::post(const std::shared_ptr<Task>& task, Report report, int value) {
+    // At exit the engine thread is waiting for the workers and will run nothing more.
+    if (s_aborting.load()) return;
     task->scheduler->performFunctionInEngineThread([task, report, value] {
         if (report != Report::Progress) task->running.store(false);
         if (DataManager* job = task->owner) job->deliver(report, value);
@@ -241,7 +372,12 @@ void DataManager::deliver(Report report, int value) {
 
 int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double, double) {
     auto* task = static_cast<DataManager::Task*>(job);
-    int percent = dltotal > 0 ? static_cast<int>(dlnow / dltotal * 100.0) : 0;
+    // A non-zero answer makes libcurl end the transfer: the process is exiting.
+    if (s_aborting.load()) return 1;
+    // The totals come from the server's headers: a ratio that does not fit an int is not reported.
+    std::optional<int> whole = dltotal > 0 ? engine::toInteger<int>(dlnow / dltotal * 100.0) : std::optional<int>(0);
+    if (!whole) return 0;
+    int percent = *whole;
     if (percent == task->lastPercent) return 0;
     task->lastPercent = percent;
     // The worker holds the task for the whole transfer, so the report can share it.

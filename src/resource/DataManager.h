@@ -17,11 +17,22 @@ class UpgradeManagerDelegate;
 // it works on a task record that it shares with the node and that lives until the worker and
 // every report it posted are done. A report whose job node has been released by then (its host
 // went away) is dropped, so it never reaches the host's objects.
+//
+// Safety: only http and https URLs are fetched; a download larger than
+// MKSettings::maxDownloadBytes and an entry unpacking to more than maxEntryBytes fail, with
+// nothing kept past the limit. The transfer goes to a temporary file beside the final one
+// (final name + ".part") that is renamed into place only when the transfer succeeded, so a
+// failed, oversized or killed transfer never leaves a file under the final name.
+//
+// At process exit the workers still running are told to stop (the transfer and the unpack check
+// a shared abort flag) and are waited for, for at most kExitWaitSeconds; their reports are
+// dropped.
 class DataManager : public engine::Node {
 public:
     enum ErrorCode {
         FileCreateFailed = 0,  // the local file cannot be opened for writing
-        NetworkFailed = 1,     // the transfer failed (libcurl error, stall, or HTTP status >= 400)
+        NetworkFailed = 1,     // the transfer failed (libcurl error, stall, HTTP status >= 400, a URL
+                               // of another scheme, or a body over the size limit)
         UncompressFailed = 3,  // unpacking the archive failed at some step
     };
 
@@ -54,8 +65,8 @@ public:
 
     // Removes a file; logs when that fails.
     static void deleteRes(std::string path);
-    // Creates one directory level with permissions 0777 (creation mask cleared for the call).
-    // True when created or already there.
+    // Creates one directory level with permissions 0755 under the process's creation mask, like
+    // the application's other folders. True when created or already there.
     static bool createDirectory(const char* path);
     // Removes the directory tree at `path`, in-process.
     static void destroyStoragePath(std::string path);
@@ -65,6 +76,14 @@ public:
 
     // Number of job workers still running in the process (tests wait for it to reach 0).
     static int activeWorkers();
+
+    // How long the process's exit waits for running workers.
+    static constexpr double kExitWaitSeconds = 2.0;
+    // Tells every running worker to stop (no further reports are posted) and waits for them for
+    // at most `seconds`; true when none is left. Runs at process exit; the flag stays set.
+    static bool abortWorkers(double seconds);
+    // Whether a URL has a scheme the jobs fetch ("http://" or "https://", any case).
+    static bool isHttpUrl(const std::string& url);
 
     struct Task;
 

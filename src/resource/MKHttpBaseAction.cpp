@@ -1,16 +1,14 @@
 #include "src/resource/MKHttpBaseAction.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <utility>
 
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/node/Node.h"
@@ -20,84 +18,103 @@
 
 namespace {
 
-struct Package {
-    std::string md5;
-    std::string url;
-};
+using List = MKHttpBaseAction::List;
+using Package = MKHttpBaseAction::Package;
 
 std::string afterLastSlash(const std::string& text) {
     size_t slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-std::string stringMember(const rapidjson::Value& object, const char* name) {
+std::optional<std::string> stringMember(const rapidjson::Value& object, const char* name) {
     auto it = object.FindMember(name);
-    if (it == object.MemberEnd() || !it->value.IsString()) return std::string();
+    if (it == object.MemberEnd() || !it->value.IsString()) return std::nullopt;
     return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
 std::string packageUrl(const std::string& reskey) { return MKSettings::current().downloadPrefix() + reskey; }
 
-bool parse(rapidjson::Document& document, const std::string& json) {
-    document.Parse(json.c_str(), json.size());
-    return !document.HasParseError();
+size_t jsonLimit() {
+    long long limit = MKSettings::current().maxJsonBytes;
+    return limit > 0 ? static_cast<size_t>(limit) : 0;
 }
 
-void logParseError(const rapidjson::Document& document) {
-    engine::log("jsonToData has error : %s", rapidjson::GetParseError_En(document.GetParseError()));
-}
-
-// A list with an array "data": the shape both the answer and the saved list must have.
-bool hasDataArray(const rapidjson::Document& document) {
-    if (!document.IsObject()) return false;
-    auto data = document.FindMember("data");
-    return data != document.MemberEnd() && data->value.IsArray();
+void logParseError(const engine::JsonReader::Error& error) {
+    engine::log("jsonToData has error : %s", error.message.c_str());
 }
 
 // The packages of a list by "bacid"; elements without "bacid", "md5" or "reskey" are skipped
-// and a later element wins over an earlier one with the same "bacid".
-std::map<int, Package> packagesById(const rapidjson::Value& data) {
-    std::map<int, Package> packages;
-    for (const auto& element : data.GetArray()) {
-        if (!element.IsObject()) continue;
-        auto id = element.FindMember("bacid");
-        auto md5 = element.FindMember("md5");
-        auto reskey = element.FindMember("reskey");
-        if (id == element.MemberEnd() || !id->value.IsInt() || md5 == element.MemberEnd() || !md5->value.IsString() ||
-            reskey == element.MemberEnd() || !reskey->value.IsString())
-            continue;
-        packages[id->value.GetInt()] = Package{md5->value.GetString(), packageUrl(reskey->value.GetString())};
+// and a later element wins over an earlier one with the same "bacid". Values are indices into
+// `list.packages`.
+std::map<int, size_t> packagesById(const List& list) {
+    std::map<int, size_t> byId;
+    for (size_t i = 0; i < list.packages.size(); ++i) {
+        const Package& p = list.packages[i];
+        if (p.bacid && p.md5 && p.reskey) byId[*p.bacid] = i;
     }
-    return packages;
+    return byId;
 }
 
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
-std::string compact(const rapidjson::Document& document) {
+// Compact JSON of `value`; nullopt when the writer cannot write it whole (an infinite number).
+std::optional<std::string> compact(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
+    if (!value.Accept(writer) || !writer.IsComplete()) return std::nullopt;
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-// Replaces the file in one step: a crash leaves either the old list or the new one.
-void writeAtomically(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
+// The file whole, when it exists and is no larger than `limit` (+1, so the reader reports a text
+// over the limit as such).
+bool readSmallFile(const std::string& path, std::string& text, size_t limit) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    text.clear();
+    char block[8192];
+    size_t n = 0;
+    while (text.size() <= limit && (n = std::fread(block, 1, sizeof(block), file)) > 0) text.append(block, n);
+    std::fclose(file);
+    return true;
 }
 
 }  // namespace
+
+engine::JsonReader::Error MKHttpBaseAction::parseList(const std::string& text, List& list, size_t maxBytes) {
+    list.shape = List::Shape::NotObject;
+    list.digest.reset();
+    list.packages.clear();
+    list.refusedIds = 0;
+    engine::JsonReader::Limits limits;
+    limits.maxBytes = maxBytes;
+    engine::JsonReader::Error error = engine::JsonReader::parse(text, list.document, limits);
+    if (error || !list.document.IsObject()) return error;
+    list.digest = stringMember(list.document, "basicactionMd5");
+    auto data = list.document.FindMember("data");
+    if (data == list.document.MemberEnd()) {
+        list.shape = List::Shape::NoData;
+        return error;
+    }
+    if (!data->value.IsArray()) {
+        list.shape = List::Shape::DataNotArray;
+        return error;
+    }
+    list.shape = List::Shape::Usable;
+    const rapidjson::Value& elements = data->value;
+    for (rapidjson::SizeType i = 0; i < elements.Size(); ++i) {
+        const rapidjson::Value& element = elements[i];
+        if (!element.IsObject()) continue;
+        Package p;
+        p.index = i;
+        auto id = element.FindMember("bacid");
+        if (id != element.MemberEnd() && id->value.IsNumber()) {
+            p.bacid = engine::jsonInteger<int>(id->value, engine::Fraction::Refuse);
+            if (!p.bacid) ++list.refusedIds;
+        }
+        p.md5 = stringMember(element, "md5");
+        p.reskey = stringMember(element, "reskey");
+        list.packages.push_back(std::move(p));
+    }
+    return error;
+}
 
 void MKHttpBaseAction::setNotifier(std::function<void(int)> notifier) { _notifier = std::move(notifier); }
 
@@ -130,72 +147,176 @@ engine::Node* MKHttpBaseAction::newHost() {
 void MKHttpBaseAction::HttpForBaseAction() {
     engine::Node* host = newHost();
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { checkJsonData(body, host); }, requestUrl(), false, true);
+        [this, host](std::string& body) { checkJsonData(body, host); }, requestUrl(), false, true,
+        [this](int) { notify(0); });
 }
 
 void MKHttpBaseAction::HttpForNoResource() {
     engine::Node* host = newHost();
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { downLoadResFromUrl(body, host); }, requestUrl(), false, true);
+        [this, host](std::string& body) { downLoadResFromUrl(body, host); }, requestUrl(), false, true,
+        [this](int) { notify(0); });
+}
+
+bool MKHttpBaseAction::parseAnswer(const std::string& json, List& answer) {
+    engine::JsonReader::Error error = parseList(json, answer, jsonLimit());
+    if (error) {
+        notify(0);
+        logParseError(error);
+        return false;
+    }
+    return true;
+}
+
+bool MKHttpBaseAction::readSavedList(List& saved) {
+    std::string text;
+    if (!readSmallFile(savedListPath(), text, jsonLimit())) return false;
+    engine::JsonReader::Error error = parseList(text, saved, jsonLimit());
+    // A saved list that cannot be used must not stop every later start: the answer is then
+    // taken as on a first run, and its packages are all fetched.
+    if (error) {
+        logParseError(error);
+        return false;
+    }
+    if (saved.shape != List::Shape::Usable) {
+        engine::log("saved base action list has no data array; every package is fetched");
+        return false;
+    }
+    return true;
 }
 
 void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
-    std::string savedPath = savedListPath();
-    std::string savedText;
-    if (!readWholeFile(savedPath, savedText)) {
-        downLoadResFromUrl(std::move(json), host);
+    List saved;
+    if (!readSavedList(saved)) {
+        fetchAll(json, nullptr, host);
         return;
     }
-    rapidjson::Document answer;
-    rapidjson::Document saved;
-    bool answerParsed = parse(answer, json);
-    bool savedParsed = parse(saved, savedText);
-    if (!answerParsed || !savedParsed) {
-        notify(0);
-        // The complaint of the text that failed: a broken saved list names its own fault
-        // instead of the answer's "No error.".
-        logParseError(answerParsed ? saved : answer);
-        return;
-    }
-    if (!answer.IsObject() || !saved.IsObject() || !answer.HasMember("data") || !saved.HasMember("data")) {
+    List answer;
+    if (!parseAnswer(json, answer)) return;
+    if (answer.shape == List::Shape::NotObject || answer.shape == List::Shape::NoData) {
         notify(0);
         return;
     }
-    if (stringMember(answer, "basicactionMd5") == stringMember(saved, "basicactionMd5")) return;
-    if (!answer["data"].IsArray() || !saved["data"].IsArray()) {
+    // Only a complete saved list carries its digest, so an equal digest means every package
+    // of the list is on disk.
+    if (saved.digest && *saved.digest == answer.digest.value_or("")) return;
+    if (answer.shape != List::Shape::Usable) {
         notify(0);
         return;
     }
-    std::map<int, Package> fresh = packagesById(answer["data"]);
-    std::map<int, Package> known = packagesById(saved["data"]);
-    for (const auto& [id, package] : fresh) {
+    std::map<int, size_t> fresh = packagesById(answer);
+    std::map<int, size_t> known = packagesById(saved);
+    std::vector<size_t> fetch;
+    for (const auto& [id, index] : fresh) {
         auto old = known.find(id);
-        if (old == known.end() || old->second.md5 != package.md5) downLoadRes(package.url, host);
+        if (old == known.end() || saved.packages[old->second].md5 != answer.packages[index].md5) fetch.push_back(index);
     }
-    saveJsonData(std::move(json));
+    accept(std::move(answer), &saved, fetch, host);
 }
 
 void MKHttpBaseAction::downLoadResFromUrl(std::string json, engine::Node* host) {
-    rapidjson::Document answer;
-    if (!parse(answer, json)) {
+    List saved;
+    bool haveSaved = readSavedList(saved);
+    fetchAll(json, haveSaved ? &saved : nullptr, host);
+}
+
+void MKHttpBaseAction::fetchAll(const std::string& json, const List* saved, engine::Node* host) {
+    List answer;
+    if (!parseAnswer(json, answer)) return;
+    if (answer.shape != List::Shape::Usable) {
         notify(0);
-        logParseError(answer);
         return;
     }
-    if (!hasDataArray(answer)) {
+    std::vector<size_t> fetch;
+    for (size_t i = 0; i < answer.packages.size(); ++i)
+        if (answer.packages[i].reskey) fetch.push_back(i);
+    accept(std::move(answer), saved, fetch, host);
+}
+
+bool MKHttpBaseAction::accept(List answer, const List* saved, const std::vector<size_t>& fetch, engine::Node* host) {
+    // The answer must survive being written out: a number that overflowed to infinity would
+    // end the saved text early and leave a list that no later start can read.
+    if (!compact(answer.document)) {
+        notify(0);
+        engine::log("base action list can not be written out in full; not saved");
+        return false;
+    }
+    if (answer.refusedIds)
+        engine::log("base action list: %zu bacid values out of range, taken as absent", answer.refusedIds);
+    std::map<int, size_t> previous;
+    if (saved) previous = packagesById(*saved);
+    std::vector<Withheld> withheld;
+    for (size_t i : fetch) {
+        const Package& p = answer.packages[i];
+        Withheld w;
+        w.index = p.index;
+        w.url = packageUrl(*p.reskey);
+        w.md5 = p.md5.value_or("");
+        if (p.bacid) {
+            auto old = previous.find(*p.bacid);
+            if (old != previous.end()) w.previousMd5 = saved->packages[old->second].md5;
+        }
+        withheld.push_back(std::move(w));
+    }
+    _accepted.Swap(answer.document);
+    _hasAccepted = true;
+    _withheld = std::move(withheld);
+    writeAccepted();
+    // Jobs report through the engine thread only, so the list does not change while they start.
+    for (const Withheld& w : _withheld) startPackage(w.url, w.md5, host);
+    return true;
+}
+
+std::optional<std::string> MKHttpBaseAction::renderAccepted() const {
+    if (!_hasAccepted) return std::nullopt;
+    rapidjson::Document copy;
+    copy.CopyFrom(_accepted, copy.GetAllocator());
+    if (!_withheld.empty()) copy.RemoveMember("basicactionMd5");
+    rapidjson::Value& data = copy["data"];
+    for (const Withheld& w : _withheld) {
+        rapidjson::Value& element = data[static_cast<rapidjson::SizeType>(w.index)];
+        element.RemoveMember("md5");
+        if (w.previousIntact && w.previousMd5)
+            element.AddMember("md5", rapidjson::Value(w.previousMd5->c_str(), copy.GetAllocator()),
+                              copy.GetAllocator());
+    }
+    return compact(copy);
+}
+
+void MKHttpBaseAction::writeAccepted() {
+    std::optional<std::string> text = renderAccepted();
+    // A file that cannot be written is skipped: the packages are fetched again next time.
+    if (text) engine::FileUtils::getInstance()->writeFileAtomically(*text, savedListPath());
+}
+
+void MKHttpBaseAction::saveJsonData(std::string json) {
+    rapidjson::Document document;
+    engine::JsonReader::Limits limits;
+    limits.maxBytes = jsonLimit();
+    std::optional<std::string> text;
+    if (engine::JsonReader::parse(json, document, limits) || !(text = compact(document))) {
         notify(0);
         return;
     }
-    for (const auto& element : answer["data"].GetArray()) {
-        if (!element.IsObject()) continue;
-        auto reskey = element.FindMember("reskey");
-        if (reskey == element.MemberEnd() || !reskey->value.IsString()) continue;
-        downLoadRes(packageUrl(reskey->value.GetString()), host);
-    }
-    saveJsonData(std::move(json));
+    engine::FileUtils::getInstance()->writeFileAtomically(*text, savedListPath());
 }
 
 void MKHttpBaseAction::downLoadRes(std::string url, engine::Node* host) {
+    std::string md5;
+    for (const Withheld& w : _withheld) {
+        if (w.url == url) {
+            md5 = w.md5;
+            break;
+        }
+    }
+    startPackage(url, md5, host);
+}
+
+void MKHttpBaseAction::startPackage(const std::string& url, const std::string& md5, engine::Node* host) {
+    std::string fileName = afterLastSlash(url);
+    // One job per archive: two jobs unpacking into the same folder at once could leave torn
+    // files behind a package that counts as whole. The running one's end starts the next.
+    if (_running.count(fileName)) return;
     if (!host) {
         if (!_ownHost) {
             _ownHost = engine::Node::create();
@@ -203,51 +324,50 @@ void MKHttpBaseAction::downLoadRes(std::string url, engine::Node* host) {
         }
         host = _ownHost;
     }
+    Running job{url, md5};
+    _running[fileName] = job;
     std::string folder = packageFolder();
-    std::string fileName = afterLastSlash(url);
-    std::string archive = folder + "/" + fileName;
     // The job is the host's child, so the host is alive whenever one of these runs.
-    DataManager* job = DataManager::create(
-        url, folder,
-        [this, url](int) {
-            notify(0);
-            forgetFailedPackage(url);
-        },
-        nullptr,
-        [this, host, archive, fileName] {
-            notify(1);
-            DataManager::deleteRes(archive);
+    DataManager* download = DataManager::create(
+        url, folder, [this, fileName, job](int code) { packageEnded(fileName, job, false, code); }, nullptr,
+        [this, host, fileName, job] {
+            // Removed first: the end may start the next job for this archive under the same name.
             host->removeChildByName(fileName, true);
+            packageEnded(fileName, job, true, 0);
         });
-    job->update();
-    host->addChild(job, 1, fileName);
+    download->update();
+    host->addChild(download, 1, fileName);
 }
 
-void MKHttpBaseAction::saveJsonData(std::string json) {
-    rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
-    if (document.HasParseError()) {
-        notify(0);
-        return;
+void MKHttpBaseAction::packageEnded(const std::string& fileName, const Running& job, bool succeeded, int error) {
+    _running.erase(fileName);
+    if (!succeeded && error != DataManager::UncompressFailed) {
+        // Nothing was unpacked: the previous version's files are as they were.
+        bool restored = false;
+        for (Withheld& w : _withheld) {
+            if (w.url == job.url && w.md5 == job.md5 && w.previousMd5 && !w.previousIntact) {
+                w.previousIntact = true;
+                restored = true;
+            }
+        }
+        if (restored) writeAccepted();
     }
-    writeAtomically(savedListPath(), compact(document));
-}
-
-void MKHttpBaseAction::forgetFailedPackage(const std::string& url) {
-    std::string text;
-    if (!readWholeFile(savedListPath(), text)) return;
-    rapidjson::Document saved;
-    saved.Parse(text.c_str(), text.size());
-    if (saved.HasParseError() || !hasDataArray(saved)) return;
-    bool changed = false;
-    for (auto& element : saved["data"].GetArray()) {
-        if (!element.IsObject() || packageUrl(stringMember(element, "reskey")) != url) continue;
-        auto md5 = element.FindMember("md5");
-        if (md5 != element.MemberEnd()) md5->value.SetString("", saved.GetAllocator());
-        changed = true;
+    if (succeeded) {
+        DataManager::deleteRes(packageFolder() + "/" + fileName);
+        size_t before = _withheld.size();
+        _withheld.erase(std::remove_if(_withheld.begin(), _withheld.end(),
+                                       [&](const Withheld& w) { return w.url == job.url && w.md5 == job.md5; }),
+                        _withheld.end());
+        // Saved before anyone hears of it: a package announced as arrived is on record.
+        if (_withheld.size() != before) writeAccepted();
     }
-    if (!changed) return;
-    auto digest = saved.FindMember("basicactionMd5");
-    if (digest != saved.MemberEnd()) digest->value.SetString("", saved.GetAllocator());
-    writeAtomically(savedListPath(), compact(saved));
+    notify(succeeded ? 1 : 0);
+    // A later answer may want this archive from another URL or in another version: its job
+    // waited for this one to end.
+    for (const Withheld& w : _withheld) {
+        if (afterLastSlash(w.url) == fileName && (w.url != job.url || w.md5 != job.md5)) {
+            startPackage(w.url, w.md5, getHostNode());
+            break;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -32,10 +33,9 @@ private:
     unzFile _zip;
 };
 
-// Reads the current entry's name; false when it cannot be read or may not be joined to the
-// storage folder.
-bool readEntryName(unzFile zip, std::string& name) {
-    unz_file_info info;
+// Reads the current entry's information and name; false when they cannot be read or the name
+// may not be joined to the storage folder.
+bool readEntryName(unzFile zip, std::string& name, unz_file_info& info) {
     char buffer[PackageUnpacker::kNameBufferSize];
     if (unzGetCurrentFileInfo(zip, &info, buffer, sizeof(buffer), nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     // minizip truncates a long name silently; a truncated name would name another file.
@@ -43,6 +43,10 @@ bool readEntryName(unzFile zip, std::string& name) {
     buffer[info.size_filename] = '\0';
     name = buffer;
     return PackageUnpacker::isSafeEntryName(name);
+}
+
+void logTooLarge(const std::string& name, long long limit) {
+    engine::log("zip entry %s is larger than the limit of %lld bytes", name.c_str(), limit);
 }
 
 // Creates the folders of a file entry that no directory entry created.
@@ -59,7 +63,8 @@ bool createParentFolders(const std::string& storagePath, const std::string& name
     return true;
 }
 
-bool copyEntry(unzFile zip, const std::string& name, const std::string& fullPath, std::vector<char>& buffer) {
+bool copyEntry(unzFile zip, const std::string& name, const std::string& fullPath, std::vector<char>& buffer,
+               const PackageUnpacker::Options& options) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
         engine::log("can not open file %s", name.c_str());
         return false;
@@ -70,13 +75,26 @@ bool copyEntry(unzFile zip, const std::string& name, const std::string& fullPath
         engine::log("can not open destination file %s", fullPath.c_str());
         return false;
     }
+    // What an entry says of its own size is not trusted: the bytes are counted as they come.
+    long long total = 0;
+    auto failAndRemove = [&] {
+        out.reset();
+        std::remove(fullPath.c_str());
+        return false;
+    };
     for (;;) {
+        if (options.abort && options.abort->load()) return failAndRemove();
         int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (read < 0) {
             engine::log("can not read zip file %s, error code is %d", name.c_str(), read);
             return false;
         }
         if (read == 0) break;
+        if (total + read > options.maxEntryBytes) {
+            logTooLarge(name, options.maxEntryBytes);
+            return failAndRemove();
+        }
+        total += read;
         if (std::fwrite(buffer.data(), 1, static_cast<size_t>(read), out.get()) != static_cast<size_t>(read)) {
             engine::log("can not write destination file %s", fullPath.c_str());
             return false;
@@ -96,9 +114,11 @@ bool copyEntry(unzFile zip, const std::string& name, const std::string& fullPath
     return true;
 }
 
-bool unpackEntry(unzFile zip, const std::string& storagePath, std::vector<char>& buffer) {
+bool unpackEntry(unzFile zip, const std::string& storagePath, std::vector<char>& buffer,
+                 const PackageUnpacker::Options& options) {
     std::string name;
-    if (!readEntryName(zip, name)) {
+    unz_file_info info;
+    if (!readEntryName(zip, name, info)) {
         engine::log("can not read file info");
         return false;
     }
@@ -110,13 +130,22 @@ bool unpackEntry(unzFile zip, const std::string& storagePath, std::vector<char>&
         }
         return true;
     }
-    return createParentFolders(storagePath, name) && copyEntry(zip, name, fullPath, buffer);
+    // An entry that announces more than the limit is refused before anything of it is written.
+    if (static_cast<unsigned long long>(info.uncompressed_size) >
+        static_cast<unsigned long long>(options.maxEntryBytes)) {
+        logTooLarge(name, options.maxEntryBytes);
+        return false;
+    }
+    return createParentFolders(storagePath, name) && copyEntry(zip, name, fullPath, buffer, options);
 }
 
 }  // namespace
 
 bool PackageUnpacker::isSafeEntryName(const std::string& name) {
     if (!name.empty() && name.front() == '/') return false;
+    // Archives made on some systems separate folders with backslashes: such a name could climb
+    // out wherever it is read that way, so it is refused rather than guessed at.
+    if (name.find('\\') != std::string::npos) return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t slash = name.find('/', start);
@@ -127,7 +156,7 @@ bool PackageUnpacker::isSafeEntryName(const std::string& name) {
     return true;
 }
 
-bool PackageUnpacker::unpack(const std::string& archivePath, const std::string& storagePath) {
+bool PackageUnpacker::unpack(const std::string& archivePath, const std::string& storagePath, const Options& options) {
     UniqueZip zip(unzOpen(archivePath.c_str()));
     if (!zip) {
         engine::log("can not open downloaded zip file %s", archivePath.c_str());
@@ -141,7 +170,7 @@ bool PackageUnpacker::unpack(const std::string& archivePath, const std::string& 
     engine::log("start uncompressing");
     std::vector<char> buffer(kCopyBufferSize);
     for (uLong i = 0; i < global.number_entry; ++i) {
-        if (!unpackEntry(zip.get(), storagePath, buffer)) return false;
+        if (!unpackEntry(zip.get(), storagePath, buffer, options)) return false;
         if (i + 1 < global.number_entry && unzGoToNextFile(zip.get()) != UNZ_OK) {
             engine::log("can not read next file");
             return false;

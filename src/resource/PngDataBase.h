@@ -6,7 +6,8 @@
 
 // The records of single pictures such as the dress-type icons (table "XmlData", key "Name").
 // A picture is stored under "ui/icon/" as downloaded; its version text is compared for
-// equality only. Engine thread only.
+// equality only. A download counts only when the file begins with a PNG or JPEG signature.
+// Engine thread only.
 class PngDataBase : public ResourceTable {
 public:
     // Never null; lives for the process.

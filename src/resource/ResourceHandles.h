@@ -1,6 +1,5 @@
 #pragma once
 
-#include <curl/curl.h>
 #include <minizip/unzip.h>
 
 #include <cstdio>
@@ -13,15 +12,11 @@ namespace resource_handles {
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
-struct CurlCleaner {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 struct ZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
 };
 
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
-using UniqueCurl = std::unique_ptr<CURL, CurlCleaner>;
 using UniqueZip = std::unique_ptr<void, ZipCloser>;
 
 }  // namespace resource_handles

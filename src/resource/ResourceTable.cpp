@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/resource/DataManager.h"
@@ -22,18 +23,37 @@ const char* const kTableSchemas[] = {
     "storagePath TEXT, isLatest TEXT)",
 };
 
+// A key beginning with "0" names no record: such rows may exist but are never reported.
+bool isHiddenKey(const std::string& key) { return !key.empty() && key[0] == '0'; }
+
+// A text that names one entry inside a folder when joined to it.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 }  // namespace
 
 ResourceTable::ResourceTable(std::string table, std::string keyColumn)
     : _table(std::move(table)), _keyColumn(std::move(keyColumn)) {
-    _selectKeySql = "SELECT " + _keyColumn + " FROM " + _table + " WHERE " + _keyColumn + " = ?1";
+    _columns[kKey] = _keyColumn;
+    _columns[kMd5] = "MD5";
+    _columns[kUrl] = "resURL";
+    _columns[kPath] = "storagePath";
+    _columns[kLatest] = "isLatest";
+    const std::string where = " FROM " + _table + " WHERE " + _keyColumn + " = ?1";
+    _selectKeySql = "SELECT " + _keyColumn + where;
     _insertSql = "INSERT INTO " + _table + " (" + _keyColumn +
                  ", MD5, resURL, storagePath, isLatest) VALUES (?1, ?2, ?3, ?4, '1')";
-    _deleteSql = "DELETE FROM " + _table + " WHERE " + _keyColumn + " = ?1";
-    for (const std::string& column :
-         {_keyColumn, std::string("MD5"), std::string("resURL"), std::string("storagePath"), std::string("isLatest")}) {
-        _selectSql[column] = "SELECT " + column + " FROM " + _table + " WHERE " + _keyColumn + " = ?1";
-        _updateSql[column] = "UPDATE " + _table + " SET " + column + " = ?1 WHERE " + _keyColumn + " = ?2";
+    // A new key is inserted; a known one takes the new version and is due again only when its
+    // version changed (a NULL version counts as "").
+    _upsertSql = _insertSql + " ON CONFLICT(" + _keyColumn +
+                 ") DO UPDATE SET MD5 = excluded.MD5, isLatest = '1' WHERE ifnull(MD5, '') <> excluded.MD5";
+    _deleteSql = "DELETE" + where;
+    _selectCurrentSql = "SELECT storagePath, isLatest" + where;
+    for (int c = 0; c < kColumns; ++c) {
+        _selectSql[c] = "SELECT " + _columns[c] + where;
+        _updateSql[c] = "UPDATE " + _table + " SET " + _columns[c] + " = ?1 WHERE " + _keyColumn + " = ?2";
     }
 }
 
@@ -45,13 +65,40 @@ std::string ResourceTable::databasePath() {
     return engine::FileUtils::getInstance()->getWritablePath() + "/database/SkinDataBase.db";
 }
 
+int ResourceTable::columnIndex(const std::string& column) const {
+    for (int c = 0; c < kColumns; ++c)
+        if (column == _columns[c]) return c;
+    return -1;
+}
+
+SqliteStatement& ResourceTable::prepared(SqliteStatement*& slot, const std::string& sql) {
+    if (slot) return *slot;
+    SqliteStatement& statement = _db.cached(sql);
+    // A failed prepare is not kept: the next call tries again.
+    if (statement.valid()) slot = &statement;
+    return statement;
+}
+
+void ResourceTable::forgetStatements() {
+    _selectKeyStmt = _insertStmt = _upsertStmt = _deleteStmt = _selectCurrentStmt = nullptr;
+    for (int c = 0; c < kColumns; ++c) _selectStmt[c] = _updateStmt[c] = nullptr;
+}
+
 bool ResourceTable::createDataBase() {
     if (s_batchOwner && s_batchOwner != this) s_batchOwner->commitPendingWrites();
+    forgetStatements();
     auto* files = engine::FileUtils::getInstance();
     _writablePath = files->getWritablePath();
     std::string folder = _writablePath + "/database";
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
     bool ok = _db.open(_writablePath + "/database/SkinDataBase.db");
+    // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
+    // chosen first, so a new file's schema is written through it too, and the journal exists
+    // before the first batch of records.
+    if (ok) {
+        _db.exec("PRAGMA journal_mode=WAL");
+        _db.exec("PRAGMA synchronous=NORMAL");
+    }
     // Opening is lazy; a file that is not a database fails at its first statement.
     for (const char* schema : kTableSchemas) ok = ok && _db.exec(schema);
     if (!ok) {
@@ -59,9 +106,6 @@ bool ResourceTable::createDataBase() {
         engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
         return false;
     }
-    // The write-ahead journal keeps the file consistent when the process dies mid-commit.
-    _db.exec("PRAGMA journal_mode=WAL");
-    _db.exec("PRAGMA synchronous=NORMAL");
     return true;
 }
 
@@ -82,65 +126,62 @@ bool ResourceTable::commitPendingWrites() {
     return _db.commit();
 }
 
-bool ResourceTable::runWrite(const std::string& sql, std::initializer_list<const std::string*> values) {
+bool ResourceTable::runWrite(SqliteStatement*& slot, const std::string& sql,
+                             std::initializer_list<const std::string*> values) {
     if (!beginWrite()) return false;
-    SqliteStatement& statement = _db.cached(sql);
+    SqliteStatement& statement = prepared(slot, sql);
     int index = 0;
-    for (const std::string* value : values) {
-        if (!statement.bindText(++index, *value)) return false;
-    }
-    bool done = statement.step() == SqliteStatement::Step::Done;
+    bool done = true;
+    for (const std::string* value : values) done = done && statement.bindText(++index, *value);
+    done = done && statement.step() == SqliteStatement::Step::Done;
     statement.reset();
     return done;
 }
 
 bool ResourceTable::insertData(std::string key, std::string version, std::string url) {
+    // The key names the package's folder and the URL's last part the downloaded file: neither
+    // may lead out of the folder the resource belongs in.
+    size_t slash = url.rfind('/');
+    if (!isPlainName(key) || !isPlainName(slash == std::string::npos ? url : url.substr(slash + 1))) {
+        engine::log("resource %s refused: its key or file name leaves its folder", key.c_str());
+        return false;
+    }
     if (!ensureOpen()) return false;
-    if (!isExist(key)) {
-        std::string storagePath = storagePathFor(_writablePath, key, url);
-        return runWrite(_insertSql, {&key, &version, &url, &storagePath});
-    }
-    if (selectDateBase("MD5", key) != version) {
-        updataDataBase("MD5", version, key);
-        updataDataBase("isLatest", "1", key);
-    }
-    return true;
+    std::string storagePath = storagePathFor(_writablePath, key, url);
+    // A hidden key's row is never found, so it is inserted plainly (and refused when present).
+    if (isHiddenKey(key)) return runWrite(_insertStmt, _insertSql, {&key, &version, &url, &storagePath});
+    return runWrite(_upsertStmt, _upsertSql, {&key, &version, &url, &storagePath});
 }
 
 bool ResourceTable::updataDataBase(std::string column, std::string value, std::string key) {
-    auto sql = _updateSql.find(column);
-    if (sql == _updateSql.end()) return false;
-    return runWrite(sql->second, {&value, &key});
+    const int c = columnIndex(column);
+    if (c < 0) return false;
+    return runWrite(_updateStmt[c], _updateSql[c], {&value, &key});
 }
 
-bool ResourceTable::deleteData(std::string key) { return runWrite(_deleteSql, {&key}); }
+bool ResourceTable::deleteData(std::string key) { return runWrite(_deleteStmt, _deleteSql, {&key}); }
 
 bool ResourceTable::isExist(std::string key) {
-    if (!ensureOpen()) return false;
-    SqliteStatement& statement = _db.cached(_selectKeySql);
-    if (!statement.bindText(1, key)) return false;
-    bool exists = false;
-    while (statement.step() == SqliteStatement::Step::Row) {
-        std::string rowKey = statement.columnText(0);
-        exists = rowKey.empty() || rowKey[0] != '0';
-    }
+    if (!ensureOpen() || isHiddenKey(key)) return false;
+    SqliteStatement& statement = prepared(_selectKeyStmt, _selectKeySql);
+    const bool exists = statement.bindText(1, key) && statement.step() == SqliteStatement::Step::Row;
     statement.reset();
     return exists;
 }
 
 std::string ResourceTable::selectDateBase(std::string column, std::string key) {
-    auto sql = _selectSql.find(column);
-    if (sql == _selectSql.end() || !isExist(key)) return std::string();
-    SqliteStatement& statement = _db.cached(sql->second);
-    if (!statement.bindText(1, key)) return std::string();
+    const int c = columnIndex(column);
+    if (c < 0 || !ensureOpen() || isHiddenKey(key)) return std::string();
+    SqliteStatement& statement = prepared(_selectStmt[c], _selectSql[c]);
     std::string value;
-    if (statement.step() == SqliteStatement::Step::Row) value = statement.columnText(0);
+    if (statement.bindText(1, key) && statement.step() == SqliteStatement::Step::Row) value = statement.columnText(0);
     statement.reset();
     return value;
 }
 
 bool ResourceTable::closeDataBase() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
+    forgetStatements();
     return _db.close();
 }
 
@@ -150,13 +191,25 @@ bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)
         callback("");
         return false;
     }
-    std::string storagePath = selectDateBase("storagePath", key);
+    // One query for the path and the mark; a copy missing from disk is due whatever the mark.
+    std::string storagePath, latest;
+    if (!isHiddenKey(key)) {
+        SqliteStatement& statement = prepared(_selectCurrentStmt, _selectCurrentSql);
+        if (statement.bindText(1, key) && statement.step() == SqliteStatement::Step::Row) {
+            storagePath = statement.columnText(0);
+            latest = statement.columnText(1);
+        }
+        statement.reset();
+    }
     if (storagePath.empty()) {
         callback("");
         return true;
     }
-    if (!isPresent(storagePath)) updataDataBase("isLatest", "1", key);
-    if (selectDateBase("isLatest", key) == "0") {
+    if (!isPresent(storagePath)) {
+        updataDataBase("isLatest", "1", key);
+        latest = "1";
+    }
+    if (latest == "0") {
         callback(storagePath);
         return true;
     }

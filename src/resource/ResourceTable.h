@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/resource/SqliteDatabase.h"
+#include "src/common/SqliteDatabase.h"
 
 namespace engine {
 class Node;
@@ -83,19 +83,37 @@ private:
         std::vector<Waiter> waiters;
     };
 
+    // The five columns by index, so a lookup finds its statement without any text compare
+    // beyond the column name's.
+    enum Column { kKey, kMd5, kUrl, kPath, kLatest, kColumns };
+    int columnIndex(const std::string& column) const;
+    // The statement of `sql`, prepared on first use after the connection opened and kept in
+    // `slot` until it closes; the caller resets it after its step.
+    SqliteStatement& prepared(SqliteStatement*& slot, const std::string& sql);
+    void forgetStatements();
+
     bool ensureOpen();
     bool beginWrite();
-    bool runWrite(const std::string& sql, std::initializer_list<const std::string*> values);
+    bool runWrite(SqliteStatement*& slot, const std::string& sql, std::initializer_list<const std::string*> values);
     Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
     void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder, Waiter waiter);
     void endFetch(const std::string& key, const std::string& answer, bool succeeded);
 
     std::string _table;
     std::string _keyColumn;
-    // Statement texts, built once from the table's own names.
-    std::string _selectKeySql, _insertSql, _deleteSql;
-    // By column name: the five columns are the only names ever put into statement text.
-    std::map<std::string, std::string> _selectSql, _updateSql;
+    // Statement texts, built once from the table's own names: the five columns are the only
+    // names ever put into statement text.
+    std::string _columns[kColumns];
+    std::string _selectKeySql, _insertSql, _upsertSql, _deleteSql, _selectCurrentSql;
+    std::string _selectSql[kColumns], _updateSql[kColumns];
+    // Prepared statements of the open connection (owned by it); null until first used.
+    SqliteStatement* _selectKeyStmt = nullptr;
+    SqliteStatement* _insertStmt = nullptr;
+    SqliteStatement* _upsertStmt = nullptr;
+    SqliteStatement* _deleteStmt = nullptr;
+    SqliteStatement* _selectCurrentStmt = nullptr;
+    SqliteStatement* _selectStmt[kColumns] = {};
+    SqliteStatement* _updateStmt[kColumns] = {};
     // The writable path when the connection opened: where the file and the resources live.
     std::string _writablePath;
     std::map<std::string, Fetch> _fetches;

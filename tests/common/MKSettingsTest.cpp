@@ -110,3 +110,15 @@ TEST(MKSettingsTest, RedactsCredentials) {
     MKSettings empty;
     EXPECT_EQ(empty.redact("?openid=&cert=&uid=2"), "?openid=***&cert=***&uid=2");
 }
+
+TEST(MKSettingsTest, DescribeShowsEveryValueButTheCredentials) {
+    MKSettings s = sample();
+    s.apiBaseUrl = "http://127.0.0.1:9";
+    std::string line = s.describe();
+    EXPECT_NE(line.find("api-url=http://127.0.0.1:9 "), std::string::npos) << line;
+    EXPECT_NE(line.find("openid=*** cert=*** driverid=***"), std::string::npos) << line;
+    EXPECT_NE(line.find("uid=9032394"), std::string::npos) << line;
+    for (const std::string& secret : {s.openid, s.cert, s.driverid}) EXPECT_EQ(line.find(secret), std::string::npos);
+    MKSettings empty;
+    EXPECT_NE(empty.describe().find("openid=(unset) cert=(unset) driverid=(unset)"), std::string::npos);
+}

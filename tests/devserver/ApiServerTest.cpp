@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/net/MD5.h"
@@ -176,6 +178,55 @@ TEST_F(ApiServerTest, CatalogueReplies) {
     std::string walk = dir->path() + "content/comm/base/walk.zip";
     EXPECT_EQ(actions->json["data"][1]["md5"].GetString(), MD5::fileMd5(walk.c_str()));
     EXPECT_STREQ(actions->json["data"][1]["reskey"].GetString(), "/base/walk.zip");
+}
+
+TEST_F(ApiServerTest, RepliesCarryEveryMemberOfTheirShape) {
+    auto has = [](const rapidjson::Value& object, std::initializer_list<const char*> strings,
+                  std::initializer_list<const char*> numbers) {
+        for (const char* name : strings) EXPECT_TRUE(object.HasMember(name) && object[name].IsString()) << name;
+        for (const char* name : numbers) EXPECT_TRUE(object.HasMember(name) && object[name].IsNumber()) << name;
+    };
+    auto types = api("/mkShow/getTypelist.html", "&uid=9032394");
+    for (const auto& t : types->json["list"].GetArray())
+        has(t, {"fdesc", "fname", "icon", "iconPath", "lightIcon"}, {"fid", "findex"});
+    const auto& seventh = types->json["list"][6];
+    EXPECT_EQ(seventh["findex"].GetInt(), 4);
+    EXPECT_STREQ(seventh["fdesc"].GetString(), "about type 7");
+    EXPECT_STREQ(seventh["iconPath"].GetString(), "/icon/type/");
+
+    auto list = api("/mkShow/getlist.html", "");
+    for (const auto& d : list->json["result"].GetArray()) {
+        has(d, {"pname", "iconUrl", "resUrl", "md5", "pdesc", "saleIcon"},
+            {"pid", "diamond", "coin", "lolipop", "discount", "charm", "fid", "forever", "saleType", "vtime"});
+        EXPECT_TRUE(d["packages"].IsArray());
+    }
+    auto sale = api("/mkShow/getShowInfo.html", "&uid=9032394&pid=502");
+    EXPECT_STREQ(sale->json["showInfo"]["saleIcon"].GetString(), "/icon/sale/502.png");
+    EXPECT_EQ(sale->json["showInfo"]["saleType"].GetInt(), 2);
+    EXPECT_DOUBLE_EQ(sale->json["showInfo"]["discount"].GetDouble(), 0.8);
+    EXPECT_STREQ(sale->json["showInfo"]["pdesc"].GetString(), "about dress 502");
+
+    const auto& me = user();
+    has(me, {}, {"uid", "maxfatigue", "diamond", "gold", "lollipop", "sex", "charm", "showCharm"});
+    EXPECT_EQ(me["maxfatigue"].GetInt(), 120);
+    EXPECT_EQ(me["charm"].GetInt(), 15);
+    EXPECT_EQ(me["showCharm"].GetInt(), 4);
+    auto other = api("/sync/userinfo.html", "&userid=42&uid=42");
+    EXPECT_EQ(other->json["user"]["maxfatigue"].GetInt(), 100) << "the default";
+
+    // The base-action list's own digest, as the content gives it.
+    testsupport::TempDir own;
+    DevContentFixture content = DevContentFixture::standard(own.path() + "content/");
+    content.setBasicactionMd5("0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(content.write());
+    DevServer digestServer(own.path() + "content/", own.path() + "state/");
+    ASSERT_TRUE(digestServer.running()) << digestServer.error();
+    std::string body;
+    ASSERT_EQ(digestServer.get("/setting/basicaction.html" + commonQuery(), &body), 200);
+    rapidjson::Document actions;
+    actions.Parse(IDSSingleton<MKBase64>::GetInstance()->decode(body).c_str());
+    ASSERT_TRUE(actions.IsObject() && actions.HasMember("basicactionMd5"));
+    EXPECT_STREQ(actions["basicactionMd5"].GetString(), "0123456789abcdef0123456789abcdef");
 }
 
 TEST_F(ApiServerTest, UserReplies) {
@@ -357,11 +408,19 @@ TEST_F(ApiServerTest, InjectedFaults) {
         {"corrupt", fault([](DevServerFault& f) { f.corrupt = true; }), full.size(), false},
         {"slow", fault([](DevServerFault& f) { f.slowBytesPerSecond = 70; }), full.size(), true},
         {"delay", fault([](DevServerFault& f) { f.delayMs = 50; }), full.size(), true},
+        {"empty body", fault([](DevServerFault& f) { f.replaceBody = true; }), 0, false},
+        {"other body", fault([](DevServerFault& f) {
+             f.replaceBody = true;
+             f.body = "<html>&amp; 50% off</html>";
+         }),
+         std::string("<html>&amp; 50% off</html>").size(), false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(server->setFault(c.fault));
+        body = "unset";
         server->get("/comm/res/301.zip", &body);
         EXPECT_EQ(body.size(), c.length) << c.name;
+        if (c.fault.replaceBody) EXPECT_EQ(body, c.fault.body) << c.name;
         EXPECT_EQ(body == full, c.same) << c.name;
         if (!c.same && body.size() == full.size()) {
             EXPECT_NE(MD5(body).toString(), MD5(full).toString()) << c.name;
@@ -406,4 +465,31 @@ TEST(ApiServerStateTest, StateSurvivesARestartAndContentErrorsStopTheStart) {
     DevServer failing(broken.path());
     EXPECT_FALSE(failing.running());
     EXPECT_NE(failing.error().find("did not start"), std::string::npos);
+}
+
+// Many clients at once: every reply is coded on the server's own pool threads, so under the thread
+// sanitizer a shared codec or store would show as a race (and end the server).
+TEST_F(ApiServerTest, ManyParallelRequestsAllAnswerWhole) {
+    const char* paths[] = {"/mkShow/getTypelist.html", "/sync/userinfo.html", "/mkShow/getUserShows.html"};
+    constexpr int kThreads = 16, kRequests = 24;
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            MKBase64 codec;
+            for (int i = 0; i < kRequests; ++i) {
+                std::string body;
+                const std::string target =
+                    std::string(paths[(t + i) % 3]) + commonQuery() + "&userid=9032394&uid=9032394&page=1";
+                if (server->get(target, &body) != 200) continue;
+                rapidjson::Document json;
+                json.Parse(codec.decode(body).c_str());
+                if (!json.HasParseError() && json.IsObject() && json.HasMember("code") && json["code"] == 0) ++good;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(good.load(), kThreads * kRequests);
+    // The server is still whole afterwards.
+    EXPECT_EQ(api("/mkShow/getTypelist.html", "&uid=9032394")->code(), 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -8,6 +9,29 @@
 
 namespace {
 MKBase64* codec() { return IDSSingleton<MKBase64>::GetInstance(); }
+
+// The decode rules spelled out one character at a time.
+std::string slowDecode(const std::string& text) {
+    const size_t n = text.size();
+    if (n < 4) return "";
+    auto value = [](char c) -> uint32_t {
+        const char* at = c ? std::strchr(MKBase64::ALPHABET, c) : nullptr;
+        return at ? uint32_t(at - MKBase64::ALPHABET) : 0;
+    };
+    std::string out;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        const uint32_t v =
+            value(text[i]) << 18 | value(text[i + 1]) << 12 | value(text[i + 2]) << 6 | value(text[i + 3]);
+        out += char(v >> 16);
+        out += char(v >> 8);
+        out += char(v);
+    }
+    if (text[n - 2] == MKBase64::PAD)
+        out.resize(out.size() - 2);
+    else if (text[n - 1] == MKBase64::PAD)
+        out.resize(out.size() - 1);
+    return out.substr(0, out.find('\0'));
+}
 }  // namespace
 
 TEST(MKBase64Test, AlphabetIsSixtyFourDistinctPrintablesWithoutThePad) {
@@ -61,6 +85,23 @@ TEST(MKBase64Test, RoundTripsRandomTextsWithoutZeroBytes) {
         ASSERT_EQ(encoded.size(), (text.size() + 2) / 3 * 4);
         ASSERT_EQ(encoded.find_first_of("\r\n"), std::string::npos);
         ASSERT_EQ(codec()->decode(encoded), text) << "round " << round << " length " << text.size();
+    }
+}
+
+// Long texts (past the decoder's internal blocks) with stray characters, pads and zero
+// groups anywhere decode exactly as the rules say.
+TEST(MKBase64Test, DecodesLongTextsWithStrayCharactersByTheRules) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> anyByte(0, 255), letter(0, 63), length(0, 40000), stray(0, 2000);
+    for (int round = 0; round < 60; ++round) {
+        std::string text(static_cast<size_t>(length(random)), 'A');
+        for (char& c : text) c = MKBase64::ALPHABET[letter(random)];
+        // Rounds 0-19 stay clean, then more and more characters outside the alphabet.
+        const int strays = round < 20 ? 0 : (round - 19) * (stray(random) % 8 + 1);
+        for (int i = 0; i < strays && !text.empty(); ++i)
+            text[size_t(stray(random) * 20 % int(text.size()))] = static_cast<char>(anyByte(random));
+        if (round % 5 == 4 && text.size() > 24000) text.replace(24000, 4, "AAAA");  // a zero byte late on
+        ASSERT_EQ(codec()->decode(text), slowDecode(text)) << "round " << round << " length " << text.size();
     }
 }
 

@@ -12,13 +12,13 @@
 #include "src/net/MKBase64.h"
 #include "src/net/MKHttpClient.h"
 #include "src/net/MKHttpProtocl.h"
-#include "tests/support/LogLines.h"
 #include "tests/net/NetServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::DevServerFault;
 using testsupport::kDevAccount;
-using testsupport::runUntil;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
     std::optional<std::string> roundTrip(Send send) {
         std::optional<std::string> body;
         send([&body](std::string& reply) { body = reply; });
-        runUntil([&] { return body.has_value(); }, 10.0);
+        waitUntil([&] { return body.has_value(); }, 10.0);
         return body;
     }
 
@@ -91,7 +91,7 @@ TEST_F(MKHttpClientTest, EveryCatalogueRequestGetsItsDecodedReplyOnTheEngineThre
             onEngineThread = std::this_thread::get_id() == engineThread;
             body = reply;
         });
-        ASSERT_TRUE(runUntil([&] { return body.has_value(); }, 10.0)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return body.has_value(); }, 10.0)) << c.name;
         EXPECT_TRUE(onEngineThread) << c.name;
         EXPECT_TRUE(parsesWith(*body, c.member)) << c.name << ": " << *body;
     }
@@ -106,7 +106,7 @@ TEST_F(MKHttpClientTest, QueuedRequestsAnswerInOrder) {
     for (int i = 0; i < 5; ++i) {
         protocol()->requestUserShows([&order, i](std::string&) { order.push_back(i); }, kDevAccount.uid);
     }
-    ASSERT_TRUE(runUntil([&] { return order.size() == 5; }, 10.0));
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 5; }, 10.0));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -135,9 +135,55 @@ TEST_F(MKHttpClientTest, AFailedRequestNeverCallsBackAndALaterOneWorks) {
     // No server at all: status 0, still no callback.
     int refusedCalls = 0;
     client()->getRequest([&](std::string&) { ++refusedCalls; }, "http://127.0.0.1:1/mkShow/getlist.html", false, true);
-    ASSERT_TRUE(runUntil([&] { return log.contains("error MKHttpClient::getRequestCode 0"); }, 10.0));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("error MKHttpClient::getRequestCode 0"); }, 10.0));
     EXPECT_EQ(refusedCalls, 0);
     expectNoCredentials(log);
+}
+
+TEST_F(MKHttpClientTest, FailureHandlerHearsEachFailedRequestOnceOnTheEngineThread) {
+    const std::string list = protocol()->getBaseUrl() + protocol()->getPath("Typelist") + protocol()->getCommonQuery() +
+                             "&uid=" + std::to_string(kDevAccount.uid);
+    struct Case {
+        const char* name;
+        int status;  // injected; 0 none
+        std::string url;
+        int code;  // what the handler hears; -1 no failure
+    } cases[] = {
+        {"server error", 500, list, 500},
+        {"not found", 404, list, 404},
+        {"refused connection", 0, "http://127.0.0.1:1/mkShow/getlist.html", 0},
+        {"success", 0, list, -1},
+    };
+    const std::thread::id engineThread = std::this_thread::get_id();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(netServer().clearFaults());
+        if (c.status) {
+            DevServerFault fault;
+            fault.prefix = "/mkShow/getTypelist.html";
+            fault.status = c.status;
+            ASSERT_TRUE(netServer().setFault(fault));
+        }
+        int callbacks = 0;
+        std::vector<int> failures;
+        bool onEngineThread = true;
+        client()->getRequest([&](std::string&) { ++callbacks; }, c.url, false, true,
+                             [&](int code) {
+                                 onEngineThread = onEngineThread && std::this_thread::get_id() == engineThread;
+                                 failures.push_back(code);
+                             });
+        ASSERT_TRUE(waitUntil([&] { return callbacks + failures.size() > 0; }, 10.0));
+        // A second answer would arrive within these frames.
+        testsupport::stepFrames(3);
+        if (c.code < 0) {
+            EXPECT_EQ(callbacks, 1);
+            EXPECT_TRUE(failures.empty());
+        } else {
+            EXPECT_EQ(callbacks, 0);
+            EXPECT_EQ(failures, std::vector<int>{c.code});
+        }
+        EXPECT_TRUE(onEngineThread);
+    }
 }
 
 TEST_F(MKHttpClientTest, RawBodiesAndTheServerMessageLog) {
@@ -157,7 +203,7 @@ TEST_F(MKHttpClientTest, RawBodiesAndTheServerMessageLog) {
         ASSERT_EQ(netServer().get(c.path, &expected), 200);
         std::optional<std::string> body;
         client()->getRequest([&](std::string& reply) { body = reply; }, netServer().baseUrl() + c.path, false, false);
-        ASSERT_TRUE(runUntil([&] { return body.has_value(); }, 10.0)) << c.path;
+        ASSERT_TRUE(waitUntil([&] { return body.has_value(); }, 10.0)) << c.path;
         EXPECT_EQ(*body, expected) << c.path;
         EXPECT_EQ(log.count("http response msg"), c.logged ? 1u : 0u) << c.path;
         if (c.logged) {
@@ -175,7 +221,7 @@ TEST_F(MKHttpClientTest, DecodeFlagAndImmediateRequests) {
         std::optional<std::string> raw, decoded;
         client()->getRequest([&](std::string& b) { raw = b; }, url, immediate, false);
         client()->getRequest([&](std::string& b) { decoded = b; }, url, immediate, true);
-        ASSERT_TRUE(runUntil([&] { return raw && decoded; }, 10.0)) << immediate;
+        ASSERT_TRUE(waitUntil([&] { return raw && decoded; }, 10.0)) << immediate;
         EXPECT_EQ(*raw, wire);
         EXPECT_EQ(*decoded, IDSSingleton<MKBase64>::GetInstance()->decode(wire));
         EXPECT_TRUE(parsesWith(*decoded, "result"));

@@ -91,7 +91,7 @@ TEST(MKHttpProtoclTest, RequestTargetsOnTheWire) {
     ASSERT_TRUE(netServer().reset());
     int answered = 0;
     for (const Case& c : cases) c.send([&answered](std::string&) { ++answered; });
-    ASSERT_TRUE(testsupport::runUntil([&] { return answered == static_cast<int>(std::size(cases)); }, 10.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answered == static_cast<int>(std::size(cases)); }, 10.0));
 
     auto requests = netServer().requests();
     ASSERT_EQ(requests.size(), std::size(cases));

@@ -74,7 +74,7 @@ protected:
                         ZipBuilder().directory(key + "/").file(key + "/skin.xml", "<skin id=\"" + key + "\"/>"));
     }
     bool waitFor(const std::shared_ptr<Answer>& answer) {
-        return testsupport::runUntil([&] { return answer->calls > 0; });
+        return testsupport::waitUntil([&] { return answer->calls > 0; });
     }
 
     engine::Node* host = nullptr;
@@ -181,7 +181,7 @@ TEST_F(DataBaseTest, DigestMismatchAnswersEmptyKeepsTheFilesAndStaysDue) {
 }
 
 TEST_F(DataBaseTest, PicturesAreStoredAsDownloadedAndFailuresAnswerEmpty) {
-    std::string picture = noise(4000, 9);
+    std::string picture = pngPicture(40, 30, 9);
     serve("/icon/t1.png", picture);
     serve("/icon/t2.png", "never served");
     startServer();
@@ -256,7 +256,7 @@ TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
     db->downLoadRes("44", into(second), other);
     db->downLoadRes("44", into(third), nullptr);
     EXPECT_EQ(DataManager::activeWorkers(), 1);
-    ASSERT_TRUE(testsupport::runUntil([&] { return third->calls > 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return third->calls > 0; }));
     testsupport::stepFrames(1);
 
     for (const auto& answer : {first, second, third}) {
@@ -400,7 +400,7 @@ TEST_F(DataBaseTest, AnnouncementsOfOneFrameAreCommittedTogether) {
 
 TEST_F(DataBaseTest, CurrentMarkIsCommittedBeforeTheAnswer) {
     std::string md5 = servePackage("77");
-    serve("/icon/t7.png", "picture");
+    serve("/icon/t7.png", pngPicture(4, 4, 7));
     startServer();
     std::string file = writable() + "/database/SkinDataBase.db";
     ASSERT_TRUE(db->insertData("77", md5, url("/res/77.zip")));

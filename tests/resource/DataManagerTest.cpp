@@ -36,7 +36,7 @@ protected:
     }
 
     bool waitForFinal(const std::shared_ptr<JobOutcome>& outcome, double seconds = 10.0) {
-        return testsupport::runUntil([&] { return outcome->finals() > 0; }, seconds);
+        return testsupport::waitUntil([&] { return outcome->finals() > 0; }, seconds);
     }
 
     void SetUp() override {
@@ -205,7 +205,7 @@ TEST_F(DataManagerTest, SecondUpdateWhileRunningChangesNothingAndAFinishedJobCan
     // Idle again: a new start downloads the same URL over the same file.
     EXPECT_FALSE(job->isDownloading());
     job->update();
-    ASSERT_TRUE(testsupport::runUntil([&] { return outcome->successes == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome->successes == 2; }));
     EXPECT_EQ(requestsFor("/res/slow.png"), 2u);
     EXPECT_EQ(readFile(storage + "slow.png"), "slow picture");
 }
@@ -311,9 +311,13 @@ TEST_F(DataManagerTest, DirectoryAndFileHelpers) {
     };
     ASSERT_TRUE(writeFile(writable() + "plain.txt", "x"));
     for (const Case& c : cases) EXPECT_EQ(DataManager::createDirectory(c.path.c_str()), c.created) << c.path;
+    // Like the application's other folders: never writable by others, whatever the mask.
     struct stat st;
     ASSERT_EQ(stat((writable() + "fresh").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~mask);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
 
     DataManager::deleteRes(writable() + "plain.txt");
     EXPECT_FALSE(pathExists(writable() + "plain.txt"));
@@ -343,7 +347,7 @@ TEST_F(DataManagerTest, HandSetDelegateGetsTheReports) {
     job->release();
 
     job->update();
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate.successes == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.successes == 1; }));
     ASSERT_TRUE(waitForWorkers());
     host->removeAllChildren();
 }

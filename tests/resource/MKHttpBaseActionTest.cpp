@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
@@ -76,14 +78,14 @@ protected:
     std::string exportFolder() const { return writable() + "/AnimatonData/exportjson/"; }
     std::string saved() const { return readFile(MKHttpBaseAction::savedListPath()); }
     bool waitForNotes(size_t count) {
-        return testsupport::runUntil([&] { return notes.size() >= count; });
+        return testsupport::waitUntil([&] { return notes.size() >= count; });
     }
     // Queued API requests are answered in order: once this one is back, so is every earlier one.
     void waitForQueuedReplies() {
         bool back = false;
         IDSSingleton<MKHttpClient>::GetInstance()->getRequest([&back](std::string&) { back = true; },
                                                               bootstrap->requestUrl(), false, true);
-        ASSERT_TRUE(testsupport::runUntil([&] { return back; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return back; }));
     }
     size_t packageRequests() {
         size_t count = 0;
@@ -195,7 +197,18 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
     } cases[] = {
         {"answer not JSON, first run", "", "{\"data\":[", "jsonToData has error : Invalid value."},
         {"answer not JSON", listJson("D1", {}), "not json", "jsonToData has error : Invalid value."},
-        {"saved list not JSON", "{broken", good, "jsonToData has error : Missing a name for object member."},
+        {"answer nested 300000 deep", listJson("D1", {}), std::string(300000, '['),
+         "jsonToData has error : nesting deeper than 512 levels"},
+        {"answer empty", listJson("D1", {}), "", "jsonToData has error : The document is empty."},
+        // Numbers that overflow to infinity are refused by the reader itself now, so the list
+        // never reaches the writer that could not write them back.
+        {"answer with an infinite number, first run", "",
+         "{\"basicactionMd5\":\"D9\",\"data\":[{\"bacid\":9e308,\"md5\":\"m\",\"reskey\":\"/base/x.zip\"}]}",
+         "jsonToData has error : Number too big to be stored in double."},
+        {"answer with an infinite number", listJson("D1", {}),
+         "{\"basicactionMd5\":\"D9\",\"data\":[{\"bacid\":1,\"md5\":\"m\",\"reskey\":\"/base/"
+         "x.zip\",\"size\":-9e308}]}",
+         "jsonToData has error : Number too big to be stored in double."},
         {"data not an array, first run", "", "{\"basicactionMd5\":\"D9\",\"data\":{}}", nullptr},
         {"data not an array", listJson("D1", {}), "{\"basicactionMd5\":\"D9\",\"data\":7}", nullptr},
         {"no data", listJson("D1", {}), "{\"basicactionMd5\":\"D9\"}", nullptr},
@@ -296,6 +309,210 @@ TEST_F(MKHttpBaseActionTest, ListThatCannotBeWrittenIsSkipped) {
     EXPECT_TRUE(notes.empty());
     bootstrap->saveJsonData("{nope");
     EXPECT_EQ(notes, std::vector<int>{0});
+}
+
+}  // namespace
+
+namespace {
+
+// What the saved list says of each package: "md5" by "bacid" ("-" when it has none), and its
+// digest (nullopt when absent).
+struct SavedState {
+    std::map<int, std::string> md5;
+    std::optional<std::string> digest;
+};
+SavedState savedState(const std::string& text) {
+    SavedState state;
+    rapidjson::Document d;
+    d.Parse(text.c_str());
+    if (d.HasParseError() || !d.IsObject()) return state;
+    if (d.HasMember("basicactionMd5") && d["basicactionMd5"].IsString()) state.digest = d["basicactionMd5"].GetString();
+    for (const auto& e : d["data"].GetArray())
+        state.md5[e["bacid"].GetInt()] = e.HasMember("md5") ? e["md5"].GetString() : "-";
+    return state;
+}
+
+TEST_F(MKHttpBaseActionTest, UnusableSavedListIsLoggedAndTakenAsAbsent) {
+    servePackage("s");
+    startServer();
+    const std::string answer = listJson("D5", {{1, "m1", "/base/s.zip"}});
+    struct Case {
+        const char* name;
+        std::string savedList;
+        const char* line;
+    } cases[] = {
+        {"not JSON", "{broken", "jsonToData has error : Missing a name for object member."},
+        {"nested 300000 deep", std::string(300000, '['), "jsonToData has error : nesting deeper than 512 levels"},
+        {"cut short at an infinite number",
+         "{\"code\":0,\"basicactionMd5\":\"D5\",\"data\":[{\"bacid\":", "jsonToData has error : Invalid value."},
+        {"data not an array", "{\"basicactionMd5\":\"D5\",\"data\":3}",
+         "saved base action list has no data array; every package is fetched"},
+        {"not an object", "[]", "saved base action list has no data array; every package is fetched"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.clear();
+        log.clear();
+        server->clearRequests();
+        ASSERT_TRUE(writeFile(MKHttpBaseAction::savedListPath(), c.savedList));
+
+        bootstrap->checkJsonData(answer, host);
+        ASSERT_TRUE(waitForNotes(1));
+        ASSERT_TRUE(waitForWorkers());
+        testsupport::stepFrames(2);
+
+        EXPECT_EQ(countShown(log, c.line), 1u);
+        EXPECT_EQ(notes, std::vector<int>{1});
+        EXPECT_EQ(requestsFor("/base/s.zip"), 1u);
+        EXPECT_EQ(saved(), compactJson(answer));
+        // And the next start is a normal one again.
+        notes.clear();
+        bootstrap->checkJsonData(answer, host);
+        EXPECT_TRUE(notes.empty());
+        EXPECT_EQ(DataManager::activeWorkers(), 0);
+    }
+}
+
+TEST_F(MKHttpBaseActionTest, SavedListClaimsOnlyPackagesThatAreWholeOnDisk) {
+    for (const char* name : {"a", "b", "c", "d"}) servePackage(name);
+    startServer();
+    auto p = [](const char* name) { return std::string("/base/") + name + ".zip"; };
+    auto failing = [this](const char* path) {
+        testsupport::DevServerFault fault;
+        fault.prefix = path;
+        fault.status = 500;
+        ASSERT_TRUE(server->setFault(fault));
+    };
+    failing("/comm/base/b.zip");
+
+    // First run: "b" fails, so it has no "md5" and the list no digest.
+    const std::string first = listJson("D1", {{1, "m1", p("a")}, {2, "m2", p("b")}, {4, "m4", p("d")}});
+    bootstrap->checkJsonData(first, host);
+    // While the downloads run, nothing is claimed.
+    SavedState during = savedState(saved());
+    EXPECT_EQ(during.md5, (std::map<int, std::string>{{1, "-"}, {2, "-"}, {4, "-"}}));
+    EXPECT_FALSE(during.digest);
+    ASSERT_TRUE(waitForNotes(3));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    SavedState after = savedState(saved());
+    EXPECT_EQ(after.md5, (std::map<int, std::string>{{1, "m1"}, {2, "-"}, {4, "m4"}}));
+    EXPECT_FALSE(after.digest);
+
+    // The same list again is not taken as unchanged. Changed "a" arrives; changed "d" fails in
+    // its transfer, so its previous version (untouched) keeps its "md5" once the job ended.
+    failing("/comm/base/d.zip");
+    notes.clear();
+    server->clearRequests();
+    const std::string second =
+        listJson("D2", {{1, "m1x", p("a")}, {2, "m2", p("b")}, {3, "m3", p("c")}, {4, "m4x", p("d")}});
+    bootstrap->checkJsonData(second, host);
+    EXPECT_EQ(savedState(saved()).md5, (std::map<int, std::string>{{1, "-"}, {2, "-"}, {3, "-"}, {4, "-"}}));
+    ASSERT_TRUE(waitForNotes(4));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<int>{0, 0, 1, 1}));
+    after = savedState(saved());
+    EXPECT_EQ(after.md5, (std::map<int, std::string>{{1, "m1x"}, {2, "-"}, {3, "m3"}, {4, "m4"}}));
+    EXPECT_FALSE(after.digest);
+
+    // Once the server works, the next start completes the list, digest and all.
+    ASSERT_TRUE(server->clearFaults());
+    notes.clear();
+    server->clearRequests();
+    bootstrap->checkJsonData(second, host);
+    ASSERT_TRUE(waitForNotes(2));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    EXPECT_EQ(notes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(requestsFor("/base/b.zip"), 1u);
+    EXPECT_EQ(requestsFor("/base/d.zip"), 1u);
+    EXPECT_EQ(packageRequests(), 2u);
+    EXPECT_EQ(saved(), compactJson(second));
+    EXPECT_TRUE(pathExists(exportFolder() + "b/b.ExportJson"));
+}
+
+TEST_F(MKHttpBaseActionTest, FailedListRequestNotifiesZero) {
+    startServer();
+    testsupport::DevServerFault fault;
+    fault.prefix = "/setting/basicaction.html";
+    fault.status = 500;
+    fault.times = 1;
+    ASSERT_TRUE(server->setFault(fault));
+
+    bootstrap->HttpForBaseAction();
+    ASSERT_TRUE(waitForNotes(1));
+    EXPECT_EQ(notes, std::vector<int>{0});
+    EXPECT_FALSE(pathExists(MKHttpBaseAction::savedListPath()));
+
+    // No server at all.
+    notes.clear();
+    MKSettings::current().apiBaseUrl = "http://127.0.0.1:1";
+    bootstrap->HttpForNoResource();
+    ASSERT_TRUE(waitForNotes(1));
+    EXPECT_EQ(notes, std::vector<int>{0});
+    EXPECT_FALSE(pathExists(MKHttpBaseAction::savedListPath()));
+}
+
+TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
+    servePackage("k");
+    startServer();
+    bootstrap->saveJsonData(listJson("D1", {{1, "m1", "/base/k.zip"}}));
+    // Not integers of int's range: the elements are skipped by the comparison, once logged.
+    const std::string answer =
+        "{\"basicactionMd5\":\"D2\",\"data\":[{\"bacid\":1,\"md5\":\"m1\",\"reskey\":\"/base/k.zip\"},"
+        "{\"bacid\":3000000000,\"md5\":\"x\",\"reskey\":\"/base/k.zip\"},{\"bacid\":1.5,\"md5\":\"x\",\"reskey\":"
+        "\"/base/k.zip\"},{\"bacid\":-1e300,\"md5\":\"x\",\"reskey\":\"/base/k.zip\"}]}";
+    bootstrap->checkJsonData(answer, host);
+    testsupport::stepFrames(2);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(countShown(log, "base action list: 3 bacid values out of range, taken as absent"), 1u);
+    EXPECT_EQ(saved(), compactJson(answer));
+
+    MKHttpBaseAction::List list;
+    ASSERT_FALSE(MKHttpBaseAction::parseList(answer, list, 1 << 20));
+    ASSERT_EQ(list.packages.size(), 4u);
+    EXPECT_EQ(list.packages[0].bacid, std::optional<int>(1));
+    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(list.packages[i].bacid) << i;
+    EXPECT_EQ(list.refusedIds, 3u);
+    // Over the size cap: refused before parsing.
+    EXPECT_EQ(MKHttpBaseAction::parseList(answer, list, 10).kind, engine::JsonReader::Error::Kind::TooLarge);
+}
+
+TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
+    servePackage("o");
+    startServer();
+    testsupport::DevServerFault fault;
+    fault.prefix = "/comm/base/o.zip";
+    fault.delayMs = 300;
+    ASSERT_TRUE(server->setFault(fault));
+    const std::string answer = listJson("D1", {{1, "m1", "/base/o.zip"}});
+    // A second answer arrives while the first one's download runs.
+    bootstrap->checkJsonData(answer, host);
+    bootstrap->checkJsonData(answer, host);
+    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    ASSERT_TRUE(waitForNotes(1));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    EXPECT_EQ(notes, std::vector<int>{1});
+    EXPECT_EQ(requestsFor("/base/o.zip"), 1u);
+    EXPECT_EQ(saved(), compactJson(answer));
+
+    // A newer version of the archive waits for the running job, then is fetched.
+    notes.clear();
+    server->clearRequests();
+    const std::string newer = listJson("D2", {{1, "m2", "/base/o.zip"}});
+    bootstrap->checkJsonData(listJson("D3", {{1, "m9", "/base/o.zip"}}), host);
+    bootstrap->checkJsonData(newer, host);
+    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    ASSERT_TRUE(waitForNotes(2));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    EXPECT_EQ(notes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(requestsFor("/base/o.zip"), 2u);
+    EXPECT_EQ(saved(), compactJson(newer));
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <regex>
 #include <set>
 
-#include "tests/support/ZipBuilder.h"
 #include "src/resource/PackageUnpacker.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace {
 
@@ -108,8 +108,9 @@ TEST_F(PackageUnpackerTest, EntrySafetyRuleTable) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"pkg/skin.xml", true}, {"pkg/", true}, {"a..b", true}, {"..a/b", true}, {"../x", false}, {"x/../y", false},
-        {"x/..", false},        {"/x", false},  {"x//y", true}, {"x/./y", true}, {"..", false},   {"x/../", false},
+        {"pkg/skin.xml", true}, {"pkg/", true},   {"a..b", true},  {"..a/b", true},  {"../x", false},
+        {"x/../y", false},      {"x/..", false},  {"/x", false},   {"x//y", true},   {"x/./y", true},
+        {"..", false},          {"x/../", false}, {"a\\b", false}, {"..\\x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PackageUnpacker::isSafeEntryName(c.name), c.safe) << c.name;
 }

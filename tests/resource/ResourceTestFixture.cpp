@@ -1,6 +1,7 @@
 #include "ResourceTestFixture.h"
 
 #include "engine/base/FileUtils.h"
+#include "engine/render/Image.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MD5.h"
 #include "src/resource/DataManager.h"
@@ -45,5 +46,17 @@ size_t ResourceTestFixture::requestsFor(const std::string& path) {
 }
 
 bool ResourceTestFixture::waitForWorkers(double seconds) {
-    return testsupport::runUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+}
+
+std::string ResourceTestFixture::pngPicture(int width, int height, unsigned seed) {
+    engine::Image image(width, height);
+    std::string bytes = noise(static_cast<size_t>(width * height), seed);
+    for (int i = 0; i < width * height; ++i)
+        image.data()[i] = 0xff000000u | (static_cast<unsigned char>(bytes[static_cast<size_t>(i)]) * 0x010101u);
+    std::string path = contentDir.path() + "picture.png";
+    EXPECT_TRUE(image.savePNG(path));
+    std::string png = readFile(path);
+    std::remove(path.c_str());
+    return png;
 }

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ZipBuilder.h"
-#include "tests/support/LogLines.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace engine {
 class Node;
@@ -44,6 +44,8 @@ protected:
     // Waits until every download worker of the process has ended.
     bool waitForWorkers(double seconds = 15.0);
     std::string writable() const { return dir.path(); }
+    // The bytes of a real PNG picture of that size, written by the engine and read back.
+    std::string pngPicture(int width, int height, unsigned seed);
 
     testsupport::TempDir dir;
     testsupport::TempDir contentDir;

@@ -68,9 +68,9 @@ TEST_F(UrlDownManagerTest, TwoMissingFilesCallBackOnceAfterTheSecond) {
 
     queue->down();
     EXPECT_EQ(calls, 0);
-    ASSERT_TRUE(testsupport::runUntil([&] { return queue->getFinishedCount() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queue->getFinishedCount() == 1; }));
     EXPECT_EQ(calls, 0);
-    ASSERT_TRUE(testsupport::runUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
 
@@ -91,7 +91,7 @@ TEST_F(UrlDownManagerTest, SameUrlTwiceIsOneItemWithTwoJobsAndCallsBackTwice) {
     EXPECT_EQ(queue->getJobs().size(), 2u);
 
     queue->down();
-    ASSERT_TRUE(testsupport::runUntil([&] { return calls == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls == 2; }));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
     EXPECT_EQ(calls, 2);
@@ -126,7 +126,7 @@ TEST_F(UrlDownManagerTest, CallbackMayRemoveTheQueueAndAReleasedIconHearsNothing
     });
     icon->addChild(queue);
     queue->down();
-    ASSERT_TRUE(testsupport::runUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls == 1; }));
     EXPECT_EQ(icon->getChildrenCount(), 0u);
 
     // A page replaced while its icons are still fetching.

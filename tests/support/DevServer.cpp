@@ -53,7 +53,8 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     DevContentFixture f(folder);
     for (int fid = 1; fid <= 10; ++fid) {
         std::string n = std::to_string(fid);
-        f.add(Type{fid, "type" + n, "/icon/type/" + n + ".png", "/icon/type/" + n + "_on.png"});
+        f.add(Type{fid, "type" + n, "/icon/type/" + n + ".png", "/icon/type/" + n + "_on.png", 11 - fid,
+                   "about type " + n, "/icon/type/"});
         f.addFile("/icon/type/" + n + ".png", "type icon " + n);
         f.addFile("/icon/type/" + n + "_on.png", "light type icon " + n);
     }
@@ -69,6 +70,7 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
         d.iconUrl = "/icon/dress/" + std::to_string(pid) + ".png";
         d.resUrl = "/res/" + std::to_string(pid) + ".zip";
         d.packages = std::move(packages);
+        d.pdesc = "about dress " + std::to_string(pid);
         f.add(d);
         f.addFile(d.iconUrl, "icon of " + std::to_string(pid));
         f.addFile(d.resUrl, "package of " + std::to_string(pid));
@@ -78,6 +80,10 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     dress(301, 3, 30, 0, 0, {});
     dress(501, 5, 0, 0, 2, {});
     dress(502, 5, 0, 50, 0, {});
+    f._dresses.back().saleIcon = "/icon/sale/502.png";
+    f._dresses.back().saleType = 2;
+    f._dresses.back().discount = 0.8;
+    f.addFile("/icon/sale/502.png", "sale badge of 502");
     dress(901, 9, 40, 0, 0, {301, 501});
     dress(1001, 10, 0, 0, 0, {});
 
@@ -89,6 +95,9 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     me.gold = 100;
     me.diamond = 20.5;
     me.lollipop = 3;
+    me.maxfatigue = 120;
+    me.charm = 15;
+    me.showCharm = 4;
     me.shows = {Show{101, 1, 1, 0}};
     f.add(me);
     User other;
@@ -122,6 +131,11 @@ DevContentFixture& DevContentFixture::add(const BaseAction& a) {
     return *this;
 }
 
+DevContentFixture& DevContentFixture::setBasicactionMd5(const std::string& digest) {
+    _basicactionMd5 = digest;
+    return *this;
+}
+
 DevContentFixture& DevContentFixture::addFile(const std::string& path, const std::string& bytes) {
     writeFile(_folder + "comm" + path, bytes);
     return *this;
@@ -139,8 +153,11 @@ bool DevContentFixture::write() const {
         for (const Type& t : _types) {
             w.StartObject();
             number(w, "fid", t.fid);
+            if (t.findex != 0) number(w, "findex", t.findex);
             text(w, "fname", t.fname);
+            text(w, "fdesc", t.fdesc);
             text(w, "icon", t.icon);
+            text(w, "iconPath", t.iconPath);
             text(w, "lightIcon", t.lightIcon);
             w.EndObject();
         }
@@ -161,6 +178,11 @@ bool DevContentFixture::write() const {
             text(w, "iconUrl", d.iconUrl);
             text(w, "resUrl", d.resUrl);
             if (!d.md5.empty()) text(w, "md5", d.md5);
+            text(w, "pdesc", d.pdesc);
+            text(w, "saleIcon", d.saleIcon);
+            number(w, "saleType", d.saleType);
+            w.Key("discount");
+            w.Double(d.discount);
             w.Key("packages");
             w.StartArray();
             for (int m : d.packages) w.Int(m);
@@ -186,6 +208,9 @@ bool DevContentFixture::write() const {
             w.Key("diamond");
             w.Double(u.diamond);
             number(w, "lollipop", u.lollipop);
+            number(w, "maxfatigue", u.maxfatigue);
+            number(w, "charm", u.charm);
+            number(w, "showCharm", u.showCharm);
             w.Key("shows");
             w.StartArray();
             for (const Show& s : u.shows) {
@@ -206,6 +231,7 @@ bool DevContentFixture::write() const {
     {
         Writer w(actions);
         w.StartObject();
+        if (!_basicactionMd5.empty()) text(w, "basicactionMd5", _basicactionMd5);
         w.Key("data");
         w.StartArray();
         for (const BaseAction& a : _actions) {
@@ -334,7 +360,8 @@ bool DevServer::setFault(const DevServerFault& f) {
                     "&status=" + std::to_string(f.status) + "&delay=" + std::to_string(f.delayMs) +
                     "&stall=" + std::to_string(f.stallMs) + "&truncate=" + (f.truncate ? "1" : "0") +
                     "&corrupt=" + (f.corrupt ? "1" : "0") + "&slow=" + std::to_string(f.slowBytesPerSecond) +
-                    "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") + "&times=" + std::to_string(f.times);
+                    "&wrongmd5=" + (f.wrongMd5 ? "1" : "0") + "&times=" + std::to_string(f.times) +
+                    (f.replaceBody ? "&body=" + devtext::percentEncode(f.body) : std::string());
     return get(q) == 200;
 }
 

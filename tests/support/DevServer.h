@@ -26,7 +26,9 @@ struct DevServerFault {
     bool corrupt = false;        // change bytes, keep the length
     int slowBytesPerSecond = 0;  // trickle the body
     bool wrongMd5 = false;       // listings misreport the digest of files under the prefix
-    int times = -1;              // -1: every request; else that many
+    bool replaceBody = false;    // answer 200 with `body` (may be empty) instead
+    std::string body;
+    int times = -1;  // -1: every request; else that many
 };
 
 // One request as the server received it.
@@ -49,11 +51,16 @@ public:
     struct Type {
         int fid = 0;
         std::string fname, icon, lightIcon;
+        int findex = 0;  // 0: the server uses the fid
+        std::string fdesc, iconPath;
     };
     struct Dress {
         int pid = 0, fid = 0, coin = 0, diamond = 0, lolipop = 0, charm = 0, forever = 1, vtime = 0;
         std::string pname, iconUrl, resUrl, md5;  // md5 "": the server digests comm/<resUrl>
         std::vector<int> packages;
+        std::string saleIcon, pdesc;
+        int saleType = 0;
+        double discount = 1.0;
     };
     struct Show {
         int pid = 0, isShow = 0, isForever = 1;
@@ -65,6 +72,7 @@ public:
         int sex = 0, gold = 0, lollipop = 0;
         double diamond = 0;
         std::vector<Show> shows;
+        int maxfatigue = 100, charm = 0, showCharm = 0;
     };
     struct BaseAction {
         int bacid = 0;
@@ -77,6 +85,7 @@ public:
     // Types 1..10, a few dresses of types 1, 3, 5, 9 (a package) and 10, the account user
     // kDevAccount (girl; gold 100, diamond 20.5, lollipop 3; wears dress 101) and user 42
     // (boy, no account), two base actions; their zip-named files hold small fixed bytes.
+    // Every member a reply carries has a value of its own (dress 502 is on sale with a badge).
     static DevContentFixture standard(const std::string& folder);
 
     DevContentFixture& add(const Type& t);
@@ -85,6 +94,8 @@ public:
     DevContentFixture& add(const BaseAction& a);
     // Writes comm/<path> now (path starts with "/").
     DevContentFixture& addFile(const std::string& path, const std::string& bytes);
+    // The base-action list's own digest; "" (the default) lets the server digest the list.
+    DevContentFixture& setBasicactionMd5(const std::string& digest);
     // Writes the three JSON files; false when a file could not be written.
     bool write() const;
 
@@ -98,6 +109,7 @@ private:
     std::vector<Dress> _dresses;
     std::vector<User> _users;
     std::vector<BaseAction> _actions;
+    std::string _basicactionMd5;
 };
 
 // A real moreka-devserver process on a free loopback port, with its control interface on.

@@ -3,9 +3,12 @@
 // ends the running scene after each test so tests never see each other's nodes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/app/Director.h"
-#include "engine/base/FileUtils.h"
 #include "engine/app/GLView.h"
+#include "engine/base/FileUtils.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -17,6 +20,13 @@ class EngineReset : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started again by a test as a child process: run that part only, on the same engine.
+    int childExit = 0;
+    if (argc >= 2 && std::string(argv[1]).rfind("--child-mode=", 0) == 0) {
+        testsupport::setUpHeadlessEngine();
+        testsupport::runChildModeIfAsked(argc, argv, childExit);
+        return childExit;
+    }
     testing::InitGoogleTest(&argc, argv);
     testsupport::TempDir writable;
     engine::FileUtils::getInstance()->setWritablePath(writable.path());

@@ -35,15 +35,16 @@ void stepFrames(int count) {
     }
 }
 
-bool runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds) {
     using Clock = std::chrono::steady_clock;
     auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    engine::Director* director = engine::Director::getInstance();
     while (!condition()) {
         if (Clock::now() >= deadline) return false;
-        stepFrames(1);
-        // Leaves the CPU to the server and workers being waited for; engine time still moves
-        // by exactly one frame per step.
+        director->runPendingWork();
+        if (condition()) return true;
+        // Leaves the CPU to the server and workers being waited for.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -134,6 +135,7 @@ void resetEngine() {
     director->end();
     director->startAnimation();
     director->setDrawingEnabled(true);
+    director->setWallClock({});
     installSteppingClock();
 }
 

@@ -21,16 +21,22 @@ double engineTime();
 void installSteppingClock();
 // Headless view, frame interval and stepping clock (done by the tests' main).
 void setUpHeadlessEngine();
-// Ends the running scene, stops all actions, drains the pool (done after every test).
+// Ends the running scene, stops all actions, drains the pool, gives the director back the
+// system's wall clock (done after every test).
 void resetEngine();
 
 // Steps `count` frames of the director's main loop (posted functions, scene switch, scheduler,
-// drawing, render-texture saves, autorelease drain).
+// drawing, render-texture saves, autorelease drain). The one way engine time passes in tests.
 void stepFrames(int count);
 
-// Steps frames until condition() is true or `timeoutSeconds` of real time have passed.
-// Answers whether the condition became true. Use it to wait for the network.
-bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0);
+// Waits until condition() is true or `timeoutSeconds` of real time have passed, and answers
+// whether it became true. Meanwhile it delivers what other threads hand the engine thread (HTTP
+// replies, download reports, the resource store's batched commits: functions posted to the
+// scheduler), runs the after-draw work already waiting (render-texture saves) and drains the
+// autorelease pool, but moves no engine time: no scheduler step, no action, no scene switch, no
+// frame counted (Director::runPendingWork). A condition that needs time to pass (an action, a
+// timer, a scene switch) never comes true here: step frames for it.
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0);
 
 // Captures every log line (engine and platform logs) while alive.
 class LogCapture {

@@ -17,14 +17,23 @@ ZipBuilder& ZipBuilder::directory(const std::string& name) {
     return *this;
 }
 
+ZipBuilder& ZipBuilder::symlink(const std::string& name, const std::string& target) {
+    // The Unix mode sits in the high half of the external attributes.
+    _entries.push_back({name, target, static_cast<unsigned long>(S_IFLNK | 0777) << 16, true});
+    return *this;
+}
+
 bool ZipBuilder::write(const std::string& path) const {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return false;
     bool ok = true;
     for (const Entry& entry : _entries) {
         zip_fileinfo info = {};
-        ok = ok && zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        info.external_fa = entry.externalAttributes;
+        // "Made by" Unix (3), so that readers take the external attributes as a Unix mode.
+        ok = ok && zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                        nullptr, 0, entry.madeOnUnix ? (3u << 8) | 20u : 0u, 0) == ZIP_OK;
         if (ok && !entry.contents.empty())
             ok =
                 zipWriteInFileInZip(zip, entry.contents.data(), static_cast<unsigned>(entry.contents.size())) == ZIP_OK;

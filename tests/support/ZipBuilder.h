@@ -9,6 +9,8 @@ class ZipBuilder {
 public:
     ZipBuilder& file(const std::string& name, const std::string& contents);
     ZipBuilder& directory(const std::string& name);
+    // An entry marked as a Unix symbolic link (made by "zip -y") whose contents are the target.
+    ZipBuilder& symlink(const std::string& name, const std::string& target);
     // Writes the archive; false when minizip refused.
     bool write(const std::string& path) const;
 
@@ -16,6 +18,8 @@ private:
     struct Entry {
         std::string name;
         std::string contents;
+        unsigned long externalAttributes = 0;
+        bool madeOnUnix = false;
     };
     std::vector<Entry> _entries;
 };

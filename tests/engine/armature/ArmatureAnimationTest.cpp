@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/armature/ArmatureAnimation.h"
 #include "engine/app/Director.h"
+#include "engine/armature/ArmatureAnimation.h"
 #include "engine/node/Scene.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"
 

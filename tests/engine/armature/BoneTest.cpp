@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/Director.h"
 #include "engine/armature/Bone.h"
 #include "engine/armature/Skin.h"
-#include "engine/app/Director.h"
 #include "engine/node/Scene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"

@@ -71,7 +71,7 @@ protected:
     bool letShortSoundPass() {
         AudioEngine::Handle probe = _audio->play2d("short.wav");
         if (probe == AudioEngine::kInvalidHandle) return false;
-        return testsupport::runUntil([&] { return _audio->getState(probe) == State::Stopped; }, 5.0);
+        return testsupport::waitUntil([&] { return _audio->getState(probe) == State::Stopped; }, 5.0);
     }
 
     testsupport::TempDir _dir;
@@ -95,7 +95,7 @@ TEST_F(AudioEngineTest, PlaysWavAndOggUntilTheirEnd) {
         AudioEngine::Handle handle = _audio->play2d(file);
         ASSERT_NE(handle, AudioEngine::kInvalidHandle) << file;
         EXPECT_EQ(_audio->getState(handle), State::Playing) << file;
-        EXPECT_TRUE(testsupport::runUntil([&] { return _audio->getState(handle) == State::Stopped; }, 5.0)) << file;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return _audio->getState(handle) == State::Stopped; }, 5.0)) << file;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(AudioEngineTest, AllFormsChangeEveryEffect) {
 TEST_F(AudioEngineTest, LoopingEffectOutlivesItsLengthAndAPlainOneEnds) {
     AudioEngine::Handle looping = _audio->play2d("short.wav", true);
     AudioEngine::Handle once = _audio->play2d("short.wav", false);
-    ASSERT_TRUE(testsupport::runUntil([&] { return _audio->getState(once) == State::Stopped; }, 5.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return _audio->getState(once) == State::Stopped; }, 5.0));
     ASSERT_TRUE(letShortSoundPass());
     EXPECT_EQ(_audio->getState(looping), State::Playing);
 }
@@ -151,12 +151,12 @@ TEST_F(AudioEngineTest, PausedEffectDoesNotRunOut) {
     ASSERT_TRUE(letShortSoundPass());
     EXPECT_EQ(_audio->getState(paused), State::Paused);
     _audio->resume(paused);
-    EXPECT_TRUE(testsupport::runUntil([&] { return _audio->getState(paused) == State::Stopped; }, 5.0));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return _audio->getState(paused) == State::Stopped; }, 5.0));
 }
 
 TEST_F(AudioEngineTest, EndedHandleDoesNotReachTheEffectThatReusedItsChannel) {
     AudioEngine::Handle old = _audio->play2d("short.wav");
-    ASSERT_TRUE(testsupport::runUntil([&] { return _audio->getState(old) == State::Stopped; }, 5.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return _audio->getState(old) == State::Stopped; }, 5.0));
     AudioEngine::Handle current = _audio->play2d("long.wav");
     ASSERT_NE(current, old);
     _audio->pause(old);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -140,4 +141,41 @@ TEST_F(FileUtilsTest, WritablePathFolderIsMadeOnFirstUseAfterEachSet) {
     files->setWritablePath(saved);
 }
 
+TEST_F(FileUtilsTest, AtomicWriteReplacesWholeOrKeepsTheOldFile) {
+    const std::string path = dir.path() + "list.json";
+    // New file, then a replacement; no temporary file is left beside it.
+    ASSERT_TRUE(files->writeFileAtomically("old text", path));
+    EXPECT_EQ(files->getStringFromFile(path), "old text");
+    ASSERT_TRUE(files->writeFileAtomically(std::string(100000, 'n'), path));
+    EXPECT_EQ(files->getStringFromFile(path), std::string(100000, 'n'));
+    EXPECT_EQ(files->getFileSize(path + ".tmp"), -1);
+    ASSERT_TRUE(files->writeFileAtomically("", path));
+    EXPECT_EQ(files->getFileSize(path), 0);
+
+    // A temporary file that cannot be made (a folder in its place) keeps the old text.
+    ASSERT_TRUE(files->writeFileAtomically("kept", path));
+    ASSERT_TRUE(files->createDirectory(path + ".tmp"));
+    EXPECT_FALSE(files->writeFileAtomically("lost", path));
+    EXPECT_EQ(files->getStringFromFile(path), "kept");
+    // A final name that cannot be replaced (a folder) fails and removes the temporary file.
+    ASSERT_TRUE(files->createDirectory(dir.path() + "folder/inside"));
+    EXPECT_FALSE(files->writeFileAtomically("x", dir.path() + "folder"));
+    EXPECT_EQ(files->getFileSize(dir.path() + "folder.tmp"), -1);
+    EXPECT_TRUE(files->isDirectoryExist(dir.path() + "folder/inside"));
+    EXPECT_FALSE(files->writeFileAtomically("x", ""));
+    EXPECT_FALSE(files->writeFileAtomically("x", dir.path() + "no/folder/file"));
+}
+
 }  // namespace
+
+TEST_F(FileUtilsTest, AtomicCreateNeverReplaces) {
+    const std::string path = dir.path() + "seed.db";
+    EXPECT_TRUE(files->createFileAtomically("first", path));
+    EXPECT_FALSE(files->createFileAtomically("second", path));
+    EXPECT_EQ(files->getStringFromFile(path), "first");
+    EXPECT_EQ(files->getFileSize(path + ".tmp"), -1);
+    // Not even through a dangling link.
+    ASSERT_EQ(::symlink((dir.path() + "nowhere").c_str(), (dir.path() + "link.db").c_str()), 0);
+    EXPECT_FALSE(files->createFileAtomically("x", dir.path() + "link.db"));
+    EXPECT_EQ(files->getFileSize(dir.path() + "nowhere"), -1);
+}

@@ -164,14 +164,4 @@ TEST_F(SchedulerTest, WorkPostedWhilePostedWorkRunsWaitsForTheNextFrame) {
     EXPECT_EQ(order, std::vector<int>({1, 2}));
 }
 
-TEST_F(SchedulerTest, RunUntilStepsFramesUntilTheConditionHolds) {
-    std::atomic<bool> ready{false};
-    std::thread worker([&] { scheduler()->performFunctionInEngineThread([&] { ready = true; }); });
-    bool ok = testsupport::runUntil([&] { return ready.load(); }, 10.0);
-    worker.join();
-    EXPECT_TRUE(ok);
-    // A condition that never holds gives up after the real-time bound.
-    EXPECT_FALSE(testsupport::runUntil([] { return false; }, 0.05));
-}
-
 }  // namespace

@@ -83,7 +83,7 @@ protected:
     }
 
     bool waitForResponses(size_t count, double seconds = 10.0) {
-        return testsupport::runUntil([&] { return _seen.size() >= count; }, seconds);
+        return testsupport::waitUntil([&] { return _seen.size() >= count; }, seconds);
     }
 
     HttpTestServer _server;
@@ -146,7 +146,7 @@ TEST_F(HttpClientTest, ImmediateThreadIsJoinedBeforeItsCallbackRuns) {
         request->release();
     }
     EXPECT_EQ(client->getImmediateThreadCount(), 3u);
-    ASSERT_TRUE(testsupport::runUntil([&] { return countsInCallbacks.size() == 3; }, 10.0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countsInCallbacks.size() == 3; }, 10.0));
     // Each callback saw its own thread joined already; the last one saw none left.
     for (size_t i = 0; i < countsInCallbacks.size(); ++i) EXPECT_LE(countsInCallbacks[i], 2u - i) << i;
     EXPECT_EQ(client->getImmediateThreadCount(), 0u);

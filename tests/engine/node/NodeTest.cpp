@@ -227,6 +227,70 @@ TEST_F(NodeTest, LookupByTagAndNameAndRemoval) {
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
+TEST_F(NodeTest, RecursiveFindByNameIsDepthFirstInDrawOrder) {
+    // root
+    //   back (z 0): panel "panel" { "button" #1, "label" }, then "button" #2
+    //   front (z 5, added first): "target" #front
+    //   under (z -1, added last): "target" #under
+    std::vector<std::string> journal;
+    Node* root = RecordingNode::create("root", &journal);
+    Node* front = Node::create();
+    root->addChild(front, 5, "front");
+    Node* frontTarget = Node::create();
+    front->addChild(frontTarget, 0, "target");
+    Node* back = Node::create();
+    root->addChild(back, 0, "back");
+    Node* panel = Node::create();
+    back->addChild(panel, 0, "panel");
+    Node* deepButton = Node::create();
+    panel->addChild(deepButton, 0, "button");
+    Node* label = Node::create();
+    panel->addChild(label, 0, "label");
+    Node* shallowButton = Node::create();
+    back->addChild(shallowButton, 0, "button");
+    Node* under = Node::create();
+    root->addChild(under, -1, "under");
+    Node* underTarget = Node::create();
+    under->addChild(underTarget, 0, "target");
+
+    struct Case {
+        std::string name;
+        Node* found;
+    };
+    const std::vector<Case> cases = {
+        {"panel", panel},
+        {"label", label},
+        // The first child's whole subtree comes before its next sibling.
+        {"button", deepButton},
+        // Draw order, not order of addition: z -1 is visited before z 5.
+        {"target", underTarget},
+        // The node itself is not a match; neither is an empty or unknown name.
+        {"root", nullptr},
+        {"", nullptr},
+        {"none", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(root->findChildByNameRecursive(c.name), c.found) << c.name;
+
+    // Typed lookup: a match of another type is null.
+    EXPECT_EQ(root->findChildByNameRecursive<Node*>("label"), label);
+    EXPECT_EQ(root->findChildByNameRecursive<RecordingNode*>("label"), nullptr);
+    // Renaming moves the match.
+    deepButton->setName("old");
+    EXPECT_EQ(root->findChildByNameRecursive("button"), shallowButton);
+}
+
+TEST_F(NodeTest, RecursiveFindReachesTheBottomOfADeepTree) {
+    Node* root = Node::create();
+    Node* parent = root;
+    for (int i = 0; i < 3000; ++i) {
+        Node* child = Node::create();
+        parent->addChild(child);
+        parent = child;
+    }
+    parent->setName("bottom");
+    EXPECT_EQ(root->findChildByNameRecursive("bottom"), parent);
+}
+
 TEST_F(NodeTest, OpacityAndColourCascadeWhenEnabled) {
     struct Case {
         bool cascade;

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "src/resource/SqliteStatement.h"
+#include "src/common/SqliteStatement.h"
 
 struct sqlite3;
 
@@ -21,7 +21,15 @@ public:
 
     // Opens (creating when missing) the file at `path`; closes an earlier connection first.
     bool open(const std::string& path);
+    // Opens an existing file for reading only; a file that is not a database fails here.
+    bool openReadOnly(const std::string& path);
     bool isOpen() const { return _db != nullptr; }
+    // Why the last open() failed ("" after a successful one).
+    const std::string& lastOpenError() const { return _openError; }
+    // SQLite's message for the last failed call on this connection.
+    std::string errorMessage() const;
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds);
     // Finalizes the cached statements and closes; true when the close succeeded (or nothing
     // was open).
     bool close();
@@ -40,9 +48,12 @@ public:
     sqlite3* handle() const { return _db; }
 
 private:
+    bool openWith(const std::string& path, int flags);
+
     sqlite3* _db = nullptr;
     // Declared after the handle so that they are destroyed first.
     std::map<std::string, SqliteStatement> _statements;
     SqliteStatement _invalid;
     bool _inTransaction = false;
+    std::string _openError;
 };

@@ -1,4 +1,4 @@
-#include "src/resource/SqliteStatement.h"
+#include "src/common/SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -29,6 +29,19 @@ bool SqliteStatement::bindText(int index, const std::string& text) {
     return sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+bool SqliteStatement::bindInt64(int index, long long value) {
+    return _stmt && sqlite3_bind_int64(_stmt, index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bindDouble(int index, double value) {
+    return _stmt && sqlite3_bind_double(_stmt, index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bindBlob(int index, const std::string& bytes) {
+    if (!_stmt) return false;
+    return sqlite3_bind_blob(_stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
 SqliteStatement::Step SqliteStatement::step() {
     if (!_stmt) return Step::Error;
     switch (sqlite3_step(_stmt)) {
@@ -43,6 +56,17 @@ std::string SqliteStatement::columnText(int index) const {
     const unsigned char* text = sqlite3_column_text(_stmt, index);
     if (!text) return std::string();
     return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(_stmt, index)));
+}
+
+long long SqliteStatement::columnInt64(int index) const { return _stmt ? sqlite3_column_int64(_stmt, index) : 0; }
+
+double SqliteStatement::columnDouble(int index) const { return _stmt ? sqlite3_column_double(_stmt, index) : 0.0; }
+
+std::string SqliteStatement::columnBlob(int index) const {
+    if (!_stmt) return std::string();
+    const void* bytes = sqlite3_column_blob(_stmt, index);
+    if (!bytes) return std::string();
+    return std::string(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(_stmt, index)));
 }
 
 void SqliteStatement::reset() {

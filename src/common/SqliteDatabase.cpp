@@ -1,4 +1,4 @@
-#include "src/resource/SqliteDatabase.h"
+#include "src/common/SqliteDatabase.h"
 
 #include <sqlite3.h>
 
@@ -26,14 +26,30 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
 }
 
 bool SqliteDatabase::open(const std::string& path) {
+    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool SqliteDatabase::openReadOnly(const std::string& path) {
+    // The header is read only on the first statement; reading the schema now refuses a file
+    // that is not a database here, where callers expect it.
+    if (!openWith(path, SQLITE_OPEN_READONLY)) return false;
+    if (exec("SELECT count(*) FROM sqlite_master")) return true;
+    _openError = errorMessage();
+    close();
+    return false;
+}
+
+bool SqliteDatabase::openWith(const std::string& path, int flags) {
     close();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        _openError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         // A handle is returned even on failure and must still be closed.
         sqlite3_close(db);
         return false;
     }
+    _openError.clear();
     _db = db;
     return true;
 }
@@ -45,6 +61,12 @@ bool SqliteDatabase::close() {
     if (sqlite3_close(_db) != SQLITE_OK) return false;
     _db = nullptr;
     return true;
+}
+
+std::string SqliteDatabase::errorMessage() const { return _db ? sqlite3_errmsg(_db) : "no connection"; }
+
+void SqliteDatabase::setBusyTimeout(int milliseconds) {
+    if (_db) sqlite3_busy_timeout(_db, milliseconds);
 }
 
 bool SqliteDatabase::exec(const std::string& sql) {

@@ -21,11 +21,17 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     bool valid() const { return _stmt != nullptr; }
-    // Binds text to the 1-based parameter `index`; the text is copied by SQLite.
+    // Bind to the 1-based parameter `index`; texts and blobs are copied by SQLite.
     bool bindText(int index, const std::string& text);
+    bool bindInt64(int index, long long value);
+    bool bindDouble(int index, double value);
+    bool bindBlob(int index, const std::string& bytes);
     Step step();
-    // Text of column `index` (0-based) of the current row; a NULL cell reads as "".
+    // Column `index` (0-based) of the current row; a NULL cell reads as "" or 0.
     std::string columnText(int index) const;
+    long long columnInt64(int index) const;
+    double columnDouble(int index) const;
+    std::string columnBlob(int index) const;
     // Clears the bindings and rewinds, so a cached statement can run again.
     void reset();
 

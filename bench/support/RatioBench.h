@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace benchsupport {
+
+// How a comparison is run. Rounds and the minimum sample length can be overridden for a whole
+// run with MOREKA_BENCH_ROUNDS and MOREKA_BENCH_SAMPLE_MS.
+struct RatioOptions {
+    int rounds = 15;              // at least 5 are always run
+    double sampleSeconds = 0.02;  // each timed sample repeats the work until it lasts this long
+    int fixedRepeats = 0;         // > 0: repeat exactly this often per sample (slow work)
+};
+
+// The outcome of one comparison: per-round ratios project / reference (lower is better).
+struct RatioResult {
+    double median = 0, q1 = 0, q3 = 0, low = 0, high = 0;
+    double projectSeconds = 0, referenceSeconds = 0;  // medians of one call
+    bool met = false;
+};
+
+// Times `project` and `reference` in the same rounds, alternating which goes first, and prints
+// one line "RATIO <name> ..." with the median of the per-round ratios, their quartiles and
+// extremes, and whether the median is at or under `goal`. `prepare`, when given, runs untimed
+// before every timed call of either side (fresh state for work that changes it).
+RatioResult compare(const std::string& name, double goal, const std::function<void()>& project,
+                    const std::function<void()>& reference, RatioOptions options = {},
+                    const std::function<void()>& prepare = nullptr);
+
+// Prints a line that the summary carries beside the ratios ("NOTE <name> <text>").
+void note(const std::string& name, const std::string& text);
+
+// Keeps a value alive so the work producing it is not optimised away.
+void keep(const void* p);
+
+}  // namespace benchsupport

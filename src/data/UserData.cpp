@@ -1,0 +1,113 @@
+#include "src/data/UserData.h"
+
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "src/data/ReplyJson.h"
+#include "src/net/MKHttpProtocl.h"
+
+namespace {
+
+constexpr int kBackgroundFid = 10;
+
+}  // namespace
+
+UserData::SkinApplier& UserData::skinApplier() {
+    static SkinApplier applier;
+    return applier;
+}
+
+void UserData::setSkinApplier(SkinApplier applier) { skinApplier() = std::move(applier); }
+
+UserData::UserData(int userId) : m_userId(userId) { initArmatureSkin(); }
+
+void UserData::updateUserShows(int uid, std::function<void()> done) {
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserShows(
+        [this, done = std::move(done)](std::string& body) {
+            loadUserShowsHttpStr(body);
+            if (done) done();
+        },
+        uid);
+}
+
+void UserData::updateUserData(int uid, std::function<void()> done) {
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserInfo(
+        [this, done = std::move(done)](std::string& body) {
+            loadUserDataHttpStr(body);
+            if (done) done();
+        },
+        uid);
+}
+
+bool UserData::httpStrToJson(std::string text) {
+    if (auto error = replyjson::parse(text, m_document)) {
+        engine::log("jsonToData has error : %s", error.message.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool UserData::loadUserShowsHttpStr(std::string text) {
+    if (!httpStrToJson(std::move(text))) return false;
+    const rapidjson::Value* shows = replyjson::arrayMember(m_document, "userShows");
+    if (!shows) return false;
+    initArmatureSkin();
+    for (const rapidjson::Value& element : shows->GetArray()) {
+        if (!element.IsObject()) {
+            engine::log("user shows: an element is not an object, skipped");
+            continue;
+        }
+        MKUserShow show = MKUserShow::fromJson(element);
+        m_userShows[show.pid] = show;
+        engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
+        // A background is shown behind the avatar, never worn by it.
+        if (show.isShow == 1 && show.fid != kBackgroundFid) m_armatureSkin[show.fid] = show.pid;
+    }
+    return true;
+}
+
+bool UserData::loadUserDataHttpStr(std::string text) {
+    rapidjson::Document document;
+    if (auto error = replyjson::parse(text, document)) {
+        engine::log("jsonToData has error : %s", error.message.c_str());
+        return false;
+    }
+    const rapidjson::Value* user = replyjson::objectMember(document, "user");
+    if (!user) return false;
+    m_userData = MKUserData::fromJson(*user);
+    return true;
+}
+
+bool UserData::isHadSkin(int pid) const { return m_userShows.count(pid) != 0; }
+
+bool UserData::isDressSkin(int pid) const {
+    auto it = m_userShows.find(pid);
+    return it != m_userShows.end() && it->second.isShow == 1;
+}
+
+bool UserData::isSkinIdInFid(int pid, int fid) {
+    // operator[] enters an absent type with 0, as the outfit's readers expect.
+    return m_armatureSkin[fid] == pid;
+}
+
+void UserData::setArmatureSkin(int fid, int pid) { m_armatureSkin[fid] = pid; }
+
+void UserData::initArmatureSkin() {
+    for (int fid : {4, 5, 6, 7, 8, 9, 2, 3, 1}) m_armatureSkin[fid] = 0;
+}
+
+std::map<std::string, std::string> UserData::getArmatureSkinData() const {
+    std::map<std::string, std::string> skins;
+    for (const auto& entry : m_armatureSkin) skins[std::to_string(entry.first)] = std::to_string(entry.second);
+    return skins;
+}
+
+void UserData::updateArmatureSkin(BaseArmature* avatar) {
+    if (!avatar) return;
+    const SkinApplier& applier = skinApplier();
+    if (!applier) {
+        engine::log("updateArmatureSkin: no avatar skin applier installed");
+        return;
+    }
+    applier(avatar, getArmatureSkinData());
+}

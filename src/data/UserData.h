@@ -1,0 +1,72 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "src/data/MKUserData.h"
+#include "src/data/MKUserShow.h"
+
+// The avatar node (src/avatar, a layer above this one).
+class BaseArmature;
+
+// One user: the dresses the user owns, the outfit derived from them (dress type to the dress
+// worn for it, 0 none) and the wallet. Filled by the user-shows and user-info replies; the maps
+// change only on a successful user-shows parse or through setArmatureSkin/initArmatureSkin.
+// Engine thread only.
+class UserData {
+public:
+    // How an avatar is dressed from a skin map ("fid" -> "pid", both decimal): the avatar's
+    // `setSkindata`. The avatar layer installs it at start-up, since this layer cannot see
+    // the avatar class; until then updateArmatureSkin logs and dresses nothing.
+    using SkinApplier = std::function<void(BaseArmature* avatar, const std::map<std::string, std::string>& skins)>;
+    static void setSkinApplier(SkinApplier applier);
+
+    explicit UserData(int userId = 0);
+
+    // Request the user's shows / info; the reply is parsed, then `done` (may be empty) runs
+    // whether or not the parse succeeded. A failed request never calls `done`. The record must
+    // outlive the request (UserDataList's records live for the process).
+    void updateUserShows(int uid, std::function<void()> done);
+    void updateUserData(int uid, std::function<void()> done);
+
+    // A user-shows reply; true when it held a "userShows" array (the maps are unchanged else).
+    bool loadUserShowsHttpStr(std::string text);
+    // A user-info reply; true when it held a "user" object (the numbers are unchanged else).
+    bool loadUserDataHttpStr(std::string text);
+    // Parses into the record's scratch document; false, logging the parser's message, when
+    // the text is not JSON.
+    bool httpStrToJson(std::string text);
+
+    MKUserData getUserData() const { return m_userData; }
+    std::map<int, MKUserShow> getUserShowMap() const { return m_userShows; }
+    // "girl", "boy", or "" before user info arrived.
+    std::string getSex() const { return m_userData.sexText; }
+    int getUserId() const { return m_userId; }
+    void setUserId(int userId) { m_userId = userId; }
+
+    bool isHadSkin(int pid) const;
+    // Owned and worn.
+    bool isDressSkin(int pid) const;
+    // Whether `pid` is the dress worn for `fid`; an absent `fid` is first entered with 0.
+    bool isSkinIdInFid(int pid, int fid);
+    void setArmatureSkin(int fid, int pid);
+    // The entries of the types 4, 5, 6, 7, 8, 9, 2, 3 and 1 become 0; others stay.
+    void initArmatureSkin();
+    // The dressed-skin map as the avatar takes it: decimal fid to decimal pid, 0 included.
+    std::map<std::string, std::string> getArmatureSkinData() const;
+    std::map<int, int> getArmatureSkinMap() const { return m_armatureSkin; }
+    // Dresses `avatar` (null: nothing) through the installed skin applier.
+    void updateArmatureSkin(BaseArmature* avatar);
+
+private:
+    static SkinApplier& skinApplier();
+
+    int m_userId = 0;
+    std::map<int, int> m_armatureSkin;
+    std::map<int, MKUserShow> m_userShows;
+    rapidjson::Document m_document;
+    MKUserData m_userData;
+};

@@ -1,0 +1,26 @@
+#include "src/data/UserDataList.h"
+
+#include <utility>
+
+#include "src/common/MKSettings.h"
+
+UserDataList::UserDataList() : m_myUserId(MKSettings::current().myUserId) {}
+
+UserData& UserDataList::recordOf(int uid) {
+    std::unique_ptr<UserData>& record = m_users[uid];
+    if (!record) record = std::make_unique<UserData>(uid);
+    return *record;
+}
+
+void UserDataList::updateUserShows(int uid, std::function<void()> done) {
+    recordOf(uid).updateUserShows(uid, std::move(done));
+}
+
+void UserDataList::updateUserData(int uid, std::function<void()> done) {
+    recordOf(uid).updateUserData(uid, std::move(done));
+}
+
+UserData* UserDataList::getUserData(int uid) const {
+    auto it = m_users.find(uid);
+    return it == m_users.end() ? nullptr : it->second.get();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "src/common/IDSSingleton.h"
+#include "src/data/DressData.h"
+
+// The dress catalogue of the dress-up zone: one record per pid from the dress-list and
+// show-info replies, the dresses of each type sorted into pages of 8 as paged replies bring
+// them, every package announced to the package records. Only grows: a dress missing from a
+// later reply keeps its record and its page slot. Engine thread only.
+class ZoneData : public IDSSingleton<ZoneData> {
+public:
+    static constexpr int PAGE_SIZE = 8;
+
+    // Public so that tests can parse into a fresh catalogue of their own.
+    ZoneData() = default;
+    ~ZoneData() = default;
+
+    // The requests below answer through the parsers; the object must outlive them. A failed
+    // request never calls `done` (which may be empty everywhere).
+
+    // Requests the dress list (the server sends the whole list), parses it with paging, then
+    // `done` whether or not the parse succeeded.
+    void updateDressPagsData(int uid, int page, int fid, std::function<void()> done);
+    // Requests the whole dress list for responseAllDressData.
+    void updateAllDressData(std::function<void()> done);
+    // Requests the show info of each pid; `done` when the last awaited reply was parsed. An
+    // empty list sends nothing and never calls `done`; neither does a list of which one request
+    // failed.
+    void updateDressListData(int uid, std::vector<int> pids, std::function<void()> done);
+    // Does nothing; `done` is not called.
+    void updateAllZoneData(std::function<void()> done);
+
+    // A dress-list reply with paging; true when it held a "result" array.
+    bool loadDressListHttpStr(std::string text);
+    // A show-info reply (never places a dress); true when it held a "showInfo" object.
+    bool loasdShowInfoHttpStr(std::string text);
+    // The whole dress list without paging, then the parsed reply written compactly to
+    // "DressData.json" under the writable path, replacing it in one step; `done` only after the
+    // file is in place, never on a parse error, a "result" that is not an array or a failed write.
+    void responseAllDressData(std::string text, std::function<void()> done);
+    // The record of one dress object, unplaced; the icon files are `iconFolder` + file names.
+    static DressData createDressData(const rapidjson::Value& value, const std::string& iconFolder);
+
+    // A copy; an unknown pid enters (and answers) an empty record with page index -1.
+    DressData getDressData(int pid);
+    // Page number to the pids on it, in arrival order; empty for a type without pages.
+    std::map<int, std::vector<int>> getOneTypePageData(int fid) const;
+    std::vector<int> getPageData(int fid, int page) const;
+    // The download prefix, icon folder and resource folder of the last parsed reply ("" before).
+    std::string getDownUrl() const { return m_downloadPrefix; }
+    std::string getIconPath() const { return m_iconPath; }
+    std::string getResPath() const { return m_resPath; }
+    // Show-info replies still awaited by updateDressListData.
+    int getPendingShowInfoCount() const { return m_pendingShowInfo; }
+
+    // Where responseAllDressData writes.
+    static std::string dressFilePath();
+
+private:
+    // The reply's top-level folders, and the download prefix from the settings.
+    void takeFolders(const rapidjson::Value& reply);
+    // Stores the record, replacing one of its pid, and announces its package. A known dress
+    // keeps its page index; with `placeIt` a dress not placed yet goes to the last page of its
+    // type, or to a new page when that one holds 8.
+    void store(DressData dress, bool placeIt);
+
+    std::map<int, DressData> m_dressMap;
+    std::map<int, std::map<int, std::vector<int>>> m_pageMap;
+    std::string m_downloadPrefix;
+    std::string m_iconPath;
+    std::string m_resPath;
+    int m_pendingShowInfo = 0;
+};
