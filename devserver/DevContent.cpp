@@ -2,13 +2,14 @@
 
 #include <limits.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/CheckedNumber.h"
+#include "engine/base/JsonReader.h"
 #include "src/net/MD5.h"
 
 namespace {
@@ -18,9 +19,8 @@ using rapidjson::Value;
 int intOf(const Value& v, const char* key, int fallback) {
     auto it = v.FindMember(key);
     if (it == v.MemberEnd()) return fallback;
-    if (it->value.IsInt()) return it->value.GetInt();
-    if (it->value.IsNumber()) return static_cast<int>(it->value.GetDouble());
-    return fallback;
+    // A number no int holds counts as absent.
+    return engine::jsonInteger<int>(it->value).value_or(fallback);
 }
 
 double numberOf(const Value& v, const char* key, double fallback) {
@@ -30,8 +30,8 @@ double numberOf(const Value& v, const char* key, double fallback) {
 
 long long int64Of(const Value& v, const char* key) {
     auto it = v.FindMember(key);
-    if (it == v.MemberEnd() || !it->value.IsNumber()) return 0;
-    return it->value.IsInt64() ? it->value.GetInt64() : static_cast<long long>(it->value.GetDouble());
+    if (it == v.MemberEnd()) return 0;
+    return engine::jsonInteger<long long>(it->value).value_or(0);
 }
 
 std::string textOf(const Value& v, const char* key) {
@@ -49,10 +49,9 @@ bool readJson(const std::string& path, rapidjson::Document& doc, bool required, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    doc.Parse(text.str().c_str());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        error =
-            path + ": " + (doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
+    const engine::JsonReader::Error parseError = engine::JsonReader::parse(text.str(), doc);
+    if (parseError || !doc.IsObject()) {
+        error = path + ": " + (parseError ? parseError.describe() : std::string("not an object"));
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only when missing.
 # Idempotent and quiet; runs apt-get update only when something has to be installed.
+#   scripts/deps.sh          what the build, tests and demo need
+#   scripts/deps.sh fuzz     also clang with libFuzzer and its sanitizer runtimes (scripts/fuzz.sh)
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +16,10 @@ PACKAGES=(
   openjdk-17-jdk-headless
   zip unzip openssl coreutils clang-format
 )
+
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

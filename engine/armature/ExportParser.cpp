@@ -1,12 +1,15 @@
 #include "engine/armature/ExportParser.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
+
+#include "engine/base/CheckedNumber.h"
+#include "engine/base/JsonReader.h"
 
 namespace engine {
 
@@ -66,7 +69,8 @@ std::string readString(const Value& obj, const char* key, const std::string& pat
 float numberValue(const Value& v, const std::string& path) {
     if (!v.IsNumber()) fail(path, "not a number");
     const double d = v.GetDouble();
-    if (!std::isfinite(d)) fail(path, "not a finite number");
+    // Past the float range the value would turn into an infinity on the way in.
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) fail(path, "not a finite number");
     return static_cast<float>(d);
 }
 
@@ -76,12 +80,9 @@ float readNumber(const Value& obj, const char* key, const std::string& path, flo
 }
 
 int intValue(const Value& v, const std::string& path) {
-    if (v.IsInt()) return v.GetInt();
-    // Writers sometimes emit whole numbers as reals ("fi": 5.0); accept those, reject fractions.
-    if (v.IsNumber()) {
-        const double d = v.GetDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 2e9) return static_cast<int>(d);
-    }
+    // Writers sometimes emit whole numbers as reals ("fi": 5.0); accept those, reject fractions
+    // and whatever does not fit an int.
+    if (const std::optional<int> n = jsonInteger<int>(v, Fraction::Refuse)) return *n;
     fail(path, "not an integer");
 }
 
@@ -232,7 +233,9 @@ FrameData readFrame(const Value& v, const std::string& path, float contentScale,
     FrameData f;
     if (legacy) {
         f.position = legacyPosition;
-        legacyPosition += readNonNegativeInt(v, "dr", path, 1);
+        const int duration = readNonNegativeInt(v, "dr", path, 1);
+        if (duration > std::numeric_limits<int>::max() - legacyPosition) fail(at(path, "dr"), "track too long");
+        legacyPosition += duration;
     } else {
         const Value& fi = requireMember(v, "fi", path);
         f.position = intValue(fi, at(path, "fi"));
@@ -282,7 +285,10 @@ void absoluteToDelta(std::vector<FrameData>& frames, const BoneData& bone) {
         d.cY = d.cY - bone.rest.cY + 1;
         d.kX -= bone.rest.kX;
         d.kY -= bone.rest.kY;
-        f.z -= bone.z;
+        // Both are ints from the file; their difference may not be.
+        const long long z = static_cast<long long>(f.z) - bone.z;
+        f.z = static_cast<int>(
+            std::clamp<long long>(z, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
 }
 
@@ -403,10 +409,8 @@ ExportData readExport(const Value& root) {
 
 std::optional<ExportData> ExportParser::parse(const std::string& text, std::string& error) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        error = "not JSON (" + std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                std::to_string(doc.GetErrorOffset()) + ")";
+    if (const JsonReader::Error e = JsonReader::parse(text, doc)) {
+        error = "not JSON (" + e.describe() + ")";
         return std::nullopt;
     }
     try {

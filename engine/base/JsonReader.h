@@ -8,8 +8,11 @@
 namespace engine {
 
 // The one way in for JSON from outside (replies, saved lists, downloaded files): a size cap, a
-// nesting limit far above any real file (so a hostile text cannot exhaust the stack of whoever
-// walks the tree), and encoding validation. Parsing itself is iterative.
+// nesting limit far above any real file, and encoding validation (well-formed UTF-8, and no
+// escaped lone surrogate, whose decoded bytes are not). The parse descends one level per open
+// container and stops at the limit, so a hostile text cannot exhaust the stack of the parse or
+// of whoever walks the tree; a number that overflows to infinity is refused like the ones
+// RapidJSON refuses itself, so every tree can be written back as JSON.
 class JsonReader {
 public:
     static constexpr size_t DEFAULT_MAX_BYTES = 8u * 1024u * 1024u;
@@ -17,7 +20,7 @@ public:
 
     struct Limits {
         size_t maxBytes = DEFAULT_MAX_BYTES;
-        unsigned maxDepth = DEFAULT_MAX_DEPTH;
+        unsigned maxDepth = DEFAULT_MAX_DEPTH;  // at most DEFAULT_MAX_DEPTH: the parse recurses per level
     };
 
     // Why a parse failed. `message` is RapidJSON's English text for `code`, or our own for the

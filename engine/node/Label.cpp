@@ -3,10 +3,13 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/CheckedNumber.h"
+#include "engine/base/Log.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -35,6 +38,25 @@ cairo_t* scratchContext() {
         std::atexit(releaseFontCaches);
     }
     return s_scratch.get();
+}
+
+constexpr float kDefaultFontSize = 12;
+
+// Pango keeps sizes and widths as ints of 1/PANGO_SCALE pixel; a value (from a layout, say) that
+// does not fit one is treated as absent.
+bool fitsPango(double pixels) { return toInteger<int>(pixels * PANGO_SCALE).has_value(); }
+
+float usableFontSize(float size) {
+    // NaN and sizes below one pixel are drawn at one pixel.
+    if (fitsPango(std::max(1.0f, size))) return size;
+    log("Label: font size %g out of range, using %g", double(size), double(kDefaultFontSize));
+    return kDefaultFontSize;
+}
+
+float usableExtent(float extent, const char* what) {
+    if (fitsPango(extent)) return extent;
+    log("Label: %s %g out of range, read as absent", what, double(extent));
+    return 0;
 }
 
 struct LayoutDeleter {
@@ -93,8 +115,9 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     if (!l) return nullptr;
     l->_text = text;
     l->_fontName = font;
-    l->_fontSize = fontSize;
-    l->_dimensions = dimensions;
+    l->_fontSize = usableFontSize(fontSize);
+    l->_dimensions = Size(usableExtent(std::max(0.0f, dimensions.width), "width"),
+                          usableExtent(std::max(0.0f, dimensions.height), "height"));
     l->_hAlign = hAlignment;
     l->_vAlign = vAlignment;
     l->relayout();
@@ -114,13 +137,14 @@ void Label::setSystemFontName(const std::string& font) {
 }
 
 void Label::setSystemFontSize(float size) {
+    size = usableFontSize(size);
     if (size == _fontSize) return;
     _fontSize = size;
     relayout();
 }
 
 void Label::setDimensions(float width, float height) {
-    const Size d(std::max(0.0f, width), std::max(0.0f, height));
+    const Size d(usableExtent(std::max(0.0f, width), "width"), usableExtent(std::max(0.0f, height), "height"));
     if (d == _dimensions) return;
     _dimensions = d;
     relayout();
@@ -163,7 +187,8 @@ void Label::relayout() {
 void Label::renderText() {
     _textDirty = false;
     const Size& size = getContentSize();
-    const int w = int(std::ceil(size.width)), h = int(std::ceil(size.height));
+    const int w = toInteger<int>(std::ceil(size.width)).value_or(0);
+    const int h = toInteger<int>(std::ceil(size.height)).value_or(0);
     if (_text.empty() || w <= 0 || h <= 0) {
         if (_texture) _texture->release();
         _texture = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/PropertyList.h"
@@ -132,6 +133,17 @@ std::optional<FrameValues> readFrame(const PropertyList& d, int format, std::str
     return v;
 }
 
+// The atlas's "format" (0 when absent). A value that is no int (1e10, -1e302, NaN) counts as
+// absent, with one line saying so.
+int formatOf(const PropertyList* meta, const std::string& source) {
+    const PropertyList* value = meta ? meta->find("format") : nullptr;
+    if (!value) return 0;
+    const double number = value->number(0);
+    if (const std::optional<int> format = toInteger<int>(number)) return *format;
+    log("SpriteFrameCache: %s has format %g out of range, read as absent", source.c_str(), number);
+    return 0;
+}
+
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -244,7 +256,7 @@ bool SpriteFrameCache::addFrames(const std::string& content, Texture2D* texture,
         return false;
     }
     const PropertyList* meta = doc->find("metadata");
-    const int format = meta ? int(meta->numberFor("format", 0)) : 0;
+    const int format = formatOf(meta, source);
     if (format < 0 || format > 3) {
         log("SpriteFrameCache: %s has unsupported format %d", source.c_str(), format);
         return false;

@@ -1,10 +1,12 @@
 #include "engine/ui/LayoutParser.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
+
+#include "engine/base/JsonReader.h"
 
 namespace engine {
 
@@ -42,8 +44,14 @@ bool readInt(const Value& v, const std::string& path, int& out, Failure& f) {
     return true;
 }
 
+// A number that stays finite as a float: past the float range it would become an infinity.
+bool isFloat(const Value& v) {
+    return v.IsNumber() && std::isfinite(v.GetDouble()) &&
+           std::fabs(v.GetDouble()) <= std::numeric_limits<float>::max();
+}
+
 bool readNumber(const Value& v, const std::string& path, float& out, Failure& f) {
-    if (!v.IsNumber() || !std::isfinite(v.GetDouble())) return f.fail(path, "must be a number");
+    if (!isFloat(v)) return f.fail(path, "must be a number");
     out = static_cast<float>(v.GetDouble());
     return true;
 }
@@ -66,7 +74,7 @@ bool readNumbers(const Value& v, const std::string& path, const char* shape, flo
     if (!v.IsArray() || v.Size() != count) return f.fail(path, std::string("must be ") + shape);
     for (unsigned i = 0; i < count; ++i) {
         const Value& e = v[i];
-        if (!e.IsNumber() || !std::isfinite(e.GetDouble()) || (nonNegative && e.GetDouble() < 0)) {
+        if (!isFloat(e) || (nonNegative && e.GetDouble() < 0)) {
             return f.fail(path, std::string("must be ") + shape);
         }
         out[i] = static_cast<float>(e.GetDouble());
@@ -251,12 +259,8 @@ bool readNode(const Value& obj, const std::string& prefix, int depth, Data& out,
 
 std::shared_ptr<const LayoutNodeData> LayoutParser::parse(const std::string& json, std::string* error) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(json.data(), json.size());
-    if (doc.HasParseError()) {
-        if (error) {
-            *error = std::string("is not JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                     std::to_string(doc.GetErrorOffset()) + ")";
-        }
+    if (const JsonReader::Error e = JsonReader::parse(json, doc)) {
+        if (error) *error = "is not JSON (" + e.describe() + ")";
         return nullptr;
     }
     auto root = std::make_shared<LayoutNodeData>();

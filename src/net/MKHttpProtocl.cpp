@@ -1,9 +1,8 @@
 #include "src/net/MKHttpProtocl.h"
 
-#include <rapidjson/error/en.h>
-
 #include <utility>
 
+#include "engine/base/JsonReader.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
 
@@ -91,10 +90,15 @@ std::string MKHttpProtocl::getStringInVector(const std::vector<int>& ids) {
 }
 
 bool MKHttpProtocl::jsonParse(std::string text, rapidjson::Document& document) {
-    document.Parse(text.c_str());
-    if (document.HasParseError()) {
-        engine::log("GetParseError %s\n", rapidjson::GetParseError_En(document.GetParseError()));
+    engine::JsonReader::Limits limits;
+    limits.maxBytes = static_cast<size_t>(MKSettings::current().maxJsonBytes);
+    // Parsed aside, so that a failure leaves the caller's document as it was.
+    rapidjson::Document parsed;
+    const engine::JsonReader::Error error = engine::JsonReader::parse(text, parsed, limits);
+    if (error) {
+        engine::log("GetParseError %s\n", error.message.c_str());
         return false;
     }
+    document.Swap(parsed);
     return true;
 }

@@ -33,7 +33,9 @@ public:
 
     // "&showStr=" and the ids joined by "|" (for none: "&showStr").
     std::string getStringInVector(const std::vector<int>& ids);
-    // False, logging the parser's message, when `text` is not JSON.
+    // Parses through the guarded reader (size cap MKSettings::maxJsonBytes, nesting limit).
+    // False, logging "GetParseError <message>\n" and leaving `document` as it was, when `text`
+    // is not JSON or exceeds a limit.
     bool jsonParse(std::string text, rapidjson::Document& document);
 
     const std::string& getBaseUrl() const { return m_baseUrl; }

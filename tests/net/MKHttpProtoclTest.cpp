@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/MKSettings.h"
 #include "src/net/MKHttpProtocl.h"
 #include "tests/net/NetServer.h"
 #include "tests/support/LogLines.h"
@@ -122,4 +123,45 @@ TEST(MKHttpProtoclTest, JsonParse) {
         EXPECT_FALSE(p->jsonParse(c.text, doc)) << c.text;
         EXPECT_EQ(shownLines(log), std::vector<std::string>{c.line}) << c.text;
     }
+}
+
+// Hostile replies: each is refused with its line, and the caller's document keeps what the
+// previous reply gave it.
+TEST(MKHttpProtoclTest, JsonParseRefusesHostileReplies) {
+    MKHttpProtocl* p = protocol();
+    MKSettings& settings = MKSettings::current();
+    const long long savedCap = settings.maxJsonBytes;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* line;
+        long long cap = 8LL << 20;
+    } cases[] = {
+        // 300,000 open brackets once overflowed the stack of the recursive parse.
+        {"deep nesting", std::string(300000, '['), "GetParseError nesting deeper than 512 levels\n"},
+        {"deep objects",
+         [] {
+             std::string t;
+             for (int i = 0; i < 1000; ++i) t += "{\"a\":";
+             return t + "1" + std::string(1000, '}');
+         }(),
+         "GetParseError nesting deeper than 512 levels\n"},
+        {"over the size cap", "{\"data\":\"" + std::string(5000, 'x') + "\"}",
+         "GetParseError text of 5011 bytes exceeds the limit of 4096 bytes\n", 4096},
+        {"invalid UTF-8", "{\"name\":\"\xff\xfe\"}", "GetParseError Invalid encoding in string.\n"},
+    };
+    for (const Case& c : cases) {
+        rapidjson::Document doc;
+        ASSERT_TRUE(p->jsonParse("{\"code\":7}", doc));
+        settings.maxJsonBytes = c.cap;
+        testsupport::LogCapture log;
+        EXPECT_FALSE(p->jsonParse(c.text, doc)) << c.what;
+        EXPECT_EQ(shownLines(log), std::vector<std::string>{c.line}) << c.what;
+        ASSERT_TRUE(doc.IsObject()) << c.what;
+        EXPECT_EQ(doc["code"].GetInt(), 7) << c.what;
+    }
+    settings.maxJsonBytes = savedCap;
+    // Nesting at the limit is still a reply.
+    rapidjson::Document doc;
+    EXPECT_TRUE(p->jsonParse(std::string(512, '[') + std::string(512, ']'), doc));
 }

@@ -200,13 +200,15 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
         {"answer nested 300000 deep", listJson("D1", {}), std::string(300000, '['),
          "jsonToData has error : nesting deeper than 512 levels"},
         {"answer empty", listJson("D1", {}), "", "jsonToData has error : The document is empty."},
+        // Numbers that overflow to infinity are refused by the reader itself now, so the list
+        // never reaches the writer that could not write them back.
         {"answer with an infinite number, first run", "",
          "{\"basicactionMd5\":\"D9\",\"data\":[{\"bacid\":9e308,\"md5\":\"m\",\"reskey\":\"/base/x.zip\"}]}",
-         "base action list can not be written out in full; not saved"},
+         "jsonToData has error : Number too big to be stored in double."},
         {"answer with an infinite number", listJson("D1", {}),
          "{\"basicactionMd5\":\"D9\",\"data\":[{\"bacid\":1,\"md5\":\"m\",\"reskey\":\"/base/"
          "x.zip\",\"size\":-9e308}]}",
-         "base action list can not be written out in full; not saved"},
+         "jsonToData has error : Number too big to be stored in double."},
         {"data not an array, first run", "", "{\"basicactionMd5\":\"D9\",\"data\":{}}", nullptr},
         {"data not an array", listJson("D1", {}), "{\"basicactionMd5\":\"D9\",\"data\":7}", nullptr},
         {"no data", listJson("D1", {}), "{\"basicactionMd5\":\"D9\"}", nullptr},

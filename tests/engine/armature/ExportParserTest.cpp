@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/armature/ExportParser.h"
 #include "tests/engine/armature/ArmatureFixtures.h"
 
@@ -95,6 +97,14 @@ TEST(ExportParser, RejectsBrokenExportsNamingTheMember) {
         {"frame without fi", replaced(d, "{ \"fi\": 10, ", "{ "),
          "animation_data[0].mov_data[0].mov_bone_data[1].frame_data[1].fi: missing"},
         {"fractional fi", replaced(d, "\"fi\": 10", "\"fi\": 10.5"), "frame_data[1].fi: not an integer"},
+        // Numbers past the integer range were cast before they were checked.
+        {"fi past the int range", replaced(d, "\"fi\": 10", "\"fi\": 2.1e19"), "frame_data[1].fi: not an integer"},
+        {"z far below the int range", replaced(d, "\"z\": 2", "\"z\": -1e302"),
+         "armature_data[0].bone_data[0].z: not an integer"},
+        {"dr of 1e10", replaced(d, "\"dr\": 20", "\"dr\": 1e10"), "mov_data[0].dr: not an integer"},
+        {"x past the float range", replaced(d, "\"x\": 30.0", "\"x\": 1e300"),
+         "armature_data[0].bone_data[0].x: not a finite number"},
+        {"nested 300,000 deep", std::string(300000, '['), "not JSON (nesting deeper than 512 levels at offset 513)"},
         {"colour of the wrong type", replaced(d, "\"color\": {", "\"color\": 7, \"c\": {"),
          "frame_data[1].color: not an object"},
         {"easing parameters not numbers", replaced(d, "\"evt\": \"hit\"", "\"evt\": \"hit\", \"twEP\": [\"a\"]"),
@@ -198,6 +208,22 @@ TEST(ExportParser, LegacyFilesBecomeRestRelativeKeys) {
     EXPECT_EQ(frames[1].z, 2);
     EXPECT_FLOAT_EQ(frames[2].delta.x, 4);  // the closing copy
     EXPECT_EQ(frames[2].event, "");         // raises its event once, at its own key
+}
+
+// Legacy positions are sums of durations and z values become differences: neither may leave the
+// int range (signed overflow), whatever the file holds.
+TEST(ExportParser, LegacySumsStayInTheIntRange) {
+    const std::string head = R"({
+      "armature_data": [ { "name": "old", "version": 0.2, "bone_data": [ { "name": "b", "z": -2000000000 } ] } ],
+      "animation_data": [ { "name": "old", "mov_data": [ { "name": "m", "dr": 6,
+        "mov_bone_data": [ { "name": "b", "frame_data": [ )";
+    const std::string tail = " ] } ] } ] } ] }";
+    std::string error;
+    EXPECT_FALSE(ExportParser::parse(head + R"({ "dr": 2000000000 }, { "dr": 2000000000 })" + tail, error));
+    EXPECT_NE(error.find("frame_data[1].dr: track too long"), std::string::npos) << error;
+
+    const ExportData d = parseOk(head + R"({ "dr": 2, "z": 2000000000 })" + tail);
+    EXPECT_EQ(d.animations[0].movements[0].tracks[0].frames[0].z, std::numeric_limits<int>::max());
 }
 
 TEST(ExportParser, UnwrapsSkewJumpsBeforeVersionOne) {

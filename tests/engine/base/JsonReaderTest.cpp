@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 
@@ -22,6 +23,23 @@ TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
         {"[1] x", Kind::Syntax, "not be followed by other values"},
         {"\"\xff\xfe\"", Kind::Syntax, "Invalid encoding"},
         {std::string(513, '[') + std::string(513, ']'), Kind::TooDeep, "deeper than 512"},
+        // Overflowing numbers: RapidJSON refuses some and lets others through as infinities,
+        // which no writer can write back; the reader refuses all of them alike.
+        {"[1e309]", Kind::Syntax, "Number too big to be stored in double."},
+        {R"({"bacid":9e308})", Kind::Syntax, "Number too big to be stored in double."},
+        {"[-1.8e308]", Kind::Syntax, "Number too big to be stored in double."},
+        {"[1.7976931348623157e308, 1e-400]", Kind::None, ""},
+        // A lone low surrogate escape decodes to bytes that are not UTF-8; written back, the
+        // text would no longer parse. Pairs and other escapes are text.
+        {R"({"md5":"00c\uddeeff"})", Kind::Syntax, "The surrogate pair in string is invalid."},
+        {R"({"\udc00":1})", Kind::Syntax, "The surrogate pair in string is invalid."},
+        {R"(["\ud83d\ude00 \u00e9 \uffff \u0000 \ud7ff \ue000"])", Kind::None, ""},
+        // RapidJSON sums a long negative exponent and the fraction digits in an int, past its
+        // range (undefined behaviour); such numbers are refused, the same text in a string is not.
+        {"[0,1.79769313486231533302333333333e-2147483633,1]", Kind::Syntax, "exponent of ten digits"},
+        {"[1E-00000000000000012345678901]", Kind::Syntax, "exponent of ten digits"},
+        {R"(["1.797693134862315333e-2147483633", "\"", "e-12345678901"])", Kind::None, ""},
+        {"[1e-999999999, 1e-0000000000005, 5e-324]", Kind::None, ""},
     };
     for (const Case& c : cases) {
         rapidjson::Document doc;
@@ -45,6 +63,71 @@ TEST(JsonReaderTest, NestingAtTheLimitParsesAndFarPastItStopsEarly) {
     JsonReader::Error error = JsonReader::parse(hostile, doc);
     EXPECT_EQ(error.kind, Kind::TooDeep);
     EXPECT_LE(error.offset, 513u);
+}
+
+// The parse descends one level per container: at the limit it needs little stack, so a reply
+// parsed on a worker thread with a small stack survives the deepest text it takes and the
+// deepest it refuses.
+TEST(JsonReaderTest, DeepestTextsFitASmallThreadStack) {
+    std::string deepest;
+    for (unsigned i = 0; i < JsonReader::DEFAULT_MAX_DEPTH / 2; ++i) deepest += "[{\"k\":";
+    deepest += "1";
+    for (unsigned i = 0; i < JsonReader::DEFAULT_MAX_DEPTH / 2; ++i) deepest += "}]";
+    struct Run {
+        std::string text;
+        bool parsed = false, refusedTooDeep = false;
+    } run{deepest};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* r = static_cast<Run*>(arg);
+                      rapidjson::Document doc;
+                      r->parsed = !JsonReader::parse(r->text, doc);
+                      r->refusedTooDeep = JsonReader::parse("[" + r->text + "]", doc).kind == Kind::TooDeep;
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(run.parsed);
+    EXPECT_TRUE(run.refusedTooDeep);
+    // A larger limit asked for is held to the one the stack was sized for.
+    JsonReader::Limits limits;
+    limits.maxDepth = 100000;
+    rapidjson::Document doc;
+    EXPECT_EQ(JsonReader::parse(std::string(600, '['), doc, limits).kind, Kind::TooDeep);
+}
+
+TEST(JsonReaderTest, EncodingFaultsAreFoundWhereverTheyAre) {
+    struct Case {
+        std::string text;
+        Kind kind;
+        const char* message;
+        size_t offset;
+    } cases[] = {
+        {"[\"ok\", \"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\"]", Kind::None, "", 0},
+        {"[\"\xc0\xaf\"]", Kind::Syntax, "Invalid encoding in string.", 2},          // overlong
+        {"[\"\xed\xa0\x80\"]", Kind::Syntax, "Invalid encoding in string.", 2},      // a surrogate
+        {"[\"\xf4\x90\x80\x80\"]", Kind::Syntax, "Invalid encoding in string.", 2},  // past U+10FFFF
+        {"[\"" + std::string(40, 'a') + "\xe4\xb8\"]", Kind::Syntax, "Invalid encoding in string.", 42},
+        {"[1,,\"\xff\"]", Kind::Syntax, "Invalid value.", 3},  // the earlier fault is the one named
+        {"[\"\xff\", 1,,]", Kind::Syntax, "Invalid encoding in string.", 2},
+    };
+    for (const Case& c : cases) {
+        rapidjson::Document doc;
+        const JsonReader::Error error = JsonReader::parse(c.text, doc);
+        EXPECT_EQ(error.kind, c.kind) << c.text;
+        EXPECT_EQ(error.message, c.message) << c.text;
+        if (error) {
+            EXPECT_EQ(error.offset, c.offset) << c.text;
+            EXPECT_TRUE(doc.IsNull());
+        }
+    }
 }
 
 TEST(JsonReaderTest, SizeCapIsAStatedError) {
@@ -93,7 +176,7 @@ TEST(CheckedNumberTest, DoublesBecomeIntegersOnlyWhenTheyFit) {
 
 TEST(CheckedNumberTest, JsonValuesOfEveryNumberKind) {
     rapidjson::Document doc;
-    ASSERT_FALSE(JsonReader::parse(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null, 9e308])", doc));
+    ASSERT_FALSE(JsonReader::parse(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null])", doc));
     const auto& a = doc.GetArray();
     EXPECT_EQ(engine::jsonInteger<int>(a[0]), 5);
     EXPECT_EQ(engine::jsonInteger<int>(a[1]), -5);
@@ -104,7 +187,7 @@ TEST(CheckedNumberTest, JsonValuesOfEveryNumberKind) {
     EXPECT_EQ(engine::jsonInteger<int>(a[4]), 1);
     EXPECT_EQ(engine::jsonInteger<int>(a[5]), std::nullopt);
     EXPECT_EQ(engine::jsonInteger<int>(a[6]), std::nullopt);
-    EXPECT_EQ(engine::jsonInteger<int>(a[7]), std::nullopt);
+    EXPECT_EQ(engine::jsonInteger<int>(rapidjson::Value(std::numeric_limits<double>::infinity())), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/node/Label.h"
 #include "tests/support/RenderTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -86,4 +87,46 @@ TEST(LabelTest, AlignmentAndColourShowInThePixels) {
             }
         }
     }
+}
+
+// Sizes pango cannot hold (it keeps ints of 1/1024 pixel) were cast to int regardless; they
+// now count as absent: the default font size, no set width or height. Each says so once.
+TEST(LabelTest, SizesPastPangosRangeReadAsAbsent) {
+    struct Case {
+        float fontSize;
+        Size dimensions;
+        float expectedFontSize;
+        Size expectedDimensions;
+        const char* logged;  // empty: nothing
+    } cases[] = {
+        {1e30f, Size::ZERO, 12, Size::ZERO, "Label: font size 1e+30 out of range, using 12"},
+        {3e6f, Size::ZERO, 12, Size::ZERO, "Label: font size 3e+06 out of range, using 12"},
+        {20, Size(1e30f, 40), 20, Size(0, 40), "Label: width 1e+30 out of range, read as absent"},
+        {20, Size(200, 3e9f), 20, Size(200, 0), "Label: height 3e+09 out of range, read as absent"},
+        {20, Size(2e6f, 0), 20, Size(2e6f, 0), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fontSize);
+        testsupport::LogCapture logs;
+        Label* l = Label::createWithSystemFont("ab", "", c.fontSize, c.dimensions);
+        EXPECT_EQ(l->getSystemFontSize(), c.expectedFontSize);
+        EXPECT_EQ(l->getDimensions(), c.expectedDimensions);
+        if (*c.logged) {
+            ASSERT_EQ(logs.lines().size(), 1u);
+            EXPECT_EQ(logs.lines()[0].text, c.logged);
+        } else {
+            EXPECT_TRUE(logs.lines().empty());
+        }
+    }
+    Label* l = Label::createWithSystemFont("ab", "", 20);
+    testsupport::LogCapture logs;
+    l->setSystemFontSize(1e10f);
+    EXPECT_EQ(l->getSystemFontSize(), 12);
+    l->setDimensions(1e12f, 1e12f);
+    EXPECT_EQ(l->getDimensions(), Size::ZERO);
+    EXPECT_EQ(logs.lines().size(), 3u);
+    // Still drawn, at the default size.
+    l->setAnchorPoint(Vec2::ZERO);
+    Image out = drawNode(l, 100, 40);
+    EXPECT_GE(inkColumns(out).first, 0);
 }

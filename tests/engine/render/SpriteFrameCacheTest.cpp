@@ -217,3 +217,32 @@ TEST_F(SpriteFrameCacheTest, PrefixedAtlasesWithTheSameFrameNamesStayApart) {
     EXPECT_FALSE(cache()->addSpriteFramesWithPrefix("one.plist", "missing.png", "pkg3/"));
     EXPECT_EQ(cache()->getSpriteFrameByName("pkg3/plain.png"), nullptr);
 }
+
+// A "format" no int can hold was cast before its range check; it now reads as absent (format
+// 0), with one line.
+TEST_F(SpriteFrameCacheTest, FormatOutOfTheIntRangeReadsAsAbsent) {
+    const std::string withFormat0Frames = plist(0, kFormat0, "atlas.png");
+    struct Case {
+        const char* element;
+        const char* logged;
+    } cases[] = {
+        {"<integer>10000000000</integer>", "format.plist has format 1e+10 out of range, read as absent"},
+        {"<real>-1e302</real>", "format.plist has format -1e+302 out of range, read as absent"},
+        {"<real>2.1e19</real>", "format.plist has format 2.1e+19 out of range, read as absent"},
+        {"<string>nan</string>", "format.plist has format nan out of range, read as absent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        std::string text = withFormat0Frames;
+        const std::string from = "<integer>0</integer>";
+        text.replace(text.find(from), from.size(), c.element);
+        write("format.plist", text);
+        testsupport::LogCapture logs;
+        ASSERT_TRUE(cache()->addSpriteFramesWithFile("format.plist"));
+        ASSERT_NE(cache()->getSpriteFrameByName("arm.png"), nullptr);
+        EXPECT_EQ(cache()->getSpriteFrameByName("arm.png")->getRect(), Rect(4, 4, 2, 2));
+        EXPECT_EQ(logs.lines().size(), 1u);
+        EXPECT_TRUE(logs.contains(c.logged));
+        cache()->removeSpriteFrames();
+    }
+}

@@ -157,6 +157,9 @@ TEST(LayoutParser, RejectsBrokenFilesNamingTheMember) {
         {"{\"type\": \"PageView\", \"children\": [{\"type\": \"Button\"}]}", "\"children[0].type\" must be Panel"},
         {"{\"type\": \"ListView\", \"children\": [{\"type\": \"Sprite\"}]}", "\"children[0].type\" must be a widget"},
         {"{\"type\": \"Sprite\", \"name\": \"\xff\"}", "not JSON"},
+        // Finite doubles past the float range would arrive as infinities.
+        {"{\"type\": \"Text\", \"fontSize\": 1e300}", "\"fontSize\" must be a number"},
+        {"{\"type\": \"Node\", \"size\": [1e39, 2]}", "\"size\" must be [w, h]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -177,8 +180,11 @@ TEST(LayoutParser, BoundsNestingDepth) {
     };
     EXPECT_TRUE(LayoutParser::parse(nested(60), nullptr));
     std::string error;
-    EXPECT_FALSE(LayoutParser::parse(nested(5000), &error));
-    EXPECT_NE(error.find("nests deeper than"), std::string::npos) << error;
+    EXPECT_FALSE(LayoutParser::parse(nested(200), &error));
+    EXPECT_NE(error.find("nests deeper than 64 levels"), std::string::npos) << error;
+    // Far deeper texts are refused by the reader before any tree is built.
+    EXPECT_FALSE(LayoutParser::parse(nested(150000), &error));
+    EXPECT_NE(error.find("is not JSON (nesting deeper than 512 levels"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// The armature export reader: a file is read into records or refused with the member at fault.
+#include <string>
+
+#include "engine/armature/ExportParser.h"
+#include "tests/fuzz/support/FuzzTarget.h"
+#include "tests/fuzz/support/JsonSamples.h"
+
+namespace {
+
+fuzz::Outcome run(const uint8_t* data, size_t size) {
+    std::string error;
+    const auto parsed = engine::ExportParser::parse(std::string(reinterpret_cast<const char*>(data), size), error);
+    fuzz::require(parsed.has_value() == error.empty(), "an error text exactly when refused");
+    if (!parsed) return fuzz::Outcome::Refused;
+    fuzz::require(parsed->animations.size() == parsed->armatures.size(), "an animation entry per armature");
+    return fuzz::Outcome::Accepted;
+}
+
+std::string bone(const std::string& name, const std::string& parent, int z) {
+    return R"({"name":")" + name + R"(","parent":")" + parent +
+           R"(","x":10.5,"y":-3,"cX":1,"cY":1.2,"kX":0.1,"kY":-0.1,"z":)" + std::to_string(z) +
+           R"(,"display_data":[{"name":")" + name + R"(.png","displayType":0,)" +
+           R"("skin_data":[{"x":1,"y":2,"cX":1,"cY":1,"kX":0,"kY":0}]}]})";
+}
+
+std::string exportOf(const std::string& version, const std::string& frames, bool withTextures) {
+    std::string text = R"({"content_scale":1,"armature_data":[{"name":"a","version":)" + version + R"(,"bone_data":[)" +
+                       bone("body", "", 0) + "," + bone("arm", "body", 1) +
+                       R"(]}],"animation_data":[{"name":"a","mov_data":[{"name":"run","dr":20,"lp":true,"to":2,)" +
+                       R"("drTW":5,"twE":0,"sc":0.5,"mov_bone_data":[{"name":"arm","dl":0,"sc":1,"frame_data":[)" +
+                       frames + "]}]}]}]";
+    if (withTextures)
+        text += R"(,"texture_data":[{"name":"arm","pX":0.5,"pY":0.1,"width":20,"height":8}],)"
+                R"("config_file_path":["a0.plist"],"config_png_path":"a0.png")";
+    return text + "}";
+}
+
+std::vector<fuzz::Sample> seeds() {
+    const std::string current =
+        R"({"fi":0,"dI":0,"x":0,"z":1,"twE":3,"twEP":[0.1,0.9],"tweenFrame":true,"bd_src":1,"bd_dst":771},)"
+        R"({"fi":10,"x":4,"kX":3.5,"evt":"hit","color":{"a":200,"r":255,"g":128,"b":0}},{"fi":20,"dI":-1})";
+    const std::string legacy =
+        R"({"dr":2,"x":10,"z":3,"color":[{"a":255,"r":1,"g":2,"b":3}]},{"dr":4,"x":14,"z":5,"evt":"e"})";
+    std::vector<fuzz::Sample> out = {
+        {"export-1.6", exportOf("1.6", current, true)},
+        {"export-0.5", exportOf("0.5", current, false)},
+        {"export-legacy-0.2", exportOf("0.2", legacy, true)},
+        {"export-no-frames", exportOf("1.0", "", false)},
+    };
+    return out;
+}
+
+std::vector<fuzz::Sample> regressions() { return fuzzsamples::hostileJson(); }
+
+}  // namespace
+
+MOREKA_FUZZ_TARGET(armature_export, run, seeds, regressions);
