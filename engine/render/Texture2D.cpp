@@ -1,6 +1,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <cairo.h>
+#include <pixman.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ struct Texture2D::Surfaces {
         uint64_t lastUse = 0;
     };
     std::vector<cairo::Surface> levels;
+    pixman::Image pixmanLevel0;
+    int pixmanRepeat = -1;  // the repeat mode last set on it
     Image tinted;
     Color3B tint;
     cairo::Surface tintedSurface;
@@ -200,6 +203,27 @@ cairo_surface_t* Texture2D::nativeSurface(int level) const {
     if (levels.size() < _levels.size()) levels.resize(_levels.size());
     if (!levels[size_t(level)]) levels[size_t(level)] = surfaceOver(_levels[size_t(level)]);
     return levels[size_t(level)].get();
+}
+
+pixman_image_t* Texture2D::nativePixmanImage(bool repeat) const {
+    if (_levels.empty()) return nullptr;
+    nativeSurface(0);  // makes _surfaces
+    Surfaces& s = *_surfaces;
+    if (!s.pixmanLevel0) {
+        // Only read through, like the cairo surface; sampled as cairo samples it for a copy.
+        const Image& image = _levels[0];
+        s.pixmanLevel0.reset(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
+                                                      const_cast<uint32_t*>(image.data()), image.stride()));
+        if (!s.pixmanLevel0) return nullptr;
+        pixman_image_set_filter(s.pixmanLevel0.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    // Setting a property makes pixman work out the image's flags again on the next draw.
+    const pixman_repeat_t mode = repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD;
+    if (s.pixmanRepeat != int(mode)) {
+        pixman_image_set_repeat(s.pixmanLevel0.get(), mode);
+        s.pixmanRepeat = int(mode);
+    }
+    return s.pixmanLevel0.get();
 }
 
 cairo_surface_t* Texture2D::nativeTintedSurface(const Color3B& color) const {
