@@ -263,11 +263,21 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
                 lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
             }
             const double margin = 2;
+            // Only pixels the quad covers at least in part take a sample, each within about a
+            // pixel of it: texels further than that from the frame's own rectangle are never
+            // read with any weight, so the frame plus that reach is all that needs its tint.
+            const double reach = 2 * std::ceil(rho) + 2;
+            const double frameW = q.rotated ? q.source.size.height : q.source.size.width;
+            const double frameH = q.rotated ? q.source.size.width : q.source.size.height;
+            lo[0] = std::max(lo[0] - margin, q.source.origin.x - reach);
+            lo[1] = std::max(lo[1] - margin, q.source.origin.y - reach);
+            hi[0] = std::min(hi[0] + margin, q.source.origin.x + frameW + reach);
+            hi[1] = std::min(hi[1] + margin, q.source.origin.y + frameH + reach);
             const double limit = 1 << 24;  // far outside any texture: clamped below anyway
-            const int x0 = int(std::clamp(std::floor(lo[0] - margin), -limit, limit));
-            const int y0 = int(std::clamp(std::floor(lo[1] - margin), -limit, limit));
-            const int x1 = int(std::clamp(std::ceil(hi[0] + margin), -limit, limit));
-            const int y1 = int(std::clamp(std::ceil(hi[1] + margin), -limit, limit));
+            const int x0 = int(std::clamp(std::floor(lo[0]), -limit, limit));
+            const int y0 = int(std::clamp(std::floor(lo[1]), -limit, limit));
+            const int x1 = int(std::clamp(std::ceil(hi[0]), -limit, limit));
+            const int y1 = int(std::clamp(std::ceil(hi[1]), -limit, limit));
             tintedSurface = tex.nativeTintedRegion(tint, x0, y0, x1 - x0, y1 - y0);
             // A footprint wholly outside the picture samples only its padded edge: whole tint.
             if (!tintedSurface) tintedSurface = tex.nativeTintedSurface(tint);

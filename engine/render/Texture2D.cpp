@@ -4,6 +4,10 @@
 #include <pixman.h>
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -77,12 +81,28 @@ Image halve(const Image& src) {
 
 // Tinted regions kept per texture: enough for every coloured part of a few avatars.
 constexpr size_t kTintedRegions = 32;
-constexpr int kRegionGrid = 32;
+constexpr int kRegionGrid = 8;
 
-// Premultiplied multiply of the colour channels by `color`, rounded; alpha unchanged.
+// Premultiplied multiply of the colour channels by `color`, rounded: (v * m + 127) / 255, which
+// for bytes equals (w + (w >> 8)) >> 8 with w = v * m + 128. Alpha is multiplied by 255, which
+// leaves it as it is. Eight channels at a time where the processor has the lanes for it.
 void tintRow(const uint32_t* src, uint32_t* dst, int count, const Color3B& color) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i factors = _mm_setr_epi16(color.b, color.g, color.r, 255, color.b, color.g, color.r, 255);
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    auto multiply = [&](__m128i channels) {
+        const __m128i w = _mm_add_epi16(_mm_mullo_epi16(channels, factors), half);
+        return _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_epi16(w, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i lo = multiply(_mm_unpacklo_epi8(p, zero)), hi = multiply(_mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
     const uint32_t r = color.r, g = color.g, b = color.b;
-    for (int i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const uint32_t p = src[i];
         dst[i] = (p & 0xff000000u) | ((((p >> 16) & 0xffu) * r + 127) / 255) << 16 |
                  ((((p >> 8) & 0xffu) * g + 127) / 255) << 8 | (((p & 0xffu) * b + 127) / 255);
