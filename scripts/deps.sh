@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libsqlite3-dev sqlite3 libcurl4-openssl-dev curl zlib1g-dev libminizip-dev
   rapidjson-dev libtinyxml2-dev
-  libcairo2-dev libpango1.0-dev libpng-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev
+  libcairo2-dev libpixman-1-dev libpango1.0-dev libpng-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev
   fonts-wqy-microhei fontconfig
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -107,7 +107,15 @@ double median(std::vector<double> values) {
 struct Result {
     int dresses;
     double moduleMs, baselineMs, ratio;
+    std::vector<double> ratios;  // per round, sorted
 };
+
+// The ratio at fraction q of the sorted per-round ratios (linear between neighbours).
+double quantile(const std::vector<double>& sorted, double q) {
+    const double at = q * double(sorted.size() - 1);
+    const size_t i = size_t(at);
+    return i + 1 < sorted.size() ? sorted[i] + (at - double(i)) * (sorted[i + 1] - sorted[i]) : sorted[i];
+}
 
 Result measure(int dresses, int rounds, const std::string& folder) {
     const std::string reply = replyOf(dresses);
@@ -127,7 +135,8 @@ Result measure(int dresses, int rounds, const std::string& folder) {
         baseline.push_back(b);
         ratios.push_back(m / b);
     }
-    return Result{dresses, median(module) * 1e3, median(baseline) * 1e3, median(ratios)};
+    std::sort(ratios.begin(), ratios.end());
+    return Result{dresses, median(module) * 1e3, median(baseline) * 1e3, median(ratios), ratios};
 }
 
 }  // namespace
@@ -144,6 +153,12 @@ int main() {
         std::printf("dress list of %6d: module %8.2f ms, baseline %8.2f ms, median ratio %.2fx (%.2f us per dress)\n",
                     r.dresses, r.moduleMs, r.baselineMs, r.ratio, r.moduleMs * 1e3 / r.dresses);
         met = met && r.ratio <= 2.0;
+        // The same figures in the shared summary's form, so scripts/bench.sh tables them.
+        std::printf(
+            "RATIO dress_list_%d median=%.3f iqr=%.3f..%.3f range=%.3f..%.3f goal<=2.00 project_us=%.3f "
+            "reference_us=%.3f rounds=%zu repeats=1 %s\n",
+            r.dresses, r.ratio, quantile(r.ratios, 0.25), quantile(r.ratios, 0.75), r.ratios.front(), r.ratios.back(),
+            r.moduleMs * 1e3, r.baselineMs * 1e3, r.ratios.size(), r.ratio <= 2.0 ? "met" : "NOT-met");
     }
     double growth = (results[1].moduleMs / results[1].dresses) / (results[0].moduleMs / results[0].dresses);
     std::printf("time per dress at 20,000 / at 2,000: %.2f (1.00 is linear)\n", growth);

@@ -111,6 +111,7 @@ void Armature::buildDisplays(Bone* bone) {
             if (auto* nested = dynamic_cast<Armature*>(node)) nested->setParentBone(bone);
         }
     }
+    bone->noteDisplaysChanged();
 }
 
 Node* Armature::createDisplay(const DisplayData& display, const Bone* bone) {
@@ -220,9 +221,11 @@ void Armature::update(float dt) {
     retain();
     _animation.update(dt);
     updateWorldTransforms();
-    for (Bone* bone : _bones)
+    for (Bone* bone : _bones) {
+        if (!bone->_hasNestedArmature) continue;
         for (int i = 0; i < bone->getDisplayCount(); ++i)
             if (auto* nested = dynamic_cast<Armature*>(bone->getDisplay(i))) nested->update(dt);
+    }
     _animation.dispatchEvents();
     release();
 }

@@ -81,11 +81,21 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
     _passBegun = false;
 
     _bones.clear();
+    _keys.clear();
     for (Bone* bone : _armature->getBones()) {
         BoneState s;
         s.bone = bone;
         s.track = m.findTrack(bone->getName());
         if (s.track && s.track->frames.empty()) s.track = nullptr;
+        if (s.track) {
+            // Packed once per play, so a frame reads each bone's keys from one run of memory.
+            s.firstKey = _keys.size();
+            s.keyCount = s.track->frames.size();
+            for (const FrameData& key : s.track->frames) {
+                _keys.push_back(packKey(key));
+                s.hasEvents = s.hasEvents || _keys.back().hasEvent;
+            }
+        }
         s.phase = (_loop && s.track) ? float(fraction(1.0 - s.track->delay)) : 0.f;
         if (!s.track) bone->applyKeyDisplayIndex(-1);  // no track: hidden during this movement
         _bones.push_back(s);
@@ -94,7 +104,7 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
         // The first keys' displays and z take effect as the blend begins; the values move there.
         for (BoneState& s : _bones) {
             if (!s.track) continue;
-            const TrackSample target = sampleTrack(*s.track, m.easing, bonePosition(s, 0), s.bone->getDisplayCount());
+            const TrackSample target = sample(s, bonePosition(s, 0));
             s.blendFrom = s.bone->getFrameDelta();
             s.blendFromColor = s.bone->getFrameColor();
             s.blendTo = target.delta;
@@ -156,10 +166,15 @@ float ArmatureAnimation::bonePosition(const BoneState& s, double progress) const
     return float(u * (_movement->duration - 1));
 }
 
+TrackSample ArmatureAnimation::sample(BoneState& s, float position) {
+    return samplePackedKeys(_keys.data() + s.firstKey, s.keyCount, s.cursor, _movement->easing, position,
+                            s.bone->getDisplayCount());
+}
+
 void ArmatureAnimation::poseAt(BoneState& s, float position) {
     if (!s.track) return;
     Bone* bone = s.bone;
-    const TrackSample smp = sampleTrack(*s.track, _movement->easing, position, bone->getDisplayCount());
+    const TrackSample smp = sample(s, position);
     bone->setFramePose(smp.delta);
     if (smp.colorChanged) bone->setFrameColor(smp.color);
     // Display and z change only when a new key is reached.
@@ -179,15 +194,17 @@ void ArmatureAnimation::poseBlend(float progress) {
 }
 
 void ArmatureAnimation::collectFrameEvents(const BoneState& s, double from, double to, bool includeFrom) {
-    if (!s.track) return;
+    if (!s.track || !s.hasEvents) return;
     const int span = _movement->duration - 1;
     const double lo = from + s.phase, hi = to + s.phase;
     // A movement that plays once has one pass; a looping one may cross several in one step.
     const long lastPass = _loop ? long(std::floor(hi)) : 0;
     const int current = int(bonePosition(s, to));
     for (long pass = long(std::floor(lo)); pass <= lastPass; ++pass) {
-        for (const FrameData& key : s.track->frames) {
-            if (key.event.empty() || key.position > span) continue;
+        for (size_t k = 0; k < s.keyCount; ++k) {
+            if (!_keys[s.firstKey + k].hasEvent) continue;
+            const FrameData& key = s.track->frames[k];
+            if (key.position > span) continue;
             const double at = double(pass) + (span > 0 ? double(key.position) / span : 0.0);
             if ((at > lo || (includeFrom && at == lo)) && at <= hi)
                 _frameEvents.push_back({s.bone, key.event, key.position, current});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/armature/MovementData.h"
+#include "engine/armature/TrackSampler.h"
 
 namespace engine {
 
@@ -68,7 +69,10 @@ public:
 private:
     struct BoneState {
         Bone* bone = nullptr;
-        const TrackData* track = nullptr;  // null: the bone is hidden in this movement
+        const TrackData* track = nullptr;   // null: the bone is hidden in this movement
+        size_t firstKey = 0, keyCount = 0;  // the track's keys in _keys
+        size_t cursor = 0;                  // the key the playhead was last found at
+        bool hasEvents = false;
         int lastKey = -1;
         float phase = 0;  // loop phase offset, in passes
         TransformData blendFrom, blendTo;
@@ -83,6 +87,7 @@ private:
 
     void start(int index, int durationTo, int loop);
     void poseAt(BoneState& s, float position);
+    TrackSample sample(BoneState& s, float position);
     void poseBlend(float progress);
     float bonePosition(const BoneState& s, double progress) const;
     void collectFrameEvents(const BoneState& s, double from, double to, bool includeFrom);
@@ -90,7 +95,8 @@ private:
     Armature* _armature;
     const MovementData* _movement = nullptr;
     int _movementIndex = -1;
-    std::vector<BoneState> _bones;
+    std::vector<BoneState> _bones;  // bone order
+    std::vector<PackedKey> _keys;   // every played track's keys, bone after bone
     bool _playing = false, _paused = false, _complete = false, _started = false;
     bool _loop = false;
     bool _passBegun = false;  // the first pass has received time

@@ -70,7 +70,14 @@ void Bone::detachAll() {
     }
     _displays.clear();
     _displayIndex = -1;
+    _hasNestedArmature = false;
     _armature = nullptr;
+}
+
+void Bone::noteDisplaysChanged() {
+    _hasNestedArmature = false;
+    for (const Slot& slot : _displays)
+        if (dynamic_cast<Armature*>(slot.node)) _hasNestedArmature = true;
 }
 
 // ---- hierarchy ----------------------------------------------------------------------------
@@ -158,6 +165,7 @@ void Bone::addDisplay(Node* display, int index) {
         skin->setBone(this);
     }
     if (auto* nested = dynamic_cast<Armature*>(display)) nested->setParentBone(this);
+    noteDisplaysChanged();
     _forcedDisplay = false;
     setShownIndex(_keyDisplayIndex);
 }
@@ -171,6 +179,7 @@ void Bone::removeDisplay(int index) {
         slot.node->release();
     }
     _displays.erase(_displays.begin() + index);
+    noteDisplaysChanged();
     if (_displayIndex == index)
         _displayIndex = -1;
     else if (_displayIndex > index)

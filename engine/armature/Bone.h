@@ -100,6 +100,8 @@ private:
         Node* node = nullptr;               // retained; may be null (image not found)
     };
     void setShownIndex(int index);
+    // Notes whether any display is an armature, after the displays changed.
+    void noteDisplaysChanged();
     bool isAncestorOrSelf(const Bone* bone) const;
 
     std::string _name;
@@ -111,6 +113,7 @@ private:
     int _displayIndex = -1;
     int _keyDisplayIndex = 0;
     bool _forcedDisplay = false;
+    bool _hasNestedArmature = false;  // some display is an armature (updated with the displays)
     int _baseZ = 0, _frameZ = 0;
     TransformData _rest, _frameDelta, _local, _world;
     FrameColor _color;

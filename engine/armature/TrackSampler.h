@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/armature/MovementData.h"
 
 namespace engine {
@@ -19,5 +22,28 @@ struct TrackSample {
 // 10000) keeps the earlier key; when one end of a segment shows nothing, the visible end's
 // values are used for the whole segment.
 TrackSample sampleTrack(const TrackData& track, int movementEasing, float position, int displayCount);
+
+// What a played movement keeps of one key: the values sampling reads, packed so that a bone's
+// keys lie next to each other.
+struct PackedKey {
+    TransformData delta;
+    int position = 0;
+    int displayIndex = 0;
+    int z = 0;
+    int easing = 0;
+    const std::vector<float>* easingParams = nullptr;  // the export's; never null once packed
+    bool tween = true;
+    bool hasColor = false;
+    bool hasEvent = false;
+    FrameColor color;
+};
+
+PackedKey packKey(const FrameData& key);
+
+// sampleTrack over packed keys (count ≥ 1), searching onward from `cursor`, which is moved to
+// the key found: a playhead that moves forward finds its key without looking at the earlier
+// ones. The result is the same as sampleTrack's for the same keys.
+TrackSample samplePackedKeys(const PackedKey* keys, size_t count, size_t& cursor, int movementEasing, float position,
+                             int displayCount);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,9 @@ Renderer::Renderer(Image& target, float scaleX, float scaleY, float targetHeight
                                                                         CAIRO_FORMAT_ARGB32, target.width(),
                                                                         target.height(), target.stride()));
     _cr.reset(cairo_create(_surface.get()));
+    if (!target.empty())
+        _pixmanTarget.reset(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), target.height(), target.data(), target.stride()));
 }
 
 Renderer::~Renderer() {
@@ -152,8 +156,9 @@ void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& 
 // Whole-pixel copy: the source rectangle moved by an integer offset, composited without
 // resampling (pixman's plain blit path).
 void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
-    cairo_t* c = _cr.get();
     ++_stats.fastPathQuads;
+    if (blitFastPath(q, dx, dy)) return;
+    cairo_t* c = _cr.get();
     cairo_identity_matrix(c);
     const auto* surface = q.texture->nativeSurface(0);
     cairo_set_source_surface(c, const_cast<cairo_surface_t*>(surface), dx, dy);
@@ -163,6 +168,31 @@ void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
     cairo_pattern_set_extend(cairo_get_source(c), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_rectangle(c, dx + q.source.origin.x, dy + q.source.origin.y, q.source.size.width, q.source.size.height);
     cairo_fill(c);
+}
+
+// What cairo does for the copy above comes down to one pixman composite of the covered pixels
+// (cairo's image surfaces draw at once, so its drawing and these copies interleave in order);
+// skipping its path, clip and pattern set-up per sprite is what keeps this path at plain cairo's
+// speed.
+bool Renderer::blitFastPath(const TextureQuad& q, double dx, double dy) {
+    if (_clipDepth > 0 || !_pixmanTarget) return false;
+    const double left = dx + q.source.origin.x, top = dy + q.source.origin.y;
+    const double right = left + q.source.size.width, bottom = top + q.source.size.height;
+    // Well inside cairo's fixed-point range, where its edges are exactly these.
+    const double limit = 1 << 22;
+    for (double v : {dx, dy, left, top, right, bottom})
+        if (!(std::fabs(v) < limit) || !nearInteger(v)) return false;
+    const Texture2D::TexParams& p = q.texture->getTexParameters();
+    pixman_image_t* source = q.texture->nativePixmanImage(p.wrapS == Texture2D::REPEAT && p.wrapT == Texture2D::REPEAT);
+    if (!source) return false;
+    const int x0 = int(std::max(0.0, std::round(left))), y0 = int(std::max(0.0, std::round(top)));
+    const int x1 = int(std::min(double(_target.width()), std::round(right)));
+    const int y1 = int(std::min(double(_target.height()), std::round(bottom)));
+    if (x1 <= x0 || y1 <= y0) return true;  // nothing of it on the target
+    const int ox = int(dx), oy = int(dy);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, _pixmanTarget.get(), x0 - ox, y0 - oy, 0, 0, x0, y0,
+                             x1 - x0, y1 - y0);
+    return true;
 }
 
 void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& tint) {
@@ -233,11 +263,21 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
                 lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
             }
             const double margin = 2;
+            // Only pixels the quad covers at least in part take a sample, each within about a
+            // pixel of it: texels further than that from the frame's own rectangle are never
+            // read with any weight, so the frame plus that reach is all that needs its tint.
+            const double reach = 2 * std::ceil(rho) + 2;
+            const double frameW = q.rotated ? q.source.size.height : q.source.size.width;
+            const double frameH = q.rotated ? q.source.size.width : q.source.size.height;
+            lo[0] = std::max(lo[0] - margin, q.source.origin.x - reach);
+            lo[1] = std::max(lo[1] - margin, q.source.origin.y - reach);
+            hi[0] = std::min(hi[0] + margin, q.source.origin.x + frameW + reach);
+            hi[1] = std::min(hi[1] + margin, q.source.origin.y + frameH + reach);
             const double limit = 1 << 24;  // far outside any texture: clamped below anyway
-            const int x0 = int(std::clamp(std::floor(lo[0] - margin), -limit, limit));
-            const int y0 = int(std::clamp(std::floor(lo[1] - margin), -limit, limit));
-            const int x1 = int(std::clamp(std::ceil(hi[0] + margin), -limit, limit));
-            const int y1 = int(std::clamp(std::ceil(hi[1] + margin), -limit, limit));
+            const int x0 = int(std::clamp(std::floor(lo[0]), -limit, limit));
+            const int y0 = int(std::clamp(std::floor(lo[1]), -limit, limit));
+            const int x1 = int(std::clamp(std::ceil(hi[0]), -limit, limit));
+            const int y1 = int(std::clamp(std::ceil(hi[1]), -limit, limit));
             tintedSurface = tex.nativeTintedRegion(tint, x0, y0, x1 - x0, y1 - y0);
             // A footprint wholly outside the picture samples only its padded edge: whole tint.
             if (!tintedSurface) tintedSurface = tex.nativeTintedSurface(tint);

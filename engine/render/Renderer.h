@@ -5,6 +5,7 @@
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Types.h"
 #include "engine/render/CairoHandles.h"
+#include "engine/render/PixmanHandles.h"
 
 namespace engine {
 
@@ -81,6 +82,9 @@ private:
     bool applyTransform(const AffineTransform& transform);
 
     void drawFastPath(const TextureQuad& quad, double x, double y);
+    // The same copy straight through pixman; false when it cannot be the same (a clip is set,
+    // an edge is off the pixel grid, or values beyond what cairo's fixed point holds).
+    bool blitFastPath(const TextureQuad& quad, double x, double y);
     void drawSampled(const TextureQuad& quad, float opacity, const Color3B& tint);
 
     Image& _target;
@@ -90,6 +94,8 @@ private:
     // The context is declared after its surface, so it goes first.
     cairo::Surface _surface;
     cairo::Context _cr;
+    // The target's pixels for direct copies; null for an empty target.
+    pixman::Image _pixmanTarget;
 };
 
 }  // namespace engine

@@ -1,7 +1,12 @@
 #include "engine/render/Texture2D.h"
 
 #include <cairo.h>
+#include <pixman.h>
 #include <sys/mman.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +29,8 @@ struct Texture2D::Surfaces {
         uint64_t lastUse = 0;
     };
     std::vector<cairo::Surface> levels;
+    pixman::Image pixmanLevel0;
+    int pixmanRepeat = -1;  // the repeat mode last set on it
     Image tinted;
     Color3B tint;
     cairo::Surface tintedSurface;
@@ -74,12 +81,28 @@ Image halve(const Image& src) {
 
 // Tinted regions kept per texture: enough for every coloured part of a few avatars.
 constexpr size_t kTintedRegions = 32;
-constexpr int kRegionGrid = 32;
+constexpr int kRegionGrid = 8;
 
-// Premultiplied multiply of the colour channels by `color`, rounded; alpha unchanged.
+// Premultiplied multiply of the colour channels by `color`, rounded: (v * m + 127) / 255, which
+// for bytes equals (w + (w >> 8)) >> 8 with w = v * m + 128. Alpha is multiplied by 255, which
+// leaves it as it is. Eight channels at a time where the processor has the lanes for it.
 void tintRow(const uint32_t* src, uint32_t* dst, int count, const Color3B& color) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i factors = _mm_setr_epi16(color.b, color.g, color.r, 255, color.b, color.g, color.r, 255);
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    auto multiply = [&](__m128i channels) {
+        const __m128i w = _mm_add_epi16(_mm_mullo_epi16(channels, factors), half);
+        return _mm_srli_epi16(_mm_add_epi16(w, _mm_srli_epi16(w, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i lo = multiply(_mm_unpacklo_epi8(p, zero)), hi = multiply(_mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
     const uint32_t r = color.r, g = color.g, b = color.b;
-    for (int i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const uint32_t p = src[i];
         dst[i] = (p & 0xff000000u) | ((((p >> 16) & 0xffu) * r + 127) / 255) << 16 |
                  ((((p >> 8) & 0xffu) * g + 127) / 255) << 8 | (((p & 0xffu) * b + 127) / 255);
@@ -200,6 +223,27 @@ cairo_surface_t* Texture2D::nativeSurface(int level) const {
     if (levels.size() < _levels.size()) levels.resize(_levels.size());
     if (!levels[size_t(level)]) levels[size_t(level)] = surfaceOver(_levels[size_t(level)]);
     return levels[size_t(level)].get();
+}
+
+pixman_image_t* Texture2D::nativePixmanImage(bool repeat) const {
+    if (_levels.empty()) return nullptr;
+    nativeSurface(0);  // makes _surfaces
+    Surfaces& s = *_surfaces;
+    if (!s.pixmanLevel0) {
+        // Only read through, like the cairo surface; sampled as cairo samples it for a copy.
+        const Image& image = _levels[0];
+        s.pixmanLevel0.reset(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
+                                                      const_cast<uint32_t*>(image.data()), image.stride()));
+        if (!s.pixmanLevel0) return nullptr;
+        pixman_image_set_filter(s.pixmanLevel0.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    // Setting a property makes pixman work out the image's flags again on the next draw.
+    const pixman_repeat_t mode = repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD;
+    if (s.pixmanRepeat != int(mode)) {
+        pixman_image_set_repeat(s.pixmanLevel0.get(), mode);
+        s.pixmanRepeat = int(mode);
+    }
+    return s.pixmanLevel0.get();
 }
 
 cairo_surface_t* Texture2D::nativeTintedSurface(const Color3B& color) const {

@@ -8,6 +8,7 @@
 #include "engine/base/Types.h"
 #include "engine/render/CairoHandles.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixmanHandles.h"
 
 namespace engine {
 
@@ -67,6 +68,9 @@ public:
     // Drawing back-end of engine/render: the cairo surface of a level, valid while the texture
     // lives and its pixels are unchanged.
     cairo_surface_t* nativeSurface(int level = 0) const;
+    // The pixman image over the level-0 pixels for whole-pixel copies, set to repeat or to pad
+    // at its edges; same lifetime as the surface.
+    pixman_image_t* nativePixmanImage(bool repeat) const;
     // The same surface tinted by `color` (premultiplied multiply); the last tint is cached.
     cairo_surface_t* nativeTintedSurface(const Color3B& color) const;
     // A surface of the picture's size in which the level-0 texels [x, x + w) x [y, y + h)

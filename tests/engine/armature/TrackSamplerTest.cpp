@@ -3,7 +3,9 @@
 #include "engine/armature/TrackSampler.h"
 
 using engine::FrameData;
+using engine::PackedKey;
 using engine::TrackData;
+using engine::TrackSample;
 
 namespace {
 
@@ -71,3 +73,42 @@ TEST(TrackSampler, ColourOnlyWhereASegmentCarriesIt) {
 }
 
 }  // namespace
+
+// The cursor search of a played movement finds what a search from the first key finds, for a
+// playhead moving forward in small and large steps, standing still, and going back to the
+// start of a new pass; keys sharing a position, hidden keys, holds and colours included.
+TEST(TrackSampler, PackedKeysWithACursorSampleLikeTheTrack) {
+    TrackData track;
+    const int positions[] = {0, 3, 3, 7, 12, 12, 12, 20};
+    for (int i = 0; i < 8; ++i) {
+        FrameData k;
+        k.position = positions[i];
+        k.delta.x = float(i * 10);
+        k.delta.kX = float(i) * 0.1f;
+        k.displayIndex = i == 4 ? -1 : i % 2;
+        k.z = i;
+        k.tween = i != 2;
+        k.easing = i == 5 ? 3 : 0;
+        k.hasColor = i % 3 == 0;
+        k.color = {uint8_t(200 + i), uint8_t(i * 30), 100, 50};
+        track.frames.push_back(k);
+    }
+    std::vector<PackedKey> packed;
+    for (const FrameData& k : track.frames) packed.push_back(engine::packKey(k));
+    const float playhead[] = {0, 0.5f, 3, 3, 4.9f, 12, 15, 20, 25, 0, 2.9f, 19.99f, 1, 7, 6.5f, -1, 12.01f};
+    size_t cursor = 0;
+    for (float position : playhead) {
+        SCOPED_TRACE(position);
+        const TrackSample want = engine::sampleTrack(track, 0, position, 2);
+        const TrackSample got = engine::samplePackedKeys(packed.data(), packed.size(), cursor, 0, position, 2);
+        EXPECT_EQ(got.keyIndex, want.keyIndex);
+        EXPECT_EQ(cursor, size_t(want.keyIndex));
+        EXPECT_EQ(got.displayIndex, want.displayIndex);
+        EXPECT_EQ(got.z, want.z);
+        EXPECT_EQ(got.delta.x, want.delta.x);
+        EXPECT_EQ(got.delta.kX, want.delta.kX);
+        EXPECT_EQ(got.colorChanged, want.colorChanged);
+        EXPECT_EQ(got.color.a, want.color.a);
+        EXPECT_EQ(got.color.r, want.color.r);
+    }
+}

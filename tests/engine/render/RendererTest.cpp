@@ -97,6 +97,65 @@ TEST_F(TextureDrawTest, UnscaledQuadIsCopiedUprightThroughTheFastPath) {
     EXPECT_EQ(stats.sampledQuads, 0u);
 }
 
+// Whole-pixel copies skip cairo's path set-up and composite straight into the target; a clip
+// sends the same copy through cairo. Both must give the same pixels for translucent texels over
+// a translucent background, on and off every edge, inside and beyond the picture (padded or
+// wrapped).
+TEST(RendererTest, WholePixelCopiesMatchCairoCompositingOnAndOffEveryEdge) {
+    Image picture(5, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.data()[y * 5 + x] = argb(uint32_t(40 + 50 * x), uint32_t(60 * y), 200, uint32_t(30 * x + 20 * y));
+    Texture2D* texture = Texture2D::create(picture);
+    texture->retain();
+    struct Case {
+        const char* what;
+        Rect source;
+        float x, y;  // node position in design points
+        bool repeat;
+    } cases[] = {
+        {"inside", Rect(0, 0, 5, 4), 3, 2, false},
+        {"a sub-rectangle", Rect(1, 1, 3, 2), 6, 6, false},
+        {"off the left and bottom", Rect(0, 0, 5, 4), -2, -3, false},
+        {"off the right and top", Rect(0, 0, 5, 4), 10, 9, false},
+        {"wholly off the target", Rect(0, 0, 5, 4), 40, 2, false},
+        {"beyond the picture, padded", Rect(-2, -1, 9, 7), 2, 2, false},
+        {"beyond the picture, wrapped", Rect(-2, -1, 9, 7), 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D::TexParams params = texture->getTexParameters();
+        params.wrapS = params.wrapT = c.repeat ? Texture2D::REPEAT : Texture2D::CLAMP_TO_EDGE;
+        texture->setTexParameters(params);
+        TextureQuad q;
+        q.texture = texture;
+        q.source = c.source;
+        q.quad = Rect(0, 0, c.source.size.width, c.source.size.height);
+        auto draw = [&](bool clipped, RenderStats& stats) {
+            Image target(12, 12);
+            for (int i = 0; i < 144; ++i) target.data()[i] = argb(uint32_t(i % 7 * 40), 90, uint32_t(i), 30);
+            Renderer r(target, 1, 1, 12);
+            if (clipped) r.pushClipRect(AffineTransform::IDENTITY, Rect(-5, -5, 30, 30));
+            r.drawTexture(makeAffine(1, 0, 0, 1, c.x, c.y), q);
+            if (clipped) r.popClip();
+            stats = r.stats();
+            return target;
+        };
+        RenderStats direct, throughCairo;
+        const Image a = draw(false, direct), b = draw(true, throughCairo);
+        EXPECT_EQ(direct.fastPathQuads, 1u);
+        EXPECT_EQ(throughCairo.fastPathQuads, 1u);
+        int changed = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+                changed += a.data()[y * 12 + x] != argb(uint32_t((y * 12 + x) % 7 * 40), 90, uint32_t(y * 12 + x), 30);
+            }
+        EXPECT_EQ(changed > 0, c.x < 12) << changed << " pixels changed";
+    }
+    texture->release();
+}
+
 TEST_F(TextureDrawTest, FlipsRotationsAndScalesPutCornersWhereExpected) {
     const uint32_t red = argb(255, 255, 0, 0), green = argb(255, 0, 255, 0), blue = argb(255, 0, 0, 255),
                    white = argb(255, 255, 255, 255);

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,6 +106,38 @@ TEST(TintedDrawTest, TintedQuadsMatchAWhollyTintedPicturePixelForPixel) {
             for (int p = 0; p < kTarget * kTarget; ++p) differing += drawn.data()[p] != expected.data()[p];
             ASSERT_EQ(differing, 0) << "filter " << filter << " frame " << frame;
         }
+    }
+    texture->release();
+}
+
+// Every channel value times every tint factor, rounded to nearest, in both the wholly tinted
+// picture and a tinted region (runs of pixels of any length, alpha left alone).
+TEST(TintedDrawTest, TintRoundsEveryChannelTimesEveryFactor) {
+    Image values(256, 3);
+    for (int v = 0; v < 256; ++v) {
+        values.data()[v] = 0xff000000u | uint32_t(v) << 16 | uint32_t(255 - v) << 8 | uint32_t(v);
+        values.data()[256 + v] = uint32_t(v) << 24 | uint32_t(v) << 16 | uint32_t(v / 2) << 8;
+        values.data()[512 + v] = 0xff000000u | uint32_t(v * 7 % 256) << 16 | uint32_t(v) << 8 | uint32_t(255 - v);
+    }
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(values));
+    auto mul = [](uint32_t v, uint32_t m) { return (v * m + 127) / 255; };
+    for (int t = 0; t < 256; ++t) {
+        const Color3B tint(uint8_t(t), uint8_t(255 - t), uint8_t(t * 3 % 256));
+        // Alternately the whole picture and a region starting mid-row, of an odd width.
+        const bool whole = t % 2 == 0;
+        const int x0 = whole ? 0 : 3, w = whole ? 256 : 250;
+        cairo_surface_t* surface =
+            whole ? texture->nativeTintedSurface(tint) : texture->nativeTintedRegion(tint, x0, 0, w, 3);
+        ASSERT_NE(surface, nullptr);
+        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+        for (int y = 0; y < 3; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const uint32_t p = values.data()[y * 256 + x];
+                const uint32_t want = (p & 0xff000000u) | mul((p >> 16) & 0xff, tint.r) << 16 |
+                                      mul((p >> 8) & 0xff, tint.g) << 8 | mul(p & 0xff, tint.b);
+                ASSERT_EQ(data[y * 256 + x], want) << "tint " << t << " at " << x << "," << y;
+            }
     }
     texture->release();
 }
