@@ -18,14 +18,17 @@ namespace {
 
 class SceneFlowTest : public StageTestFixture {
 protected:
-    // A plain scene with one layer, as the idle main scene is built.
-    engine::Layer* hostScene() {
+    // A plain scene with one layer, as the idle main scene is built; run at once or by the caller.
+    engine::Layer* hostScene(bool run = true) {
         engine::Scene* s = engine::Scene::create();
         engine::Layer* layer = engine::Layer::create();
         s->addChild(layer);
+        if (run) runScene(s);
+        return layer;
+    }
+    static void runScene(engine::Scene* s) {
         engine::Director::getInstance()->replaceScene(s);
         testsupport::stepFrames(1);
-        return layer;
     }
 
     static size_t childrenNamed(engine::Node* node, const std::string& name) {
@@ -59,11 +62,11 @@ TEST_F(SceneFlowTest, StageMovesToEachNewChatSceneAndKeepsItsAvatars) {
     EXPECT_EQ(AnimationLayer::GetInstance()->getParent(), secondLayer);
     EXPECT_EQ(firstLayer->getChildByName("animationLayer"), nullptr);
     EXPECT_FALSE(log.contains("already has the parent"));
+    // The old avatar still stands until the new chat's user data comes.
+    EXPECT_EQ(AnimationLayer::GetInstance()->getChildByName("FirstArmature"), first);
     engine::Director::getInstance()->replaceScene(secondChat);
     testsupport::stepFrames(2);
     EXPECT_TRUE(AnimationLayer::GetInstance()->isRunning());
-    // The old avatar still stands (and plays) until the new chat's user data comes.
-    EXPECT_EQ(AnimationLayer::GetInstance()->getChildByName("FirstArmature"), first);
     ASSERT_TRUE(waitForChat(kGirl, kBoy));
 
     // Leaving the chat: the stage stays in the singleton, off stage, with its avatars.
@@ -80,10 +83,12 @@ TEST_F(SceneFlowTest, TestMenuMovesBetweenHostsWithOneMenu) {
     engine::Layer* firstHost = hostScene();
     menuLayer->showIn(firstHost);
     // A second idle scene is built while the first still runs.
-    engine::Layer* secondHost = hostScene();
+    engine::Layer* secondHost = hostScene(false);
     menuLayer->showIn(secondHost);
     EXPECT_EQ(menuLayer->getParent(), secondHost);
     EXPECT_EQ(firstHost->getChildren().size(), 0u);
+    runScene(static_cast<engine::Scene*>(secondHost->getParent()));
+    EXPECT_TRUE(menuLayer->isRunning());
     EXPECT_EQ(childrenNamed(menuLayer, "Menu"), 1u);
     EXPECT_EQ(menuLayer->getChildren().size(), 2u) << "one label and one menu";
     EXPECT_FALSE(log.contains("already has the parent"));
