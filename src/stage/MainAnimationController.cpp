@@ -1,0 +1,83 @@
+#include "src/stage/MainAnimationController.h"
+
+#include "engine/base/Log.h"
+#include "engine/node/Label.h"
+#include "engine/node/Menu.h"
+#include "engine/node/MenuItemImage.h"
+#include "engine/node/Scene.h"
+#include "engine/node/SceneHost.h"
+#include "engine/node/TransitionFade.h"
+#include "src/stage/ChatScene.h"
+#include "src/stage/SingletonNode.h"
+
+namespace {
+
+const char* const kMenuName = "Menu";
+const char* const kLabelName = "testLabel";
+constexpr float kFadeSeconds = 0.5f;
+
+struct MenuButton {
+    int tag;
+    float x;
+    const char* picture;
+};
+const MenuButton kButtons[] = {
+    {1, 130, "icon/village_met_action.png"},
+    {2, 50, "icon/village_met_expression.png"},
+    {3, 210, "icon/village_met_expression.png"},
+    {4, 290, "icon/village_met_expression.png"},
+    {5, 370, "ui/zone/huanzhuang_0013_btm_btn_1_01.png"},
+};
+constexpr float kButtonY = 45;
+
+}  // namespace
+
+void MainAnimationController::resetForTests() {
+    GetInstance()->removeFromParent();
+    IDSSingleton<MainAnimationController>::ResetForTests();
+}
+
+bool MainAnimationController::init() { return true; }
+
+void MainAnimationController::showIn(engine::Node* host) {
+    SingletonNode::moveTo(this, host, getLocalZOrder(), getName());
+    creatTestMenu();
+}
+
+void MainAnimationController::creatTestMenu() {
+    // Every main scene asks again; the singleton keeps its one menu.
+    if (getChildByName(kMenuName)) return;
+    engine::Label* label = engine::Label::createWithSystemFont("test", "", 30);
+    label->setPosition(400, 600);
+    addChild(label, 0, kLabelName);
+    std::vector<engine::MenuItemImage*> items;
+    for (const MenuButton& button : kButtons) {
+        const int tag = button.tag;
+        engine::MenuItemImage* item = engine::MenuItemImage::create(
+            button.picture, button.picture, [this, tag](engine::Ref* sender) { touchEvent(sender, tag); });
+        if (!item) continue;
+        item->setTag(tag);
+        item->setPosition(button.x, kButtonY);
+        items.push_back(item);
+    }
+    engine::Menu* menu = engine::Menu::createWithArray(items);
+    menu->setPosition(0, 0);
+    addChild(menu, 5, kMenuName);
+}
+
+void MainAnimationController::touchEvent(engine::Ref*, int tag) {
+    engine::SceneHost& director = engine::sceneHost();
+    switch (tag) {
+        case 2:
+            if (engine::Scene* chat = ChatScene::createScene(kTestUserId, kTestUserId))
+                director.replaceScene(engine::TransitionFade::create(kFadeSeconds, chat));
+            break;
+        case 1:
+        case 4:
+        case 5:
+            // The zone show and the dress-up zone are scenes of a later layer of the module.
+            engine::log("test menu: item %d opens a zone scene, which this build does not have", tag);
+            break;
+        default: break;
+    }
+}

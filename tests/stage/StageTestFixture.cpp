@@ -1,0 +1,160 @@
+#include "tests/stage/StageTestFixture.h"
+
+#include <cstdlib>
+
+#include "engine/app/Director.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Ref.h"
+#include "engine/node/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "src/animation/SoundEffectManager.h"
+#include "src/avatar/BaseArmature.h"
+#include "src/avatar/MKItemDataManager.h"
+#include "src/data/DressTypeData.h"
+#include "src/data/UserData.h"
+#include "src/data/UserDataList.h"
+#include "src/data/ZoneData.h"
+#include "src/net/MKHttpProtocl.h"
+#include "src/resource/DataBase.h"
+#include "src/resource/DataManager.h"
+#include "src/resource/PngDataBase.h"
+#include "src/stage/AnimationLayer.h"
+#include "src/stage/MainAnimationController.h"
+
+const char* const kUserInfoPath = "/sync/userinfo.html";
+const char* const kUserShowsPath = "/mkShow/getUserShows.html";
+
+std::unique_ptr<testsupport::TempDir> StageTestFixture::stateDir;
+std::unique_ptr<testsupport::DevServer> StageTestFixture::server;
+
+namespace {
+
+void resetSingletons() {
+    AnimationLayer::resetForTests();
+    MainAnimationController::resetForTests();
+    IDSSingleton<UserDataList>::ResetForTests();
+    IDSSingleton<ZoneData>::ResetForTests();
+    IDSSingleton<DressTypeData>::ResetForTests();
+    IDSSingleton<MKHttpProtocl>::ResetForTests();
+    IDSSingleton<SoundEffectManager>::ResetForTests();
+    MKItemData::MKItemDataManager::ResetForTests();
+    engine::ArmatureDataManager::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    UserData::setSkinApplier(nullptr);
+}
+
+void closeRecordStores() {
+    for (ResourceTable* store : {static_cast<ResourceTable*>(DataBase::GetInstance()),
+                                 static_cast<ResourceTable*>(PngDataBase::GetInstance())}) {
+        store->commitPendingWrites();
+        store->closeDataBase();
+    }
+}
+
+}  // namespace
+
+std::string StageTestFixture::generated() { return std::string(MOREKA_BINARY_DIR) + "/content/generated/"; }
+
+void StageTestFixture::SetUpTestSuite() {
+    // Sound effects play on the silent driver.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    stateDir = std::make_unique<testsupport::TempDir>();
+    server = std::make_unique<testsupport::DevServer>(generated() + "server", stateDir->path());
+}
+
+void StageTestFixture::TearDownTestSuite() {
+    server.reset();
+    stateDir.reset();
+}
+
+void StageTestFixture::SetUp() {
+    ASSERT_TRUE(server->running()) << server->error();
+    ASSERT_TRUE(server->reset());
+    _savedSettings = MKSettings::current();
+    closeRecordStores();
+    resetSingletons();
+    engine::AutoreleasePool::getInstance()->clear();
+    _liveAtStart = engine::Ref::liveCount();
+
+    engine::FileUtils::getInstance()->setWritablePath(dir.path());
+    engine::FileUtils::getInstance()->setSearchPaths({generated() + "app/"});
+    MKSettings& s = MKSettings::current();
+    s.apiBaseUrl = server->baseUrl();
+    s.downloadBaseUrl = server->baseUrl();
+    s.openid = testsupport::kDevAccount.openid;
+    s.cert = testsupport::kDevAccount.cert;
+    s.driverid = testsupport::kDevAccount.driverid;
+    s.myUserId = testsupport::kDevAccount.uid;
+    MKItemData::MKItemDataManager::GetInstance()->loadModelBoneData("AnimatonData/bone.xml");
+
+    scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    testsupport::stepFrames(1);
+
+    // The dress packages are known once the whole dress list has been read, as in the zone.
+    bool listed = false;
+    ZoneData::GetInstance()->updateAllDressData([&] { listed = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listed; }, 30.0));
+    DataBase::GetInstance()->commitPendingWrites();
+    ASSERT_TRUE(server->clearRequests());
+    log.clear();
+}
+
+void StageTestFixture::TearDown() {
+    EXPECT_TRUE(testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0));
+    testsupport::stepFrames(2);
+    testsupport::resetEngine();
+    closeRecordStores();
+    resetSingletons();
+    engine::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
+    engine::FileUtils::getInstance()->setSearchPaths({});
+    MKSettings::current() = _savedSettings;
+}
+
+size_t StageTestFixture::requestsTo(const std::string& path, const std::string& query) {
+    size_t n = 0;
+    for (const auto& r : server->requests())
+        if (r.path == path && (query.empty() || r.target.find(query) != std::string::npos)) ++n;
+    return n;
+}
+
+bool StageTestFixture::dressedAs(BaseArmature* avatar, int uid) {
+    UserData* data = UserDataList::GetInstance()->getUserData(uid);
+    if (!avatar || !data || data->getUserShowMap().empty()) return false;
+    const std::map<std::string, std::string>& chosen = avatar->getSkinData();
+    const std::map<std::string, std::string>& worn = avatar->getSkinPaths();
+    for (const auto& [fid, pid] : data->getArmatureSkinMap()) {
+        if (pid == 0) continue;
+        const std::string f = std::to_string(fid), p = std::to_string(pid);
+        auto c = chosen.find(f);
+        auto w = worn.find(f);
+        if (c == chosen.end() || c->second != p) return false;
+        if (w == worn.end() || w->second.find("/" + p) == std::string::npos) return false;
+    }
+    return true;
+}
+
+bool StageTestFixture::waitForChat(int uid1, int uid2, double seconds) {
+    AnimationLayer* stage = AnimationLayer::GetInstance();
+    const bool dressed = testsupport::waitUntil(
+        [&] {
+            return dressedAs(stage->getFirstArmature(), uid1) && dressedAs(stage->getSecondArmature(), uid2) &&
+                   DataManager::activeWorkers() == 0;
+        },
+        seconds);
+    // The standby scripts build the armatures on the next frame.
+    testsupport::stepFrames(1);
+    return dressed;
+}
+
+void StageTestFixture::delayReplies(const std::string& path, int ms, int times) {
+    testsupport::DevServerFault fault;
+    fault.prefix = path;
+    fault.delayMs = ms;
+    fault.times = times;
+    ASSERT_TRUE(server->setFault(fault));
+}
