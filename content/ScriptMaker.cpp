@@ -14,7 +14,7 @@ ScriptItem item(int id, const char* type, const char* name, std::vector<std::str
 
 // A speech bubble over the head for `seconds`.
 ScriptItem say(int id, const char* text, const char* seconds) {
-    return item(id, "showSayDlg", "say", {kBubble, text, "", "28", "8", "70,40,60", seconds, "0,520"});
+    return item(id, "showSayDlg", "say", {kBubble, text, "", "28", "8", "70,40,60", seconds, "250,420"});
 }
 
 Script standby() { return {{1}, {item(1, "playAnimationCallFuncND", "standby loop", {"standby", "1"})}}; }
@@ -117,7 +117,7 @@ Script fall() {
         item(5, "fadeOut", "fade away", {"0.6"}),
         item(6, "playAnimationCallFuncND", "stand up", {"standby", "1"}),
         item(7, "fadeIn", "come back", {"0.6"}),
-        item(10, "showSayDlg", "call out", {kBubble, "小心！", "", "28", "8", "200,40,40", "1.5", "0,520"}),
+        item(10, "showSayDlg", "call out", {kBubble, "小心！", "", "28", "8", "200,40,40", "1.5", "250,420"}),
         item(11, "playAnimationCallFuncND", "partner waves", {"wave", "0"}),
     };
     return s;

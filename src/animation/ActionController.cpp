@@ -74,6 +74,16 @@ void showSayDlgOn(ActionController* node, const SayDlg& say) {
     container->setPosition(say.position);
     container->setScale(0);
     node->addChild(container);
+    // A mirrored avatar (turned to its partner) would mirror the text too: the bubble mirrors
+    // itself back, every frame, so it reads the right way whichever way the avatar faces.
+    auto unmirror = [container](float) {
+        const engine::Node* parent = container->getParent();
+        if (!parent) return;
+        container->setRotation3D(parent->getRotation3DX() == 180 ? 180 : 0, parent->getRotation3DY() == 180 ? 180 : 0,
+                                 0);
+    };
+    unmirror(0);
+    container->schedule(unmirror, "unmirror");
 
     engine::Label* label =
         engine::Label::createWithSystemFont(say.text, say.font, say.fontSize, engine::Size::ZERO,

@@ -76,6 +76,23 @@ TEST_F(ShowSayDlgTest, showsABubbleAtNormalSizeThatShrinksBackAfterItsSeconds) {
     EXPECT_EQ(container->getChildren()[0], label);
 }
 
+// A bubble on a mirrored avatar mirrors itself back, so its text reads the right way, and
+// follows the avatar when it turns while the bubble shows.
+TEST_F(ShowSayDlgTest, textReadsTheRightWayOnAMirroredAvatar) {
+    load(sayItem(dir.path() + "bubble.png"), {1});
+    StandInController* node = place(0, 0);
+    node->setRotation3D(0, 180, 0);
+    ASSERT_TRUE(play(node));
+    testsupport::stepFrames(1);
+    ASSERT_EQ(node->getChildrenCount(), 1u);
+    engine::Node* container = node->getChildren()[0];
+    EXPECT_EQ(container->getRotation3DY(), 180);
+    EXPECT_EQ(container->getRotation3DX(), 0);
+    node->setRotation3D(0, 0, 0);
+    testsupport::stepFrames(1);
+    EXPECT_EQ(container->getRotation3DY(), 0);
+}
+
 TEST_F(ShowSayDlgTest, showsNothingWhenItCannot) {
     struct Case {
         const char* name;
