@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "content/ContentChecker.h"
@@ -27,6 +28,14 @@ int usage() {
     return 2;
 }
 
+// The engine's file search takes a relative path as relative to its search paths, not to the
+// working folder: every path of the command line is made absolute first.
+std::string absolute(const char* path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? std::string(path) : full.lexically_normal().string();
+}
+
 int generate(int argc, char** argv) {
     if (argc < 3) return usage();
     int scale = 0;
@@ -40,7 +49,7 @@ int generate(int argc, char** argv) {
         }
     }
     const auto start = std::chrono::steady_clock::now();
-    const content::GenerateReport report = content::ContentGenerator::generate(argv[2], scale);
+    const content::GenerateReport report = content::ContentGenerator::generate(absolute(argv[2]), scale);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!report.error.empty()) {
         std::fprintf(stderr, "moreka-content: %s\n", report.error.c_str());
@@ -57,11 +66,11 @@ int check(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--bones" && i + 1 < argc)
-            bones = argv[++i];
+            bones = absolute(argv[++i]);
         else
             return usage();
     }
-    const std::vector<std::string> problems = content::ContentChecker::check(argv[2], bones);
+    const std::vector<std::string> problems = content::ContentChecker::check(absolute(argv[2]), bones);
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     if (!problems.empty()) {
         std::fprintf(stderr, "moreka-content: %zu problem(s)\n", problems.size());
@@ -74,7 +83,7 @@ int check(int argc, char** argv) {
 int preview(int argc, char** argv) {
     if (argc != 4) return usage();
     std::string error;
-    const int pictures = content::PreviewMaker::draw(argv[2], argv[3], error);
+    const int pictures = content::PreviewMaker::draw(absolute(argv[2]), absolute(argv[3]), error);
     if (!error.empty()) {
         std::fprintf(stderr, "moreka-content: %s\n", error.c_str());
         return 1;
