@@ -12,6 +12,7 @@ namespace engine {
 namespace {
 
 constexpr double kHalfPi = 1.57079632679489661923;
+constexpr double kMaxTicksPerSecond = 60.0 * MovementData::MAX_SPEED;
 
 double fraction(double v) { return v - std::floor(v); }
 
@@ -218,6 +219,9 @@ void ArmatureAnimation::update(float dt) {
     if (!(dt > 0) || dt > 1.0f) return;
     double ticks = double(dt) * 60.0 * _movement->speed * _speedScale;
     if (!(ticks > 0)) return;
+    // However large the speed scale, a step advances no further than the fastest speed an export
+    // may have: the passes one step crosses (one loop event each) stay few and fit a long.
+    ticks = std::min(ticks, double(dt) * kMaxTicksPerSecond);
     _eventMovement = _movement->name;
 
     if (_blendElapsed < _blendTicks) {

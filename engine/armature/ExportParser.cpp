@@ -331,6 +331,7 @@ MovementData readMovement(const Value& v, const std::string& path, float content
     m.easing = readInt(v, "twE", path, 0);
     m.speed = readNumber(v, "sc", path, 1);
     if (!(m.speed > 0)) fail(at(path, "sc"), "not positive");
+    if (m.speed > MovementData::MAX_SPEED) fail(at(path, "sc"), "above 100");
     const std::string tp = at(path, "mov_bone_data");
     const auto tracks = requireArray(requireMember(v, "mov_bone_data", path), tp);
     for (size_t i = 0; i < tracks.Size(); ++i)

@@ -37,13 +37,17 @@ struct TrackData {
 };
 
 struct MovementData {
+    // Exporters write the editor's frame rate / 60 (1 at most in practice); far larger values
+    // only make a step cross passes by the million.
+    static constexpr float MAX_SPEED = 100;
+
     std::string name;
     int duration = 0;  // frames; 0 = static pose
     bool loop = true;
     int blendTicks = 0;  // blend-in length from the current pose
     int passTicks = 0;   // ticks per pass; 0 = duration
     int easing = 0;      // fallback easing for keys whose own easing is 0
-    float speed = 1;     // ticks per second = 60 × speed
+    float speed = 1;     // ticks per second = 60 × speed, at most MAX_SPEED
     std::vector<TrackData> tracks;
 
     // May be null.

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <thread>
 
-#include "ReplyTexts.h"
 #include "engine/base/FileUtils.h"
 #include "src/data/ZoneData.h"
+#include "tests/support/ReplyTexts.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DataTestFixture.h"
-#include "ReplyTexts.h"
 #include "src/data/DressTypeData.h"
+#include "tests/support/ReplyTexts.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DataTestFixture.h"
-#include "ReplyTexts.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
+#include "tests/support/ReplyTexts.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "DataTestFixture.h"
-#include "ReplyTexts.h"
 #include "src/data/ZoneData.h"
+#include "tests/support/ReplyTexts.h"
 
 namespace {
 

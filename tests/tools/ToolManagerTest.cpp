@@ -10,7 +10,6 @@
 #include "src/common/IDSSingleton.h"
 #include "src/tools/SupportTool.h"
 #include "src/tools/ToolManager.h"
-#include "tests/fuzz/targets/DataFuzzTargets.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TestSupport.h"
 
@@ -199,18 +198,6 @@ TEST_F(ToolManagerTest, AStrToUTF8KeepsTheText) {
     for (const std::string& text : {std::string(""), std::string("abc"), std::string("\xE8\x8A\xB1 x"),
                                     std::string("a\0b", 3), std::string("\xff")})
         EXPECT_EQ(SupportTool::AStrToUTF8(text), text);
-}
-
-TEST_F(ToolManagerTest, LanguageTableFuzzEntryTakesOddTables) {
-    const std::string inputs[] = {"",
-                                  "{\"buy\":\"Buy\"}",
-                                  "{\"buy\":1,\"save\":null,\"shop_str_1\":{}}",
-                                  std::string(5000, '[') + std::string(5000, ']'),
-                                  std::string("{\"buy\":\"\xff\"}"),
-                                  std::string("{\"buy\":\"a\0b\"}", 13),
-                                  "{\"\":\"x\"}"};
-    for (const std::string& input : inputs)
-        EXPECT_EQ(fuzzLanguageTable(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/app/Director.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -234,6 +236,28 @@ TEST_F(ArmatureAnimationTest, SpeedScaleAndUnknownMovements) {
     armature->getAnimation()->playWithIndex(1);
     EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "idle");
     EXPECT_EQ(armature->getAnimation()->getCurrentMovementIndex(), 1);
+}
+
+// The fastest export ("sc" 100, 250 ticks a frame over passes of 20) crosses 12.5 passes in
+// one step. A huge speed scale once made the pass count overflow its cast to an integer and the
+// loop over passes run for ages; a step now goes no further than the fastest speed.
+TEST_F(ArmatureAnimationTest, AHugeSpeedScaleStepsAsFarAsTheFastestExport) {
+    ASSERT_TRUE(registerExport("fast.ExportJson", replaced(kEventsExport, "\"sc\": 1.0", "\"sc\": 100")));
+    auto eventsOfOneFrame = [](float speedScale) {
+        Armature* armature = Armature::create("ev");
+        EventLog log;
+        log.attach(armature);
+        armature->getAnimation()->setSpeedScale(speedScale);
+        armature->getAnimation()->play("m", 0);
+        armature->update(testsupport::kFrame);
+        return log.entries;
+    };
+    const std::vector<std::string> fastest = eventsOfOneFrame(1);
+    EXPECT_EQ(std::count(fastest.begin(), fastest.end(), "loop:m"), 12);
+    EXPECT_EQ(
+        std::count_if(fastest.begin(), fastest.end(), [](const std::string& e) { return e.rfind("a/e5@", 0) == 0; }),
+        13);
+    for (float scale : {2.0f, 1e30f, std::numeric_limits<float>::max()}) EXPECT_EQ(eventsOfOneFrame(scale), fastest);
 }
 
 TEST_F(ArmatureAnimationTest, ACallbackMayPlayAnotherMovementOrDropTheArmature) {

@@ -94,6 +94,9 @@ TEST(ExportParser, RejectsBrokenExportsNamingTheMember) {
         {"movement without dr", replaced(d, "\"dr\": 20, ", ""), "animation_data[0].mov_data[0].dr: missing"},
         {"negative dr", replaced(d, "\"dr\": 20", "\"dr\": -1"), "mov_data[0].dr: negative"},
         {"speed zero", replaced(d, "\"sc\": 0.5", "\"sc\": 0"), "mov_data[0].sc: not positive"},
+        // A speed near the float maximum overflowed the pass count of a step.
+        {"speed near the float maximum", replaced(d, "\"sc\": 0.5", "\"sc\": 3.4e38"), "mov_data[0].sc: above 100"},
+        {"speed just past the bound", replaced(d, "\"sc\": 0.5", "\"sc\": 100.01"), "mov_data[0].sc: above 100"},
         {"frame without fi", replaced(d, "{ \"fi\": 10, ", "{ "),
          "animation_data[0].mov_data[0].mov_bone_data[1].frame_data[1].fi: missing"},
         {"fractional fi", replaced(d, "\"fi\": 10", "\"fi\": 10.5"), "frame_data[1].fi: not an integer"},

@@ -1,11 +1,41 @@
 // The armature export reader: a file is read into records or refused with the member at fault.
+// What it takes is then registered and played: a few frames of each of the first movements of
+// the first armatures, at the normal speed and at a huge speed scale, and nothing stays alive.
 #include <string>
 
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/ExportParser.h"
+#include "engine/base/Ref.h"
+#include "tests/fuzz/support/FuzzEnvironment.h"
 #include "tests/fuzz/support/FuzzTarget.h"
 #include "tests/fuzz/support/JsonSamples.h"
 
 namespace {
+
+void play(const engine::ExportData& parsed, const uint8_t* data, size_t size) {
+    const std::string path = fuzz::useScratchWritablePath() + "fuzz.ExportJson";
+    fuzz::require(fuzz::writeBytes(path, data, size), "the export is written");
+    engine::ArmatureDataManager* manager = engine::ArmatureDataManager::getInstance();
+    fuzz::require(manager->addArmatureFileInfo(path), "what the reader took registers");
+    engine::AutoreleasePool::getInstance()->clear();
+    const long live = engine::Ref::liveCount();
+    for (size_t a = 0; a < parsed.armatures.size() && a < 2; ++a) {
+        engine::Armature* armature = engine::Armature::create(parsed.armatures[a].name);
+        fuzz::require(armature != nullptr, "a registered armature is made");
+        const size_t movements = parsed.animations[a].movements.size();
+        for (size_t m = 0; m < movements && m < 3; ++m) {
+            armature->getAnimation()->setSpeedScale(1);
+            armature->getAnimation()->playWithIndex(int(m));
+            for (float dt : {1 / 24.f, 1 / 24.f, 0.5f, 1.0f}) armature->update(dt);
+            armature->getAnimation()->setSpeedScale(3e38f);
+            armature->update(1.0f);
+        }
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+    fuzz::require(engine::Ref::liveCount() == live, "the armatures are released");
+    manager->removeArmatureFileInfo(path);
+}
 
 fuzz::Outcome run(const uint8_t* data, size_t size) {
     std::string error;
@@ -13,6 +43,7 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
     fuzz::require(parsed.has_value() == error.empty(), "an error text exactly when refused");
     if (!parsed) return fuzz::Outcome::Refused;
     fuzz::require(parsed->animations.size() == parsed->armatures.size(), "an animation entry per armature");
+    play(*parsed, data, size);
     return fuzz::Outcome::Accepted;
 }
 

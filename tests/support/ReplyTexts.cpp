@@ -1,4 +1,4 @@
-#include "ReplyTexts.h"
+#include "tests/support/ReplyTexts.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
