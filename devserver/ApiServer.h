@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devserver/DevContent.h"
+#include "devserver/format/DevContent.h"
 #include "devserver/DevFaults.h"
 #include "devserver/DevStore.h"
 
