@@ -50,8 +50,8 @@ struct DevServerRequest {
 // baseactions.json and comm/<files>.
 class DevContentFixture {
 public:
-    // The reader's own records; a type's `findex` 0 lets it take its `fid`, an empty `md5` lets the
-    // server digest comm/<resUrl> (or comm/<reskey>), empty `openid` and `cert` make a user
+    // The reader's own records. add() gives a type of `findex` 0 its `fid`; an empty `md5` lets
+    // the server digest comm/<resUrl> (or comm/<reskey>); empty `openid` and `cert` make a user
     // without an account.
     using Type = DevType;
     using Dress = DevDress;
