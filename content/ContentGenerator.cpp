@@ -14,6 +14,8 @@
 #include "content/SeedDatabase.h"
 #include "content/SoundMaker.h"
 #include "content/UiArt.h"
+#include "devserver/DevText.h"
+#include "devserver/format/DevContentWriter.h"
 #include "src/net/MD5.h"
 
 namespace content {
@@ -21,16 +23,7 @@ namespace content {
 namespace {
 
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
-
-void text(Writer& w, const char* key, const std::string& value) {
-    w.Key(key);
-    w.String(value.c_str(), rapidjson::SizeType(value.size()));
-}
-
-void number(Writer& w, const char* key, long long value) {
-    w.Key(key);
-    w.Int64(value);
-}
+using devtext::text;
 
 std::string finished(rapidjson::StringBuffer& buffer) {
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
@@ -49,198 +42,109 @@ std::string languageTable() {
     return finished(buffer);
 }
 
-struct ShowSeed {
-    int pid, isShow, isForever;
-    long long etime;
-};
+// A user of the standard content: the members the generator varies, the rest as every user has
+// them (fatigue 100, the charm shown is the charm).
+DevUser user(int uid, const std::string& openid, const std::string& cert, int sex, int gold, double diamond,
+             int lollipop, int charm, std::vector<DevShowSeed> shows) {
+    DevUser u;
+    u.uid = uid;
+    u.openid = openid;
+    u.cert = cert;
+    u.sex = sex;
+    u.gold = gold;
+    u.diamond = diamond;
+    u.lollipop = lollipop;
+    u.maxfatigue = 100;
+    u.charm = charm;
+    u.showCharm = charm;
+    u.shows = std::move(shows);
+    return u;
+}
 
-struct UserSeed {
-    int uid;
-    std::string openid, cert;
-    int sex, gold;
-    double diamond;
-    int lollipop, charm;
-    std::vector<ShowSeed> shows;
-};
+DevUser defaultUser(std::vector<DevShowSeed> shows) {
+    return user(9032394, "devOpenid0123456789abcdefXYZ", "devCert0123456789abcdefghijklmnopqrstuvwxyzQ", 0, 500, 60.0,
+                12, 40, std::move(shows));
+}
 
 // The users the server starts with. 9032394 is the module's default own user; its account is
 // the one the tests and the demo sign in with.
-std::vector<UserSeed> users(const std::vector<DressEntry>& dresses, bool standard) {
+std::vector<DevUser> users(const std::vector<DressEntry>& dresses, bool standard) {
     // 2030-01-01: a fixed end time keeps the file the same on every run.
     const long long kLater = 1893456000000LL;
     if (standard) {
         return {
-            {9032394,
-             "devOpenid0123456789abcdefXYZ",
-             "devCert0123456789abcdefghijklmnopqrstuvwxyzQ",
-             0,
-             500,
-             60.0,
-             12,
-             40,
-             {{103, 1, 1, 0},
-              {204, 1, 1, 0},
-              {302, 1, 1, 0},
-              {601, 1, 1, 0},
-              {701, 1, 1, 0},
-              {401, 0, 1, 0},
-              {505, 0, 0, kLater},
-              {1002, 0, 1, 0}}},
-            {9032401,
-             "boyOpenid0123456789abcdefXYZ",
-             "boyCert0123456789abcdefghijklmnopqrstuvwxyzQ",
-             1,
-             200,
-             10.0,
-             5,
-             25,
-             {{105, 1, 1, 0}, {208, 1, 1, 0}, {303, 1, 1, 0}, {604, 1, 1, 0}, {801, 1, 1, 0}, {1003, 1, 1, 0}}},
-            {9032402,
-             "",
-             "",
-             0,
-             80,
-             3.0,
-             1,
-             30,
-             {{110, 1, 1, 0}, {402, 1, 1, 0}, {506, 1, 0, kLater}, {1004, 1, 1, 0}}},
-            {9032403,
-             "",
-             "",
-             1,
-             30,
-             0.0,
-             0,
-             12,
-             {{106, 1, 1, 0}, {210, 1, 1, 0}, {305, 1, 1, 0}, {603, 1, 1, 0}, {705, 1, 1, 0}}},
+            defaultUser({{103, 1, 1, 0},
+                         {204, 1, 1, 0},
+                         {302, 1, 1, 0},
+                         {601, 1, 1, 0},
+                         {701, 1, 1, 0},
+                         {401, 0, 1, 0},
+                         {505, 0, 0, kLater},
+                         {1002, 0, 1, 0}}),
+            user(9032401, "boyOpenid0123456789abcdefXYZ", "boyCert0123456789abcdefghijklmnopqrstuvwxyzQ", 1, 200, 10.0,
+                 5, 25,
+                 {{105, 1, 1, 0}, {208, 1, 1, 0}, {303, 1, 1, 0}, {604, 1, 1, 0}, {801, 1, 1, 0}, {1003, 1, 1, 0}}),
+            user(9032402, "", "", 0, 80, 3.0, 1, 30,
+                 {{110, 1, 1, 0}, {402, 1, 1, 0}, {506, 1, 0, kLater}, {1004, 1, 1, 0}}),
+            user(9032403, "", "", 1, 30, 0.0, 0, 12,
+                 {{106, 1, 1, 0}, {210, 1, 1, 0}, {305, 1, 1, 0}, {603, 1, 1, 0}, {705, 1, 1, 0}}),
         };
     }
     // A synthetic catalogue: the default user wears the first dress of each type.
-    UserSeed me{
-        9032394, "devOpenid0123456789abcdefXYZ", "devCert0123456789abcdefghijklmnopqrstuvwxyzQ", 0, 500, 60.0, 12, 40,
-        {}};
+    std::vector<DevShowSeed> shows;
     std::vector<bool> worn(11, false);
     for (const DressEntry& d : dresses) {
         if (worn[size_t(d.fid)]) continue;
         worn[size_t(d.fid)] = true;
-        me.shows.push_back({d.pid, 1, 1, 0});
+        shows.push_back({d.pid, 1, 1, 0});
     }
-    return {me};
+    return {defaultUser(std::move(shows))};
 }
 
-std::string usersJson(const std::vector<UserSeed>& list) {
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.StartObject();
-    w.Key("users");
-    w.StartArray();
-    for (const UserSeed& u : list) {
-        w.StartObject();
-        number(w, "uid", u.uid);
-        if (!u.openid.empty()) text(w, "openid", u.openid);
-        if (!u.cert.empty()) text(w, "cert", u.cert);
-        number(w, "sex", u.sex);
-        number(w, "gold", u.gold);
-        w.Key("diamond");
-        w.Double(u.diamond);
-        number(w, "lollipop", u.lollipop);
-        number(w, "maxfatigue", 100);
-        number(w, "charm", u.charm);
-        number(w, "showCharm", u.charm);
-        w.Key("shows");
-        w.StartArray();
-        for (const ShowSeed& s : u.shows) {
-            w.StartObject();
-            number(w, "pid", s.pid);
-            number(w, "isShow", s.isShow);
-            number(w, "isForever", s.isForever);
-            number(w, "etime", s.etime);
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
-    return finished(buffer);
+DevType serverType(const DressTypeEntry& t) {
+    DevType type;
+    type.fid = t.fid;
+    type.findex = t.fid;
+    type.fname = t.fname;
+    type.fdesc = t.fdesc;
+    type.icon = "/icon/type/" + std::to_string(t.fid) + ".png";
+    type.iconPath = "icon/type/";
+    type.lightIcon = "/icon/type/" + std::to_string(t.fid) + "_on.png";
+    return type;
 }
 
-std::string catalogueJson(const std::vector<DressEntry>& dresses, const std::map<int, std::string>& md5s) {
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.StartObject();
-    text(w, "iconPath", "icon/dress/");
-    text(w, "resPath", "AnimatonData/skindata/");
-    w.Key("types");
-    w.StartArray();
-    for (const DressTypeEntry& t : DressCatalogue::types()) {
-        w.StartObject();
-        number(w, "fid", t.fid);
-        number(w, "findex", t.fid);
-        text(w, "fname", t.fname);
-        text(w, "fdesc", t.fdesc);
-        text(w, "icon", "/icon/type/" + std::to_string(t.fid) + ".png");
-        text(w, "iconPath", "icon/type/");
-        text(w, "lightIcon", "/icon/type/" + std::to_string(t.fid) + "_on.png");
-        w.EndObject();
-    }
-    w.EndArray();
-    w.Key("dresses");
-    w.StartArray();
-    for (const DressEntry& d : dresses) {
-        w.StartObject();
-        number(w, "pid", d.pid);
-        number(w, "fid", d.fid);
-        text(w, "pname", d.pname);
-        text(w, "pdesc", d.pname);
-        number(w, "coin", d.coin);
-        number(w, "diamond", d.diamond);
-        number(w, "lolipop", d.lolipop);
-        number(w, "charm", d.charm);
-        number(w, "forever", d.forever);
-        number(w, "vtime", d.vtime);
-        w.Key("discount");
-        w.Double(1.0);
-        text(w, "iconUrl", DressCatalogue::iconUrl(d.pid));
-        text(w, "resUrl", DressCatalogue::resUrl(d.pid));
-        text(w, "md5", md5s.at(d.pid));
-        text(w, "saleIcon", d.saleIcon);
-        number(w, "saleType", d.saleIcon.empty() ? 0 : 1);
-        w.Key("packages");
-        w.StartArray();
-        for (int member : d.members) {
-            w.StartObject();
-            number(w, "propid", member);
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
-    return finished(buffer);
+// A dress as the server lists it: its name doubles as its description, a badge puts it on sale.
+DevDress serverDress(const DressEntry& d, const std::string& md5) {
+    DevDress dress;
+    dress.pid = d.pid;
+    dress.fid = d.fid;
+    dress.pname = d.pname;
+    dress.pdesc = d.pname;
+    dress.coin = d.coin;
+    dress.diamond = d.diamond;
+    dress.lolipop = d.lolipop;
+    dress.charm = d.charm;
+    dress.forever = d.forever;
+    dress.vtime = d.vtime;
+    dress.discount = 1.0;
+    dress.iconUrl = DressCatalogue::iconUrl(d.pid);
+    dress.resUrl = DressCatalogue::resUrl(d.pid);
+    dress.md5 = md5;
+    dress.saleIcon = d.saleIcon;
+    dress.saleType = d.saleIcon.empty() ? 0 : 1;
+    dress.packages = d.members;
+    return dress;
 }
 
-std::string baseActionsJson(const std::vector<std::pair<std::string, std::string>>& packages) {
+// The base-action list with digests of their own; the list's digest covers every package's.
+void addBaseActions(DevContent& records, const std::vector<std::pair<std::string, std::string>>& packages) {
     std::string digestSource;
-    for (const auto& [reskey, md5] : packages) digestSource += reskey + ":" + md5 + ";";
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.StartObject();
-    text(w, "basicactionMd5", MD5(digestSource).toString());
-    w.Key("data");
-    w.StartArray();
     int bacid = 1;
     for (const auto& [reskey, md5] : packages) {
-        w.StartObject();
-        number(w, "bacid", bacid++);
-        text(w, "reskey", reskey);
-        text(w, "md5", md5);
-        w.EndObject();
+        digestSource += reskey + ":" + md5 + ";";
+        records.baseActions.push_back({bacid++, reskey, md5});
     }
-    w.EndArray();
-    w.EndObject();
-    return finished(buffer);
+    records.basicactionMd5 = MD5(digestSource).toString();
 }
 
 void account(FileTree& tree, GenerateReport& report) {
@@ -289,8 +193,12 @@ void ContentGenerator::writeServer(const std::string& serverFolder, int scale, G
         const std::string bytes = server.writeZip("comm" + DressCatalogue::resUrl(d.pid), DressPackager::package(d));
         md5s[d.pid] = MD5(bytes).toString();
     }
-    server.write("catalogue.json", catalogueJson(dresses, md5s));
-    server.write("users.json", usersJson(users(dresses, standard)));
+    DevContent records;
+    records.iconPath = "icon/dress/";
+    records.resPath = "AnimatonData/skindata/";
+    for (const DressTypeEntry& t : DressCatalogue::types()) records.types.push_back(serverType(t));
+    for (const DressEntry& d : dresses) records.dresses.push_back(serverDress(d, md5s.at(d.pid)));
+    records.users = users(dresses, standard);
 
     AvatarMaker avatar;
     std::vector<std::pair<std::string, std::string>> packages;
@@ -302,7 +210,8 @@ void ContentGenerator::writeServer(const std::string& serverFolder, int scale, G
             packages.emplace_back(reskey, MD5(bytes).toString());
         }
     }
-    server.write("baseactions.json", baseActionsJson(packages));
+    addBaseActions(records, packages);
+    for (const DevContentFile& file : DevContentWriter::files(records)) server.write(file.name, file.text);
     account(server, report);
 }
 

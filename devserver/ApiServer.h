@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "devserver/DevContent.h"
 #include "devserver/DevFaults.h"
 #include "devserver/DevStore.h"
+#include "devserver/format/DevContent.h"
 
 namespace httplib {
 class Server;

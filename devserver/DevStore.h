@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "devserver/DevContent.h"
+#include "devserver/format/DevContent.h"
 #include "src/common/SqliteDatabase.h"
 
 // The server's changing state in one SQLite file: wallets and profiles, owned dresses (worn or

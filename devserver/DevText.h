@@ -12,14 +12,20 @@ namespace devtext {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-inline void key(JsonWriter& w, const char* name) { w.Key(name); }
+// Any RapidJSON writer: the replies are compact, the content files pretty.
+template <class Writer>
+void key(Writer& w, const char* name) {
+    w.Key(name);
+}
 
-inline void text(JsonWriter& w, const char* name, const std::string& value) {
+template <class Writer>
+void text(Writer& w, const char* name, const std::string& value) {
     w.Key(name);
     w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
 }
 
-inline void number(JsonWriter& w, const char* name, long long value) {
+template <class Writer>
+void number(Writer& w, const char* name, long long value) {
     w.Key(name);
     w.Int64(value);
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "devserver/DevText.h"
+#include "devserver/format/DevContentWriter.h"
 
 extern char** environ;
 
@@ -28,10 +29,6 @@ const DevAccount kDevAccount = {9032394, "devOpenid0123456789abcdefXYZ", "devCer
                                 "5E2D0C1B-8A7F-4E3D-9C2B-1A0F9E8D7C6B"};
 
 namespace {
-
-using Writer = devtext::JsonWriter;
-using devtext::number;
-using devtext::text;
 
 void makeDirectories(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
@@ -53,8 +50,8 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     DevContentFixture f(folder);
     for (int fid = 1; fid <= 10; ++fid) {
         std::string n = std::to_string(fid);
-        f.add(Type{fid, "type" + n, "/icon/type/" + n + ".png", "/icon/type/" + n + "_on.png", 11 - fid,
-                   "about type " + n, "/icon/type/"});
+        f.add(Type{fid, 11 - fid, "type" + n, "about type " + n, "/icon/type/" + n + ".png", "/icon/type/",
+                   "/icon/type/" + n + "_on.png"});
         f.addFile("/icon/type/" + n + ".png", "type icon " + n);
         f.addFile("/icon/type/" + n + "_on.png", "light type icon " + n);
     }
@@ -80,9 +77,9 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     dress(301, 3, 30, 0, 0, {});
     dress(501, 5, 0, 0, 2, {});
     dress(502, 5, 0, 50, 0, {});
-    f._dresses.back().saleIcon = "/icon/sale/502.png";
-    f._dresses.back().saleType = 2;
-    f._dresses.back().discount = 0.8;
+    f._records.dresses.back().saleIcon = "/icon/sale/502.png";
+    f._records.dresses.back().saleType = 2;
+    f._records.dresses.back().discount = 0.8;
     f.addFile("/icon/sale/502.png", "sale badge of 502");
     dress(901, 9, 40, 0, 0, {301, 501});
     dress(1001, 10, 0, 0, 0, {});
@@ -114,25 +111,31 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     return f;
 }
 
+DevContentFixture::DevContentFixture(std::string folder) : _folder(std::move(folder)) {
+    _records.iconPath = "icon/dress/";
+    _records.resPath = "AnimatonData/skindata/";
+}
+
 DevContentFixture& DevContentFixture::add(const Type& t) {
-    _types.push_back(t);
+    _records.types.push_back(t);
+    if (t.findex == 0) _records.types.back().findex = t.fid;
     return *this;
 }
 DevContentFixture& DevContentFixture::add(const Dress& d) {
-    _dresses.push_back(d);
+    _records.dresses.push_back(d);
     return *this;
 }
 DevContentFixture& DevContentFixture::add(const User& u) {
-    _users.push_back(u);
+    _records.users.push_back(u);
     return *this;
 }
 DevContentFixture& DevContentFixture::add(const BaseAction& a) {
-    _actions.push_back(a);
+    _records.baseActions.push_back(a);
     return *this;
 }
 
 DevContentFixture& DevContentFixture::setBasicactionMd5(const std::string& digest) {
-    _basicactionMd5 = digest;
+    _records.basicactionMd5 = digest;
     return *this;
 }
 
@@ -142,111 +145,10 @@ DevContentFixture& DevContentFixture::addFile(const std::string& path, const std
 }
 
 bool DevContentFixture::write() const {
-    rapidjson::StringBuffer catalogue;
-    {
-        Writer w(catalogue);
-        w.StartObject();
-        text(w, "iconPath", "icon/dress/");
-        text(w, "resPath", "AnimatonData/skindata/");
-        w.Key("types");
-        w.StartArray();
-        for (const Type& t : _types) {
-            w.StartObject();
-            number(w, "fid", t.fid);
-            if (t.findex != 0) number(w, "findex", t.findex);
-            text(w, "fname", t.fname);
-            text(w, "fdesc", t.fdesc);
-            text(w, "icon", t.icon);
-            text(w, "iconPath", t.iconPath);
-            text(w, "lightIcon", t.lightIcon);
-            w.EndObject();
-        }
-        w.EndArray();
-        w.Key("dresses");
-        w.StartArray();
-        for (const Dress& d : _dresses) {
-            w.StartObject();
-            number(w, "pid", d.pid);
-            number(w, "fid", d.fid);
-            number(w, "coin", d.coin);
-            number(w, "diamond", d.diamond);
-            number(w, "lolipop", d.lolipop);
-            number(w, "charm", d.charm);
-            number(w, "forever", d.forever);
-            number(w, "vtime", d.vtime);
-            text(w, "pname", d.pname);
-            text(w, "iconUrl", d.iconUrl);
-            text(w, "resUrl", d.resUrl);
-            if (!d.md5.empty()) text(w, "md5", d.md5);
-            text(w, "pdesc", d.pdesc);
-            text(w, "saleIcon", d.saleIcon);
-            number(w, "saleType", d.saleType);
-            w.Key("discount");
-            w.Double(d.discount);
-            w.Key("packages");
-            w.StartArray();
-            for (int m : d.packages) w.Int(m);
-            w.EndArray();
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
+    for (const DevContentFile& file : DevContentWriter::files(_records)) {
+        if (!writeFile(_folder + file.name, file.text)) return false;
     }
-    rapidjson::StringBuffer users;
-    {
-        Writer w(users);
-        w.StartObject();
-        w.Key("users");
-        w.StartArray();
-        for (const User& u : _users) {
-            w.StartObject();
-            number(w, "uid", u.uid);
-            if (!u.openid.empty()) text(w, "openid", u.openid);
-            if (!u.cert.empty()) text(w, "cert", u.cert);
-            number(w, "sex", u.sex);
-            number(w, "gold", u.gold);
-            w.Key("diamond");
-            w.Double(u.diamond);
-            number(w, "lollipop", u.lollipop);
-            number(w, "maxfatigue", u.maxfatigue);
-            number(w, "charm", u.charm);
-            number(w, "showCharm", u.showCharm);
-            w.Key("shows");
-            w.StartArray();
-            for (const Show& s : u.shows) {
-                w.StartObject();
-                number(w, "pid", s.pid);
-                number(w, "isShow", s.isShow);
-                number(w, "isForever", s.isForever);
-                number(w, "etime", s.etimeMs);
-                w.EndObject();
-            }
-            w.EndArray();
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
-    }
-    rapidjson::StringBuffer actions;
-    {
-        Writer w(actions);
-        w.StartObject();
-        if (!_basicactionMd5.empty()) text(w, "basicactionMd5", _basicactionMd5);
-        w.Key("data");
-        w.StartArray();
-        for (const BaseAction& a : _actions) {
-            w.StartObject();
-            number(w, "bacid", a.bacid);
-            text(w, "reskey", a.reskey);
-            if (!a.md5.empty()) text(w, "md5", a.md5);
-            w.EndObject();
-        }
-        w.EndArray();
-        w.EndObject();
-    }
-    return writeFile(_folder + "catalogue.json", catalogue.GetString()) &&
-           writeFile(_folder + "users.json", users.GetString()) &&
-           writeFile(_folder + "baseactions.json", actions.GetString());
+    return true;
 }
 
 std::string DevServer::executable() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "devserver/format/DevContent.h"
+
 namespace testsupport {
 
 // The account of the standard content fixture (the module's default own user).
@@ -44,43 +46,21 @@ struct DevServerRequest {
     std::vector<File> files;  // multipart parts
 };
 
-// Writes a content folder in the devserver's format:
-//   catalogue.json, users.json, baseactions.json and comm/<files>.
+// Builds a content folder in the devserver's format: catalogue.json, users.json,
+// baseactions.json and comm/<files>.
 class DevContentFixture {
 public:
-    struct Type {
-        int fid = 0;
-        std::string fname, icon, lightIcon;
-        int findex = 0;  // 0: the server uses the fid
-        std::string fdesc, iconPath;
-    };
-    struct Dress {
-        int pid = 0, fid = 0, coin = 0, diamond = 0, lolipop = 0, charm = 0, forever = 1, vtime = 0;
-        std::string pname, iconUrl, resUrl, md5;  // md5 "": the server digests comm/<resUrl>
-        std::vector<int> packages;
-        std::string saleIcon, pdesc;
-        int saleType = 0;
-        double discount = 1.0;
-    };
-    struct Show {
-        int pid = 0, isShow = 0, isForever = 1;
-        long long etimeMs = 0;
-    };
-    struct User {
-        int uid = 0;
-        std::string openid, cert;  // empty: a user without an account
-        int sex = 0, gold = 0, lollipop = 0;
-        double diamond = 0;
-        std::vector<Show> shows;
-        int maxfatigue = 100, charm = 0, showCharm = 0;
-    };
-    struct BaseAction {
-        int bacid = 0;
-        std::string reskey, md5;
-    };
+    // The reader's own records. add() gives a type of `findex` 0 its `fid`; an empty `md5` lets
+    // the server digest comm/<resUrl> (or comm/<reskey>); empty `openid` and `cert` make a user
+    // without an account.
+    using Type = DevType;
+    using Dress = DevDress;
+    using Show = DevShowSeed;
+    using User = DevUser;
+    using BaseAction = DevBaseAction;
 
     // `folder` ends in "/".
-    explicit DevContentFixture(std::string folder) : _folder(std::move(folder)) {}
+    explicit DevContentFixture(std::string folder);
 
     // Types 1..10, a few dresses of types 1, 3, 5, 9 (a package) and 10, the account user
     // kDevAccount (girl; gold 100, diamond 20.5, lollipop 3; wears dress 101) and user 42
@@ -96,20 +76,16 @@ public:
     DevContentFixture& addFile(const std::string& path, const std::string& bytes);
     // The base-action list's own digest; "" (the default) lets the server digest the list.
     DevContentFixture& setBasicactionMd5(const std::string& digest);
-    // Writes the three JSON files; false when a file could not be written.
+    // Writes the three JSON files (DevContentWriter); false when a file could not be written.
     bool write() const;
 
     const std::string& folder() const { return _folder; }
-    std::vector<Dress>& dresses() { return _dresses; }
-    std::vector<User>& users() { return _users; }
+    std::vector<Dress>& dresses() { return _records.dresses; }
+    std::vector<User>& users() { return _records.users; }
 
 private:
     std::string _folder;
-    std::vector<Type> _types;
-    std::vector<Dress> _dresses;
-    std::vector<User> _users;
-    std::vector<BaseAction> _actions;
-    std::string _basicactionMd5;
+    DevContent _records;
 };
 
 // A real moreka-devserver process on a free loopback port, with its control interface on.

@@ -1,4 +1,4 @@
-#include "devserver/DevContent.h"
+#include "devserver/format/DevContent.h"
 
 #include <limits.h>
 #include <rapidjson/document.h>
