@@ -15,7 +15,7 @@
 #include "engine/node/DrawNode.h"
 #include "engine/node/SceneHost.h"
 #include "src/animation/AnimationConfigData.h"
-#include "src/avatar/DecimalText.h"
+#include "src/animation/DecimalText.h"
 #include "src/avatar/MKItemDataManager.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/MKResourceExists.h"
@@ -133,7 +133,7 @@ void BaseArmature::playAnimation(std::string name, int durationTo, int loop, Mov
 void BaseArmature::onFrameEvent(engine::Bone*, const std::string& eventText, int, int) {
     // The variant is read from the fifth character on; a shorter text names none.
     if (eventText.size() < 5) return;
-    const int variant = decimaltext::toInt(eventText.substr(4));
+    const int variant = DecimalText::toInt(eventText.substr(4));
     if (variant != 0 && variant != 1 && variant != -1) return;
     updateArmatureSkin();
     for (const auto& [boneName, value] : items()->getInterfaceBoneVariants()) {
@@ -291,7 +291,7 @@ void BaseArmature::feedBack(ActionParameter parameter, AnimationConfigData* conf
     const std::map<int, ActionParameter> actionMap = config->getActionMap();
     std::vector<engine::FiniteTimeAction*> actions;
     for (const std::string& text : parameter.parameters) {
-        auto item = actionMap.find(decimaltext::toInt(text));
+        auto item = actionMap.find(DecimalText::toInt(text));
         engine::FiniteTimeAction* action =
             createActionByParameterData(item == actionMap.end() ? ActionParameter() : item->second);
         if (action) actions.push_back(action);

@@ -10,8 +10,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "src/animation/AnimationConfigData.h"
+#include "src/animation/DecimalText.h"
 #include "src/avatar/BoneTag.h"
-#include "src/avatar/DecimalText.h"
 #include "src/avatar/ItemXmlReader.h"
 #include "src/resource/MKResourceExists.h"
 
@@ -236,8 +236,8 @@ int MKItemDataManager::_addInterFaceArmatureFromFile(const std::string& itemPath
     ItemSkinData* item = getItemSkinDataFromFile(itemPath);
     if (!item || !isInterfaceType(item->type)) return 0;
     for (const PartsBoneSkin& part : item->partsBoneSkins) {
-        const float x = decimaltext::toFloat(part.postionx);
-        const float y = decimaltext::toFloat(part.postiony);
+        const float x = DecimalText::toFloat(part.postionx);
+        const float y = DecimalText::toFloat(part.postiony);
         engine::Bone* anchor = armature ? armature->getBone(part.rootbone) : nullptr;
         if (!anchor || part.exportjson.empty()) continue;
         std::string full = engine::FileUtils::getInstance()->fullPathForFilename(itemPath + "/" + part.exportjson);
