@@ -8,35 +8,12 @@
 #include "src/animation/SoundEffectManager.h"
 #include "tests/animation/ScriptFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WavWriter.h"
 
 using engine::AudioEngine;
 using State = engine::AudioEngine::State;
 
 namespace {
-
-void putLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-// A mono 16-bit PCM WAV file of a quiet square wave lasting `milliseconds`.
-void writeWav(const std::string& path, int milliseconds) {
-    const uint32_t rate = 22050;
-    const uint32_t samples = rate * static_cast<uint32_t>(milliseconds) / 1000;
-    std::ofstream out(path, std::ios::binary);
-    out.write("RIFF", 4);
-    putLittleEndian(out, 36 + samples * 2, 4);
-    out.write("WAVEfmt ", 8);
-    putLittleEndian(out, 16, 4);
-    putLittleEndian(out, 1, 2);  // PCM
-    putLittleEndian(out, 1, 2);  // mono
-    putLittleEndian(out, rate, 4);
-    putLittleEndian(out, rate * 2, 4);
-    putLittleEndian(out, 2, 2);
-    putLittleEndian(out, 16, 2);
-    out.write("data", 4);
-    putLittleEndian(out, samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i) putLittleEndian(out, (i / 50) % 2 ? 2000 : 0xf830, 2);
-}
 
 class SoundEffectManagerTest : public ScriptFixture {
 protected:
@@ -44,7 +21,7 @@ protected:
         ScriptFixture::SetUp();
         // The silent device, the same on every machine.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        writeWav(dir.path() + "long.wav", 5000);
+        testsupport::writeWav(dir.path() + "long.wav", 5000);
         audio = AudioEngine::getInstance();
         ASSERT_TRUE(audio->isReady());
         IDSSingleton<SoundEffectManager>::ResetForTests();
