@@ -55,23 +55,31 @@ struct L {
     }
 };
 
-L node(const std::string& name) { return L{"Node", name}; }
+// A node of the given kind and name, every other member at its default.
+L element(const std::string& type, const std::string& name) {
+    L n;
+    n.type = type;
+    n.name = name;
+    return n;
+}
+
+L node(const std::string& name) { return element("Node", name); }
 
 L sprite(const std::string& name, const std::string& image) {
-    L n{"Sprite", name};
+    L n = element("Sprite", name);
     n.image = image;
     return n;
 }
 
 L imageView(const std::string& name, const std::string& image) {
-    L n{"ImageView", name};
+    L n = element("ImageView", name);
     n.image = image;
     return n;
 }
 
 // `picture` without ".png"; its pressed look is "<picture>_on.png" when `pressedLook` is set.
 L button(const std::string& name, const std::string& picture, const std::string& title = "", bool pressedLook = true) {
-    L n{"Button", name};
+    L n = element("Button", name);
     n.normal = picture + ".png";
     n.pressed = picture + (pressedLook ? "_on.png" : ".png");
     n.title = title;
@@ -83,7 +91,7 @@ L button(const std::string& name, const std::string& picture, const std::string&
 }
 
 L text(const std::string& name, const std::string& content, float size, Color colour) {
-    L n{"Text", name};
+    L n = element("Text", name);
     n.text = content;
     n.fontSize = size;
     n.textColor = colour;
@@ -188,13 +196,13 @@ L zoneScene() {
 
     L scroll = node("NodeScroll").z(3);
     scroll.add(sprite("SpPanel", "ui/zone/dress_panel.png").at(W / 2, 280).z(-1));
-    L list{"ListView", "ListBtn"};
+    L list = element("ListView", "ListBtn");
     list.at(10, listY).sized(W - 20, 92);
     list.direction = "horizontal";
     list.itemsMargin = 8;
     list.clipping = true;
     scroll.add(list);
-    L pages{"PageView", "PageDress"};
+    L pages = element("PageView", "PageDress");
     pages.at(pageX, pageY).sized(LayoutMaker::kPageWidth, LayoutMaker::kPageHeight);
     pages.clipping = true;
     scroll.add(pages);
