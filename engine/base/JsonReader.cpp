@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
 
 // The recursive parse: the handler refuses the container past the limit before the parser
 // descends into it, so recursion stays within maxDepth levels, and it costs a fifth less than
-// RapidJSON's iterative parse. Encoding is checked by firstInvalidUtf8, faster than the flag.
+// RapidJSON's iterative parse. Encoding is checked by TextScanner, faster than the flag.
 constexpr unsigned kFlags = rapidjson::kParseDefaultFlags;
 
 // Forwards every event to the document and refuses to open a container past the limit.
@@ -90,40 +94,91 @@ private:
     bool _loneSurrogate = false;
 };
 
-// Whether the text escapes a low surrogate ("\udc00" to "\udfff") anywhere: only then can a
-// decoded string hold one alone, so only then are strings looked at.
-bool escapesLowSurrogate(const char* text, size_t length) {
-    const char* end = text + length;
-    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\\', size_t(end - p)))); ++p) {
-        if (end - p >= 4 && p[1] == 'u' && (p[2] == 'd' || p[2] == 'D') &&
-            ((p[3] >= 'c' && p[3] <= 'f') || (p[3] >= 'C' && p[3] <= 'F')))
-            return true;
-        // An escaped backslash is skipped whole, so that its second half starts nothing.
-        if (end - p >= 2 && p[1] == '\\') ++p;
-    }
-    return false;
-}
+// What one pass over the raw text finds before the parse (the three checks used to be three
+// passes; one costs a third as much on a large reply):
+// - `invalidUtf8`: offset of the first byte that does not start a well-formed UTF-8 sequence
+//   (RFC 3629: no overlong forms, no surrogates, nothing past U+10FFFF), or the length;
+// - `escapesLowSurrogate`: whether an escape from \udc00 to \udfff occurs: only then can a
+//   decoded string hold a lone surrogate, so only then are strings looked at;
+// - `overlongExponent`: offset of the "e" of the first number outside a string whose negative
+//   exponent has ten significant digits or more, or the length. RapidJSON adds such an exponent
+//   (read into an int, capped near its maximum) to the count of fraction digits, also an int:
+//   the sum can overflow, which is undefined behaviour. The number is zero to any double and no
+//   writer makes one, so it is refused before the parse.
+struct TextScan {
+    size_t invalidUtf8;
+    bool escapesLowSurrogate = false;
+    size_t overlongExponent;
+};
 
-// Offset of the first byte that does not start a well-formed UTF-8 sequence (RFC 3629: no
-// overlong forms, no surrogates, nothing past U+10FFFF), or `length` when there is none. Runs
-// of ASCII go 32 bytes at a time: this costs a fraction of the parser's own check.
-size_t firstInvalidUtf8(const char* text, size_t length) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < length) {
-        if (length - i >= 32) {
-            uint64_t words[4];
-            std::memcpy(words, s + i, 32);
-            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
-                i += 32;
-                continue;
-            }
+class TextScanner {
+public:
+    TextScanner(const char* text, size_t length)
+        : _s(reinterpret_cast<const unsigned char*>(text)), _n(length), _scanned(_s) {
+        _scan.invalidUtf8 = length;
+        _scan.overlongExponent = length;
+    }
+
+    TextScan run() {
+        size_t i = 0;
+        while (i < _n && _scan.overlongExponent == _n) {
+            // Blocks without a byte past ASCII, a '-' or a '\\' (nearly all of a text) are
+            // skipped whole.
+            const size_t skipped = plainBytes(i);
+            i += skipped;
+            if (i >= _n) break;
+            i = special(i);
         }
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
+        return _scan;
+    }
+
+private:
+    // How many bytes from `i` on are neither past ASCII nor '-' nor '\\'.
+    size_t plainBytes(size_t i) const {
+        size_t k = i;
+#if defined(__SSE2__)
+        // A '-' matters only after an "e" or "E": the byte before each is compared too, so the
+        // minus signs of plain negative numbers do not stop the scan.
+        const __m128i dash = _mm_set1_epi8('-'), backslash = _mm_set1_epi8('\\');
+        const __m128i lowerE = _mm_set1_epi8('e'), upperE = _mm_set1_epi8('E');
+        if (k == 0 && _n > 0) {
+            if (_s[0] >= 0x80 || _s[0] == '\\') return 0;
+            k = 1;
         }
+        while (_n - k >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_s + k));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_s + k - 1));
+            const __m128i exponentSign = _mm_and_si128(
+                _mm_cmpeq_epi8(v, dash), _mm_or_si128(_mm_cmpeq_epi8(before, lowerE), _mm_cmpeq_epi8(before, upperE)));
+            const unsigned mask =
+                unsigned(_mm_movemask_epi8(_mm_or_si128(v, _mm_or_si128(exponentSign, _mm_cmpeq_epi8(v, backslash)))));
+            if (mask) return k - i + size_t(__builtin_ctz(mask));
+            k += 16;
+        }
+#endif
+        while (k < _n && _s[k] < 0x80 && _s[k] != '\\' && !(_s[k] == '-' && k > 0 && (_s[k - 1] | 0x20) == 'e')) ++k;
+        return k - i;
+    }
+
+    // Looks at the special byte at `i`; answers where plain bytes may start again.
+    size_t special(size_t i) {
+        const unsigned char c = _s[i];
+        if (c >= 0x80) return utf8(i);
+        if (c == '\\') {
+            if (_n - i >= 4 && _s[i + 1] == 'u' && (_s[i + 2] == 'd' || _s[i + 2] == 'D') &&
+                ((_s[i + 3] >= 'c' && _s[i + 3] <= 'f') || (_s[i + 3] >= 'C' && _s[i + 3] <= 'F')))
+                _scan.escapesLowSurrogate = true;
+            // An escaped backslash is skipped whole, so that its second half starts nothing.
+            return i + (_n - i >= 2 && _s[i + 1] == '\\' ? 2 : 1);
+        }
+        exponent(i);
+        return i + 1;
+    }
+
+    // The sequence starting at `i`: its end when well formed; else the first fault is noted and
+    // the byte is passed over.
+    size_t utf8(size_t i) {
+        const unsigned char c = _s[i];
         size_t size = 0;
         unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
@@ -136,44 +191,39 @@ size_t firstInvalidUtf8(const char* text, size_t length) {
             size = 4;
             if (c == 0xF0) low = 0x90;
             if (c == 0xF4) high = 0x8F;
-        } else {
-            return i;
         }
-        if (length - i < size || s[i + 1] < low || s[i + 1] > high) return i;
-        for (size_t k = 2; k < size; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return i;
-        i += size;
+        bool ok = size > 0 && _n - i >= size && _s[i + 1] >= low && _s[i + 1] <= high;
+        for (size_t k = 2; ok && k < size; ++k) ok = (_s[i + k] & 0xC0) == 0x80;
+        if (ok) return i + size;
+        if (_scan.invalidUtf8 == _n) _scan.invalidUtf8 = i;
+        return i + 1;
     }
-    return length;
-}
 
-// RapidJSON adds a number's negative exponent (read into an int, capped near its maximum) to
-// the count of its fraction digits, also an int: an exponent of ten significant digits after
-// "e-" can overflow that sum, which is undefined behaviour. Such a number is zero to any
-// double, and no writer makes one; it is refused before the parse. Answers the offset of the
-// "e" of the first one outside a string, or `length`. Cheap: only '-' bytes are looked at, and
-// the string state is followed (once over the text) only up to the candidates found.
-size_t firstOverlongNegativeExponent(const char* text, size_t length) {
-    const char* end = text + length;
-    const char* scanned = text;  // the string state below holds up to here
-    bool inString = false;
-    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '-', size_t(end - p)))); ++p) {
-        if (p == text || (p[-1] != 'e' && p[-1] != 'E')) continue;
-        const char* digits = p + 1;
-        while (digits < end && *digits == '0') ++digits;
-        const char* past = digits;
-        while (past < end && *past >= '0' && *past <= '9' && past - digits < 10) ++past;
-        if (past - digits < 10) continue;
-        for (; scanned < p; ++scanned) {
-            if (*scanned == '"')
-                inString = !inString;
-            else if (*scanned == '\\' && inString && scanned + 1 < p)
-                ++scanned;
+    // A '-' at `i`: notes an overlong negative exponent that stands outside a string.
+    void exponent(size_t i) {
+        if (i == 0 || (_s[i - 1] != 'e' && _s[i - 1] != 'E')) return;
+        size_t digits = i + 1;
+        while (digits < _n && _s[digits] == '0') ++digits;
+        size_t past = digits;
+        while (past < _n && _s[past] >= '0' && _s[past] <= '9' && past - digits < 10) ++past;
+        if (past - digits < 10) return;
+        // The string state is followed (once over the text) only up to such candidates.
+        const unsigned char* p = _s + i;
+        for (; _scanned < p; ++_scanned) {
+            if (*_scanned == '"')
+                _inString = !_inString;
+            else if (*_scanned == '\\' && _inString && _scanned + 1 < p)
+                ++_scanned;
         }
-        if (!inString) return size_t(p - 1 - text);
+        if (!_inString) _scan.overlongExponent = i - 1;
     }
-    return length;
-}
+
+    const unsigned char* _s;
+    size_t _n;
+    const unsigned char* _scanned;  // the string state holds up to here
+    bool _inString = false;
+    TextScan _scan;
+};
 
 }  // namespace
 
@@ -190,7 +240,8 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
         return error;
     }
     if (!text) text = "", length = 0;
-    const size_t overlong = firstOverlongNegativeExponent(text, length);
+    const TextScan scan = TextScanner(text, length).run();
+    const size_t overlong = scan.overlongExponent;
     if (overlong < length) {
         error.kind = Error::Kind::Syntax;
         error.code = rapidjson::kParseErrorTermination;
@@ -200,7 +251,7 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
     }
     const unsigned maxDepth = std::min(limits.maxDepth, DEFAULT_MAX_DEPTH);
     rapidjson::Reader reader;
-    DepthLimitedHandler handler(doc, maxDepth, text && escapesLowSurrogate(text, length));
+    DepthLimitedHandler handler(doc, maxDepth, scan.escapesLowSurrogate);
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target) {
         (void)target;
@@ -211,7 +262,7 @@ JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::
     doc.Populate(generate);
     // The first fault in the text is the one reported: a syntax error before the first byte
     // that is not UTF-8, or else that byte.
-    const size_t invalid = firstInvalidUtf8(text, text ? length : 0);
+    const size_t invalid = scan.invalidUtf8;
     if (!result.IsError() && invalid == length) return error;
     doc.SetNull();
     if (!result.IsError() || result.Offset() > invalid) {

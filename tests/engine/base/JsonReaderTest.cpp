@@ -130,6 +130,26 @@ TEST(JsonReaderTest, EncodingFaultsAreFoundWhereverTheyAre) {
     }
 }
 
+// The raw text is scanned in blocks: what it looks for is found wherever it falls, across block
+// edges too, and an exponent inside a string is text, not a number.
+TEST(JsonReaderTest, ScanFindsFaultsAtEveryPositionOfABlock) {
+    for (size_t pad = 0; pad < 40; ++pad) {
+        const std::string lead = "[\"" + std::string(pad, 'a') + "\",";
+        rapidjson::Document doc;
+        SCOPED_TRACE(pad);
+        JsonReader::Error bad = JsonReader::parse(lead + "\"\xff\"]", doc);
+        EXPECT_EQ(bad.message, "Invalid encoding in string.");
+        EXPECT_EQ(bad.offset, lead.size() + 1);
+        EXPECT_EQ(JsonReader::parse(lead + "1.5e-12345678901]", doc).message,
+                  "number with an exponent of ten digits or more");
+        EXPECT_EQ(JsonReader::parse(lead + "1.5E-12345678901]", doc).offset, lead.size() + 3);
+        EXPECT_FALSE(JsonReader::parse(lead + "\"1.5e-12345678901\", -2, -0.5e-3]", doc));
+        EXPECT_EQ(JsonReader::parse(lead + "\"\\udc00\"]", doc).message, "The surrogate pair in string is invalid.");
+        EXPECT_FALSE(JsonReader::parse(lead + "\"\\\\udc00\"]", doc)) << "an escaped backslash, then text";
+        EXPECT_FALSE(JsonReader::parse(lead + "\"\xc3\xa9\xe4\xb8\xad\"]", doc));
+    }
+}
+
 TEST(JsonReaderTest, SizeCapIsAStatedError) {
     rapidjson::Document doc;
     JsonReader::Limits limits;
