@@ -63,20 +63,20 @@ const Atlas& AvatarMaker::bodyAtlas(const std::string& gender) {
 
 std::string AvatarMaker::exportText(const std::string& gender, const std::string& animation) {
     const std::string name = AvatarModel::fullName(gender, animation);
-    ExportSpec spec;
-    spec.name = name;
+    ExportContents contents;
+    contents.name = name;
     for (const AvatarBone& b : AvatarModel::bones()) {
         ExportBone e{b.name, b.parent, b.x, b.y, b.z, ""};
         if (b.type == "body") {
             e.display = gender + "/" + b.name + ".png";
-            spec.pictures.push_back({gender + "/" + b.name, 2 * b.halfW, 2 * b.halfH});
+            contents.pictures.push_back({gender + "/" + b.name, 2 * b.halfW, 2 * b.halfH});
         }
-        spec.bones.push_back(e);
+        contents.bones.push_back(e);
     }
-    spec.movements.push_back(MotionLibrary::movement(animation));
-    spec.atlasPlist = name + "0.plist";
-    spec.atlasPng = name + "0.png";
-    return ExportWriter::write(spec);
+    contents.movements.push_back(MotionLibrary::movement(animation));
+    contents.atlasPlist = name + "0.plist";
+    contents.atlasPng = name + "0.png";
+    return ExportWriter::write(contents);
 }
 
 void AvatarMaker::writeApplication(FileTree& app) {

@@ -14,10 +14,10 @@ namespace {
 
 // The item armature: "rootbone" (no picture) carries "item", which sways or pulses.
 std::string itemExport(const DressEntry& dress, const std::string& frame, const Canvas& picture) {
-    ExportSpec spec;
-    spec.name = DressPackager::itemArmature(dress.pid);
-    spec.bones = {{"rootbone", "", 0, 0, 0, ""}, {"item", "rootbone", 0, 0, 1, frame}};
-    spec.pictures = {{frame.substr(0, frame.size() - 4), float(picture.width()), float(picture.height())}};
+    ExportContents contents;
+    contents.name = DressPackager::itemArmature(dress.pid);
+    contents.bones = {{"rootbone", "", 0, 0, 0, ""}, {"item", "rootbone", 0, 0, 1, frame}};
+    contents.pictures = {{frame.substr(0, frame.size() - 4), float(picture.width()), float(picture.height())}};
     ExportMovement idle;
     idle.name = "idle";
     idle.duration = 24;
@@ -33,10 +33,10 @@ std::string itemExport(const DressEntry& dress, const std::string& frame, const 
         b.scaleX = b.scaleY = 1.12f;
     }
     idle.tracks = {{"rootbone", {ExportKey{}}}, {"item", {a, b, c}}};
-    spec.movements.push_back(idle);
-    spec.atlasPlist = "item.plist";
-    spec.atlasPng = "item.png";
-    return ExportWriter::write(spec);
+    contents.movements.push_back(idle);
+    contents.atlasPlist = "item.plist";
+    contents.atlasPng = "item.png";
+    return ExportWriter::write(contents);
 }
 
 // One part per interface bone of the type, each hanging the item armature on that bone.

@@ -122,7 +122,7 @@ void movement(Writer& w, const ExportMovement& m) {
 
 }  // namespace
 
-std::string ExportWriter::write(const ExportSpec& spec) {
+std::string ExportWriter::write(const ExportContents& contents) {
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
     w.SetIndent(' ', 1);
@@ -131,12 +131,12 @@ std::string ExportWriter::write(const ExportSpec& spec) {
     w.Key("armature_data");
     w.StartArray();
     w.StartObject();
-    text(w, "name", spec.name);
+    text(w, "name", contents.name);
     real(w, "version", 1.6);
     text(w, "strVersion", "1.6.0.0");
     w.Key("bone_data");
     w.StartArray();
-    for (const ExportBone& b : spec.bones) bone(w, b);
+    for (const ExportBone& b : contents.bones) bone(w, b);
     w.EndArray();
     w.EndObject();
     w.EndArray();
@@ -144,17 +144,17 @@ std::string ExportWriter::write(const ExportSpec& spec) {
     w.Key("animation_data");
     w.StartArray();
     w.StartObject();
-    text(w, "name", spec.name);
+    text(w, "name", contents.name);
     w.Key("mov_data");
     w.StartArray();
-    for (const ExportMovement& m : spec.movements) movement(w, m);
+    for (const ExportMovement& m : contents.movements) movement(w, m);
     w.EndArray();
     w.EndObject();
     w.EndArray();
 
     w.Key("texture_data");
     w.StartArray();
-    for (const ExportPicture& p : spec.pictures) {
+    for (const ExportPicture& p : contents.pictures) {
         w.StartObject();
         text(w, "name", p.name);
         real(w, "width", p.width);
@@ -167,11 +167,11 @@ std::string ExportWriter::write(const ExportSpec& spec) {
     w.EndArray();
     w.Key("config_file_path");
     w.StartArray();
-    w.String(spec.atlasPlist.c_str());
+    w.String(contents.atlasPlist.c_str());
     w.EndArray();
     w.Key("config_png_path");
     w.StartArray();
-    w.String(spec.atlasPng.c_str());
+    w.String(contents.atlasPng.c_str());
     w.EndArray();
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";

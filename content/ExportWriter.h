@@ -42,7 +42,7 @@ struct ExportPicture {
     float width = 0, height = 0;
 };
 
-struct ExportSpec {
+struct ExportContents {
     std::string name;  // the armature and its animation entry
     std::vector<ExportBone> bones;
     std::vector<ExportMovement> movements;
@@ -54,7 +54,7 @@ struct ExportSpec {
 // with one, 24 frames per second (movement speed 0.4).
 class ExportWriter {
 public:
-    static std::string write(const ExportSpec& spec);
+    static std::string write(const ExportContents& contents);
 };
 
 }  // namespace content
