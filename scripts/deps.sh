@@ -12,7 +12,7 @@ PACKAGES=(
   libcairo2-dev libpixman-1-dev libpango1.0-dev libpng-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev
   fonts-wqy-microhei fontconfig
   libcpp-httplib-dev libssl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest
   openjdk-17-jdk-headless
   zip unzip openssl coreutils clang-format
 )
