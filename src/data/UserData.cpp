@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "src/avatar/BaseArmature.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpProtocl.h"
 
@@ -11,13 +12,6 @@ namespace {
 constexpr int kBackgroundFid = 10;
 
 }  // namespace
-
-UserData::SkinApplier& UserData::skinApplier() {
-    static SkinApplier applier;
-    return applier;
-}
-
-void UserData::setSkinApplier(SkinApplier applier) { skinApplier() = std::move(applier); }
 
 UserData::UserData(int userId) : m_userId(userId) { initArmatureSkin(); }
 
@@ -103,11 +97,5 @@ std::map<std::string, std::string> UserData::getArmatureSkinData() const {
 }
 
 void UserData::updateArmatureSkin(BaseArmature* avatar) {
-    if (!avatar) return;
-    const SkinApplier& applier = skinApplier();
-    if (!applier) {
-        engine::log("updateArmatureSkin: no avatar skin applier installed");
-        return;
-    }
-    applier(avatar, getArmatureSkinData());
+    if (avatar) avatar->setSkindata(getArmatureSkinData());
 }

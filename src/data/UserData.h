@@ -9,7 +9,6 @@
 #include "src/data/MKUserData.h"
 #include "src/data/MKUserShow.h"
 
-// The avatar node (src/avatar, a layer above this one).
 class BaseArmature;
 
 // One user: the dresses the user owns, the outfit derived from them (dress type to the dress
@@ -18,12 +17,6 @@ class BaseArmature;
 // Engine thread only.
 class UserData {
 public:
-    // How an avatar is dressed from a skin map ("fid" -> "pid", both decimal): the avatar's
-    // `setSkindata`. The avatar layer installs it at start-up, since this layer cannot see
-    // the avatar class; until then updateArmatureSkin logs and dresses nothing.
-    using SkinApplier = std::function<void(BaseArmature* avatar, const std::map<std::string, std::string>& skins)>;
-    static void setSkinApplier(SkinApplier applier);
-
     explicit UserData(int userId = 0);
 
     // Request the user's shows / info; the reply is parsed, then `done` (may be empty) runs
@@ -58,12 +51,10 @@ public:
     // The dressed-skin map as the avatar takes it: decimal fid to decimal pid, 0 included.
     std::map<std::string, std::string> getArmatureSkinData() const;
     std::map<int, int> getArmatureSkinMap() const { return m_armatureSkin; }
-    // Dresses `avatar` (null: nothing) through the installed skin applier.
+    // Dresses `avatar` (null: nothing) with getArmatureSkinData() through its setSkindata.
     void updateArmatureSkin(BaseArmature* avatar);
 
 private:
-    static SkinApplier& skinApplier();
-
     int m_userId = 0;
     std::map<int, int> m_armatureSkin;
     std::map<int, MKUserShow> m_userShows;

@@ -5,7 +5,6 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
-#include "src/stage/AvatarSkinApplier.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ UserDataList* users() { return UserDataList::GetInstance(); }
 
 }  // namespace
 
-AnimationLayer::AnimationLayer() { AvatarSkinApplier::install(); }
+AnimationLayer::AnimationLayer() = default;
 
 AnimationLayer::~AnimationLayer() = default;
 

@@ -43,7 +43,6 @@ void resetSingletons() {
     engine::ArmatureDataManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
-    UserData::setSkinApplier(nullptr);
 }
 
 void closeRecordStores() {
