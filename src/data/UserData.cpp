@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "src/avatar/BaseArmature.h"
+#include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpProtocl.h"
 
@@ -15,22 +16,16 @@ constexpr int kBackgroundFid = 10;
 
 UserData::UserData(int userId) : m_userId(userId) { initArmatureSkin(); }
 
-void UserData::updateUserShows(int uid, std::function<void()> done) {
-    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserShows(
-        [this, done = std::move(done)](std::string& body) {
-            loadUserShowsHttpStr(body);
-            if (done) done();
-        },
-        uid);
+void UserData::updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
+    auto load = [this](std::string& body) { return loadUserShowsHttpStr(body); };
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserShows(makeReplyHandler(load, std::move(done), onFailure),
+                                                                 uid, onFailure);
 }
 
-void UserData::updateUserData(int uid, std::function<void()> done) {
-    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserInfo(
-        [this, done = std::move(done)](std::string& body) {
-            loadUserDataHttpStr(body);
-            if (done) done();
-        },
-        uid);
+void UserData::updateUserData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
+    auto load = [this](std::string& body) { return loadUserDataHttpStr(body); };
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserInfo(makeReplyHandler(load, std::move(done), onFailure), uid,
+                                                                onFailure);
 }
 
 bool UserData::httpStrToJson(std::string text) {

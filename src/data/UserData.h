@@ -8,6 +8,7 @@
 
 #include "src/data/MKUserData.h"
 #include "src/data/MKUserShow.h"
+#include "src/net/MKHttpClient.h"
 
 class BaseArmature;
 
@@ -19,11 +20,13 @@ class UserData {
 public:
     explicit UserData(int userId = 0);
 
-    // Request the user's shows / info; the reply is parsed, then `done` (may be empty) runs
-    // whether or not the parse succeeded. A failed request never calls `done`. The record must
-    // outlive the request (UserDataList's records live for the process).
-    void updateUserShows(int uid, std::function<void()> done);
-    void updateUserData(int uid, std::function<void()> done);
+    // Request the user's shows / info; the reply is parsed, then `done` (may be empty) runs. A
+    // failed request never calls `done`; `onFailure` (may be empty) hears its response code
+    // once, and MKHttpClient::kReplyNotParsed for a reply that does not parse, which then calls
+    // no `done` and changes nothing (without a failure handler `done` runs after any reply). The
+    // record must outlive the request (UserDataList's records live for the process).
+    void updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
+    void updateUserData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
 
     // A user-shows reply; true when it held a "userShows" array (the maps are unchanged else).
     bool loadUserShowsHttpStr(std::string text);
