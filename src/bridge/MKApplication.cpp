@@ -12,7 +12,7 @@
 #include "src/bridge/MainScene.h"
 #include "src/common/MKSettings.h"
 #include "src/resource/MKHttpBaseAction.h"
-#include "src/stage/AvatarSkinApplier.h"
+#include "src/zone/ZoneExits.h"
 
 const char* const MKApplication::kViewTitle = "MoReka 1.0";
 const char* const MKApplication::kBoneData = "AnimatonData/bone.xml";
@@ -49,8 +49,10 @@ void MKApplication::applySettings() {
 void MKApplication::connectCallbacks() {
     MKHttpBaseAction::GetInstance()->setNotifier(
         [](int result) { CallBackHelper::GetInstance()->BaseActionCallback(result); });
-    // Avatars of every scene are dressed from user data through this hook.
-    AvatarSkinApplier::install();
+    // The zone leads back to the idle scene and reports leaving the stage to the host interface.
+    ZoneExits* exits = ZoneExits::GetInstance();
+    exits->idleScene = [] { return MainScene::createScene(); };
+    exits->shopSceneLeft = [] { MKPlatformInterface::GetInstance()->popShopSceneCallback(); };
 }
 
 bool MKApplication::applicationDidFinishLaunching() {

@@ -29,6 +29,7 @@ public:
 private:
     // The launch's settings flags into MKSettings; the settings' writable path to the engine.
     void applySettings();
-    // The bootstrap's per-package results reach the host's callback helper.
+    // The bootstrap's per-package results reach the host's callback helper; the zone's way back
+    // and its leave note reach the idle scene and the host interface.
     static void connectCallbacks();
 };

@@ -7,7 +7,7 @@
 #include "src/resource/DataManager.h"
 
 void BridgeTestFixture::SetUp() {
-    StageTestFixture::SetUp();
+    ZoneTestFixture::SetUp();
     engine::Director* director = engine::Director::getInstance();
     _view = director->getOpenGLView();
     if (_view) _view->retain();
@@ -21,7 +21,7 @@ void BridgeTestFixture::TearDown() {
     _view = nullptr;
     director->setAnimationInterval(_interval);
     director->setDisplayStats(false);
-    StageTestFixture::TearDown();
+    ZoneTestFixture::TearDown();
 }
 
 engine::Node* BridgeTestFixture::layerOf(engine::Scene* scene) {
@@ -29,7 +29,9 @@ engine::Node* BridgeTestFixture::layerOf(engine::Scene* scene) {
     return scene->getChildren().front();
 }
 
-engine::Node* BridgeTestFixture::runningLayer() { return layerOf(engine::Director::getInstance()->getRunningScene()); }
+engine::Node* BridgeTestFixture::runningModuleLayer() {
+    return layerOf(engine::Director::getInstance()->getRunningScene());
+}
 
 std::vector<int> BridgeTestFixture::showRequests() {
     std::vector<int> uids;

@@ -6,7 +6,7 @@
 #include "engine/base/Ref.h"
 #include "engine/node/Scene.h"
 #include "src/bridge/MainScene.h"
-#include "src/stage/MainAnimationController.h"
+#include "src/zone/MainAnimationController.h"
 #include "tests/bridge/StartUpFixture.h"
 
 namespace {

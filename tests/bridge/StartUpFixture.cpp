@@ -13,7 +13,8 @@
 #include "src/avatar/MKItemDataManager.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/PngDataBase.h"
-#include "src/stage/MainAnimationController.h"
+#include "src/zone/MainAnimationController.h"
+#include "src/zone/ZoneExits.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void closeRecordStores() {
 
 void resetCaches() {
     MainAnimationController::resetForTests();
+    IDSSingleton<ZoneExits>::ResetForTests();
     MKItemData::MKItemDataManager::ResetForTests();
     engine::ArmatureDataManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
