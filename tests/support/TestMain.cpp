@@ -1,6 +1,7 @@
 // The main() of every test binary: brings the director up headless with the stepping clock,
-// a small frame (the design area 720x1280 drawn at a tenth) and a temporary writable path, and
-// ends the running scene after each test so tests never see each other's nodes.
+// a small frame (the design area 720x1280 drawn at a tenth) and a temporary writable path. After
+// each test it ends the running scene and frees every singleton, so tests never see each other's
+// nodes or state, and fails the test when an engine object it made is still alive then.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,13 +9,27 @@
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Ref.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SingletonReset.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
+// Runs before the result printer's end of a test, so a leak shows as that test's failure.
 class EngineReset : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo&) override { testsupport::resetEngine(); }
+    void OnTestStart(const testing::TestInfo&) override { _liveAtStart = engine::Ref::liveCount(); }
+
+    void OnTestEnd(const testing::TestInfo&) override {
+        testsupport::resetEngine();
+        testsupport::resetSingletons();
+        engine::AutoreleasePool::getInstance()->clear();
+        // Fewer is fine: what a suite's set-up made may go with the first test.
+        const long leaked = engine::Ref::liveCount() - _liveAtStart;
+        if (leaked > 0) ADD_FAILURE() << leaked << " engine objects made by the test are still alive after it";
+    }
+
+    long _liveAtStart = 0;
 };
 
 }  // namespace
@@ -34,5 +49,6 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(new EngineReset);
     int result = RUN_ALL_TESTS();
     testsupport::resetEngine();
+    testsupport::resetSingletons();
     return result;
 }
