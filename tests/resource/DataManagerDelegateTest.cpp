@@ -26,8 +26,8 @@ TEST(DataManagerDelegateTest, ADelegateSetOverTheHandlersStaysTheCallersAfterThe
     bool destroyed = false;
     auto mine = std::make_unique<WatchedDelegate>(&destroyed);
     {
-        engine::RefPtr<DataManager> job(
-            DataManager::create("http://127.0.0.1:9/a.zip", dir.path(), [](int) {}, nullptr, [] {}));
+        engine::RefPtr<DataManager> job(DataManager::create(
+            "http://127.0.0.1:9/a.zip", dir.path(), [](int) {}, nullptr, [] {}));
         ASSERT_NE(job->getDelegate(), nullptr);
         job->setDelegate(mine.get());
         EXPECT_EQ(job->getDelegate(), mine.get());
