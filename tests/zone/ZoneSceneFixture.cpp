@@ -6,6 +6,7 @@
 #include "engine/ui/PageView.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/DressTypeData.h"
+#include "src/data/UserDataList.h"
 #include "src/popup/Indicator.h"
 #include "src/resource/DataManager.h"
 
@@ -27,6 +28,15 @@ ZoneScene* ZoneSceneFixture::openZone() {
         30);
     EXPECT_TRUE(ready) << "the type list did not settle";
     return ready ? zone : nullptr;
+}
+
+void ZoneSceneFixture::restartSession() {
+    runScene(engine::Scene::create());
+    testsupport::stepFrames(1);
+    ASSERT_TRUE(downloadsSettle());
+    ASSERT_TRUE(server->reset());
+    IDSSingleton<UserDataList>::ResetForTests();
+    log.clear();
 }
 
 bool ZoneSceneFixture::waitForChain(ZoneScene* zone, double seconds) {

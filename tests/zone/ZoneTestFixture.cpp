@@ -9,15 +9,12 @@
 #include "src/zone/BackGround.h"
 #include "src/zone/MainAnimationController.h"
 #include "src/zone/ZoneExits.h"
+#include "tests/support/SingletonReset.h"
 
 namespace {
 
-void resetZoneSingletons() {
-    MainAnimationController::resetForTests();
-    IDSSingleton<BackGround>::ResetForTests();
-    IDSSingleton<ZoneExits>::ResetForTests();
-    IDSSingleton<ToolManager>::ResetForTests();
-}
+// The zone's singletons are in the registry the tests' reset empties.
+void resetZoneSingletons() { testsupport::resetSingletons(); }
 
 }  // namespace
 
