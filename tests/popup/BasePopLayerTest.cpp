@@ -207,3 +207,13 @@ TEST_F(BasePopLayerTest, ShrinkEndingAfterThePopUpIsGoneDoesNothing) {
     testsupport::stepFrames(6);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
+
+// A layout without one of the buttons makes the window without it, after one line.
+TEST_F(BasePopLayerTest, ConfirmWindowWithoutAButton) {
+    writeConfirmLayout();
+    writeLayoutWithout("csb/PopLayer/Confirm.csb", "cancel");
+    ConfirmWindow* window = ConfirmWindow::createScene("csb/PopLayer/Confirm.csb");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shownLines(log), std::vector<std::string>{"layout csb/PopLayer/Confirm.csb has no node cancel"});
+    EXPECT_NE(window->getPanel()->getChildByName("confirm"), nullptr);
+}
