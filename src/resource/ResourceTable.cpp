@@ -1,11 +1,20 @@
 #include "src/resource/ResourceTable.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/WallClock.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/FetchTicket.h"
@@ -34,8 +43,14 @@ bool isPlainName(const std::string& name) {
 
 }  // namespace
 
+std::vector<ResourceTable*>& ResourceTable::tables() {
+    static std::vector<ResourceTable*> live;
+    return live;
+}
+
 ResourceTable::ResourceTable(std::string table, std::string keyColumn)
     : _table(std::move(table)), _keyColumn(std::move(keyColumn)) {
+    tables().push_back(this);
     _columns[kKey] = _keyColumn;
     _columns[kMd5] = "MD5";
     _columns[kUrl] = "resURL";
@@ -59,6 +74,8 @@ ResourceTable::ResourceTable(std::string table, std::string keyColumn)
 
 ResourceTable::~ResourceTable() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
+    auto& live = tables();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 std::string ResourceTable::databasePath() {
@@ -91,21 +108,91 @@ bool ResourceTable::createDataBase() {
     _writablePath = files->getWritablePath();
     std::string folder = _writablePath + "/database";
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
-    bool ok = _db.open(_writablePath + "/database/SkinDataBase.db");
-    // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
-    // chosen first, so a new file's schema is written through it too, and the journal exists
-    // before the first batch of records.
-    if (ok) {
-        _db.exec("PRAGMA journal_mode=WAL");
-        _db.exec("PRAGMA synchronous=NORMAL");
+    const std::string path = _writablePath + "/database/SkinDataBase.db";
+    OpenOutcome outcome = openAndCheck(path);
+    if (outcome == OpenOutcome::Usable) return true;
+    engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
+    // The records are a cache of what the server serves: a file that is no usable record
+    // database is kept aside for a look and replaced by a fresh one, whose records are fetched
+    // again. Any other failure (no permission, a full disk, a lock) leaves the file alone.
+    if (outcome != OpenOutcome::Broken || !moveAside(path)) return false;
+    return openAndCheck(path) == OpenOutcome::Usable;
+}
+
+ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        // A folder where the file should be is no database; a file this process may not open
+        // for writing is not broken.
+        if (S_ISDIR(info.st_mode)) return OpenOutcome::Broken;
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return OpenOutcome::Failed;
+        ::close(fd);
     }
-    // Opening is lazy; a file that is not a database fails at its first statement.
+    OpenOutcome outcome = OpenOutcome::Usable;
+    auto failed = [&] {
+        // Not a database, corrupt, or (for the statements of the table) tables of another shape.
+        const int code = _db.errorCode();
+        outcome = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR ? OpenOutcome::Broken
+                                                                                          : OpenOutcome::Failed;
+    };
+    if (!_db.open(path)) {
+        failed();
+        return outcome;
+    }
+    // Opening is lazy: a file that is not a database fails at its first statement. The checks
+    // come before anything is written, so a broken file is kept aside as it was found.
+    bool ok = _db.exec("SELECT count(*) FROM sqlite_master");
+    if (ok) {
+        SqliteStatement& tables = _db.cached("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        const bool present =
+            tables.bindText(1, _table) && tables.step() == SqliteStatement::Step::Row && tables.columnText(0) != "0";
+        tables.reset();
+        ok = !present || takesEveryStatement();
+    }
+    // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
+    // chosen before the tables are made, so a new file's schema is written through it too, and
+    // the journal exists before the first batch of records.
+    ok = ok && _db.exec("PRAGMA journal_mode=WAL") && _db.exec("PRAGMA synchronous=NORMAL");
     for (const char* schema : kTableSchemas) ok = ok && _db.exec(schema);
-    if (!ok) {
-        _db.close();
-        engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
+    ok = ok && takesEveryStatement();
+    if (ok) return OpenOutcome::Usable;
+    failed();
+    _db.close();
+    return outcome;
+}
+
+bool ResourceTable::takesEveryStatement() {
+    // A table of this name with other columns, or a key without its unique constraint, refuses
+    // one of them.
+    bool ok = _db.cached(_upsertSql).valid() && _db.cached(_selectCurrentSql).valid() &&
+              _db.cached(_selectKeySql).valid() && _db.cached(_insertSql).valid() && _db.cached(_deleteSql).valid();
+    for (int c = 0; c < kColumns && ok; ++c)
+        ok = _db.cached(_selectSql[c]).valid() && _db.cached(_updateSql[c]).valid();
+    return ok;
+}
+
+bool ResourceTable::moveAside(const std::string& path) {
+    // Every store works on this file: the others close theirs and open the fresh one next time.
+    for (ResourceTable* other : tables())
+        if (other != this) other->closeDataBase();
+    _db.close();
+    const std::tm now = engine::WallClock().localTime();
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+    std::string aside = path + ".broken-" + stamp;
+    for (int n = 2; ::access(aside.c_str(), F_OK) == 0 && n < 100; ++n)
+        aside = path + ".broken-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        engine::log("record database %s cannot be used and cannot be moved aside", path.c_str());
         return false;
     }
+    // Its journal files belong to it, not to the fresh one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string journal = path + suffix;
+        if (::access(journal.c_str(), F_OK) == 0) std::rename(journal.c_str(), (aside + suffix).c_str());
+    }
+    engine::log("record database %s cannot be used: kept as %s, starting a fresh one", path.c_str(), aside.c_str());
     return true;
 }
 
