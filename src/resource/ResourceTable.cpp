@@ -144,6 +144,18 @@ ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) 
     // come before anything is written, so a broken file is kept aside as it was found.
     bool ok = _db.exec("SELECT count(*) FROM sqlite_master");
     if (ok) {
+        // Damage past the header would fail every later write of this start and of the next:
+        // one pass over the file (a few hundred kilobytes of records) finds it now.
+        SqliteStatement& check = _db.cached("PRAGMA quick_check(1)");
+        const SqliteStatement::Step step = check.step();
+        ok = step == SqliteStatement::Step::Row && check.columnText(0) == "ok";
+        check.reset();
+        if (!ok && step == SqliteStatement::Step::Row) {
+            _db.close();
+            return OpenOutcome::Broken;
+        }
+    }
+    if (ok) {
         SqliteStatement& tables = _db.cached("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
         const bool present =
             tables.bindText(1, _table) && tables.step() == SqliteStatement::Step::Row && tables.columnText(0) != "0";
