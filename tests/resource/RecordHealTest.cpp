@@ -91,6 +91,19 @@ TEST_F(RecordHealTest, BrokenFilesAreKeptAsideAndDownloadsWorkOnTheSameStart) {
     ASSERT_TRUE(makeDatabase(real, "CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
     const std::string header = readFile(real).substr(0, 100);
     ASSERT_EQ(header.rfind("SQLite format 3", 0), 0u);
+    // A good header and schema, and a page of the records overwritten.
+    const std::string full = contentDir.path() + "full.db";
+    std::string rows =
+        "CREATE TABLE AnimationData (ID TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, storagePath TEXT, "
+        "isLatest TEXT); BEGIN;";
+    for (int i = 1000; i < 1400; ++i)
+        rows += "INSERT INTO AnimationData VALUES ('" + std::to_string(i) + "', 'md5 text of a package', " +
+                "'http://h/res/" + std::to_string(i) + ".zip', '/w/AnimatonData/skindata/" + std::to_string(i) +
+                "', '0');";
+    ASSERT_TRUE(makeDatabase(full, rows + "COMMIT;"));
+    std::string damaged = readFile(full);
+    ASSERT_GT(damaged.size(), 4096u * 4);
+    damaged.replace(4096 * 3, 4096, noise(4096, 5));
     const struct {
         const char* name;
         std::string bytes;  // the file's bytes, when `sql` is empty and it is no folder
@@ -104,6 +117,7 @@ TEST_F(RecordHealTest, BrokenFilesAreKeptAsideAndDownloadsWorkOnTheSameStart) {
         {"a key without its unique constraint", "",
          "CREATE TABLE AnimationData (ID TEXT, MD5 TEXT, resURL TEXT, storagePath TEXT, isLatest TEXT);", false},
         {"a folder", "", "", true},
+        {"a damaged page of records", damaged, "", false},
     };
     std::vector<std::string> digests;
     for (size_t i = 0; i < std::size(cases); ++i) digests.push_back(servePackage(std::to_string(11 + i)));
