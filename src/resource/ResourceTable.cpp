@@ -25,12 +25,31 @@ namespace {
 // both write, so a store commits the other's batch before it writes itself.
 ResourceTable* s_batchOwner = nullptr;
 
-const char* const kTableSchemas[] = {
-    "CREATE TABLE IF NOT EXISTS AnimationData (ID TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
-    "storagePath TEXT, isLatest TEXT)",
-    "CREATE TABLE IF NOT EXISTS XmlData (Name TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
-    "storagePath TEXT, isLatest TEXT)",
+// Both stores' tables, for whichever store opens the file first to make and check: a table of
+// the other store found broken later would take this store's records of the start with it.
+struct TableShape {
+    const char* name;
+    const char* key;
+    const char* schema;
 };
+const TableShape kTables[] = {
+    {"AnimationData", "ID",
+     "CREATE TABLE IF NOT EXISTS AnimationData (ID TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
+     "storagePath TEXT, isLatest TEXT)"},
+    {"XmlData", "Name",
+     "CREATE TABLE IF NOT EXISTS XmlData (Name TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
+     "storagePath TEXT, isLatest TEXT)"},
+};
+
+// Whether the table takes the stores' statements: all five columns, and a unique key for the
+// announcements' insert-or-update.
+bool hasShape(SqliteDatabase& db, const TableShape& table) {
+    const std::string name = table.name, key = table.key;
+    return db.cached("SELECT " + key + ", MD5, resURL, storagePath, isLatest FROM " + name).valid() &&
+           db.cached("INSERT INTO " + name + " (" + key + ", MD5, resURL, storagePath, isLatest) VALUES (?1, ?2, ?3, " +
+                     "?4, '1') ON CONFLICT(" + key + ") DO UPDATE SET MD5 = excluded.MD5")
+               .valid();
+}
 
 // A key beginning with "0" names no record: such rows may exist but are never reported.
 bool isHiddenKey(const std::string& key) { return !key.empty() && key[0] == '0'; }
@@ -129,49 +148,46 @@ ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) 
         if (fd < 0) return OpenOutcome::Failed;
         ::close(fd);
     }
-    OpenOutcome outcome = OpenOutcome::Usable;
-    auto failed = [&] {
-        // Not a database, corrupt, or (for the statements of the table) tables of another shape.
+    // A failed call: not a database or corrupt is a broken file, anything else (a full disk, a
+    // lock, no room for the journal) a failure that leaves the file alone.
+    auto failedCall = [this] {
         const int code = _db.errorCode();
-        outcome = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR ? OpenOutcome::Broken
-                                                                                          : OpenOutcome::Failed;
+        _db.close();
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenOutcome::Broken : OpenOutcome::Failed;
     };
-    if (!_db.open(path)) {
-        failed();
-        return outcome;
-    }
+    auto broken = [this] {
+        _db.close();
+        return OpenOutcome::Broken;
+    };
+    if (!_db.open(path)) return failedCall();
     // Opening is lazy: a file that is not a database fails at its first statement. The checks
     // come before anything is written, so a broken file is kept aside as it was found.
-    bool ok = _db.exec("SELECT count(*) FROM sqlite_master");
-    if (ok) {
-        // Damage past the header would fail every later write of this start and of the next:
-        // one pass over the file (a few hundred kilobytes of records) finds it now.
-        SqliteStatement& check = _db.cached("PRAGMA quick_check(1)");
-        const SqliteStatement::Step step = check.step();
-        ok = step == SqliteStatement::Step::Row && check.columnText(0) == "ok";
-        check.reset();
-        if (!ok && step == SqliteStatement::Step::Row) {
-            _db.close();
-            return OpenOutcome::Broken;
-        }
-    }
-    if (ok) {
-        SqliteStatement& tables = _db.cached("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
-        const bool present =
-            tables.bindText(1, _table) && tables.step() == SqliteStatement::Step::Row && tables.columnText(0) != "0";
+    if (!_db.exec("SELECT count(*) FROM sqlite_master")) return failedCall();
+    // Damage past the header would fail every later write of this start and of the next: one
+    // pass over the file (a few hundred kilobytes of records) finds it now.
+    SqliteStatement& check = _db.cached("PRAGMA quick_check(1)");
+    const SqliteStatement::Step step = check.step();
+    const bool whole = step == SqliteStatement::Step::Row && check.columnText(0) == "ok";
+    check.reset();
+    if (step != SqliteStatement::Step::Row) return failedCall();
+    if (!whole) return broken();
+    SqliteStatement& tables = _db.cached("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    for (const TableShape& table : kTables) {
+        if (!tables.bindText(1, table.name) || tables.step() != SqliteStatement::Step::Row) return failedCall();
+        const bool present = tables.columnText(0) != "0";
         tables.reset();
-        ok = !present || takesEveryStatement();
+        if (present && !hasShape(_db, table)) return broken();
     }
     // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
     // chosen before the tables are made, so a new file's schema is written through it too, and
     // the journal exists before the first batch of records.
-    ok = ok && _db.exec("PRAGMA journal_mode=WAL") && _db.exec("PRAGMA synchronous=NORMAL");
-    for (const char* schema : kTableSchemas) ok = ok && _db.exec(schema);
-    ok = ok && takesEveryStatement();
-    if (ok) return OpenOutcome::Usable;
-    failed();
-    _db.close();
-    return outcome;
+    if (!_db.exec("PRAGMA journal_mode=WAL") || !_db.exec("PRAGMA synchronous=NORMAL")) return failedCall();
+    for (const TableShape& table : kTables)
+        if (!_db.exec(table.schema)) return failedCall();
+    for (const TableShape& table : kTables)
+        if (!hasShape(_db, table)) return broken();
+    if (!takesEveryStatement()) return broken();
+    return OpenOutcome::Usable;
 }
 
 bool ResourceTable::takesEveryStatement() {

@@ -167,9 +167,9 @@ TEST_F(RecordHealTest, BrokenFilesAreKeptAsideAndDownloadsWorkOnTheSameStart) {
     }
 }
 
-TEST_F(RecordHealTest, TheOtherStoreMovesToTheFreshFile) {
-    // The packages' table is fine, the pictures' table is not: the package store opens first,
-    // the picture store moves the file aside, and both then work on the fresh file.
+TEST_F(RecordHealTest, TheStoreThatOpensFirstChecksBothTables) {
+    // The packages' table is fine, the pictures' table is not. The package store opens first
+    // and finds it, so its announcements of this start go to the fresh file, not aside.
     const std::string path = ResourceTable::databasePath();
     ASSERT_TRUE(makeDatabase(path,
                              "CREATE TABLE AnimationData (ID TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
@@ -178,11 +178,18 @@ TEST_F(RecordHealTest, TheOtherStoreMovesToTheFreshFile) {
     serve("/icon/a.png", pngPicture(4, 4, 1));
     startServer();
     ASSERT_TRUE(DataBase::GetInstance()->insertData("21", digest, url("/res/21.zip")));
+    EXPECT_EQ(keptAside(folder()).size(), 1u);
     EXPECT_EQ(fetch(PngDataBase::GetInstance(), "fidIcon1", "/icon/a.png", "/icon/a.png"),
               writable() + "/ui/icon/a.png");
     EXPECT_EQ(keptAside(folder()).size(), 1u);
-    // The package's announcement went with the old file; announced again, it is fetched.
-    EXPECT_EQ(fetch(DataBase::GetInstance(), "21", digest, "/res/21.zip"), writable() + "/AnimatonData/skindata/21");
+    EXPECT_EQ(log.count("open faile"), 1u);
+    // Recorded before the picture store opened, the package is still known.
+    EXPECT_EQ(DataBase::GetInstance()->selectDateBase("MD5", "21"), digest);
+    auto answer = std::make_shared<std::optional<std::string>>();
+    DataBase::GetInstance()->downLoadRes(
+        "21", [answer](std::string text) { *answer = text; }, host);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer->has_value(); }));
+    EXPECT_EQ(**answer, writable() + "/AnimatonData/skindata/21");
     closeStores();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
