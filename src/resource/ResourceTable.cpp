@@ -149,31 +149,33 @@ ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) 
         ::close(fd);
     }
     // A failed call: not a database or corrupt is a broken file, anything else (a full disk, a
-    // lock, no room for the journal) a failure that leaves the file alone.
-    auto failedCall = [this] {
+    // lock, no room for the journal) a failure that leaves the file alone. While the file is
+    // only read, a plain error is the file's too (a format this library does not read).
+    auto failedCall = [this](bool reading) {
         const int code = _db.errorCode();
         _db.close();
-        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? OpenOutcome::Broken : OpenOutcome::Failed;
+        const bool broken = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || (reading && code == SQLITE_ERROR);
+        return broken ? OpenOutcome::Broken : OpenOutcome::Failed;
     };
     auto broken = [this] {
         _db.close();
         return OpenOutcome::Broken;
     };
-    if (!_db.open(path)) return failedCall();
+    if (!_db.open(path)) return failedCall(false);
     // Opening is lazy: a file that is not a database fails at its first statement. The checks
     // come before anything is written, so a broken file is kept aside as it was found.
-    if (!_db.exec("SELECT count(*) FROM sqlite_master")) return failedCall();
+    if (!_db.exec("SELECT count(*) FROM sqlite_master")) return failedCall(true);
     // Damage past the header would fail every later write of this start and of the next: one
     // pass over the file (a few hundred kilobytes of records) finds it now.
     SqliteStatement& check = _db.cached("PRAGMA quick_check(1)");
     const SqliteStatement::Step step = check.step();
     const bool whole = step == SqliteStatement::Step::Row && check.columnText(0) == "ok";
     check.reset();
-    if (step != SqliteStatement::Step::Row) return failedCall();
+    if (step != SqliteStatement::Step::Row) return failedCall(true);
     if (!whole) return broken();
     SqliteStatement& tables = _db.cached("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
     for (const TableShape& table : kTables) {
-        if (!tables.bindText(1, table.name) || tables.step() != SqliteStatement::Step::Row) return failedCall();
+        if (!tables.bindText(1, table.name) || tables.step() != SqliteStatement::Step::Row) return failedCall(true);
         const bool present = tables.columnText(0) != "0";
         tables.reset();
         if (present && !hasShape(_db, table)) return broken();
@@ -181,9 +183,9 @@ ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) 
     // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
     // chosen before the tables are made, so a new file's schema is written through it too, and
     // the journal exists before the first batch of records.
-    if (!_db.exec("PRAGMA journal_mode=WAL") || !_db.exec("PRAGMA synchronous=NORMAL")) return failedCall();
+    if (!_db.exec("PRAGMA journal_mode=WAL") || !_db.exec("PRAGMA synchronous=NORMAL")) return failedCall(false);
     for (const TableShape& table : kTables)
-        if (!_db.exec(table.schema)) return failedCall();
+        if (!_db.exec(table.schema)) return failedCall(false);
     for (const TableShape& table : kTables)
         if (!hasShape(_db, table)) return broken();
     if (!takesEveryStatement()) return broken();
