@@ -6,8 +6,6 @@
 #include "engine/base/Log.h"
 #include "src/resource/PictureCheck.h"
 
-PngDataBase* PngDataBase::m_instance = nullptr;
-
 namespace {
 
 std::string afterLastSlash(const std::string& text) {
@@ -16,11 +14,6 @@ std::string afterLastSlash(const std::string& text) {
 }
 
 }  // namespace
-
-PngDataBase* PngDataBase::GetInstance() {
-    if (!m_instance) m_instance = new PngDataBase();
-    return m_instance;
-}
 
 PngDataBase::PngDataBase() : ResourceTable("XmlData", "Name") {}
 
