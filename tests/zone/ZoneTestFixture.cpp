@@ -9,12 +9,18 @@
 #include "src/zone/BackGround.h"
 #include "src/zone/MainAnimationController.h"
 #include "src/zone/ZoneExits.h"
-#include "tests/support/SingletonReset.h"
 
 namespace {
 
-// The zone's singletons are in the registry the tests' reset empties.
-void resetZoneSingletons() { testsupport::resetSingletons(); }
+// The zone's own singletons. Not every registered one: the stage fixture's set-up has just
+// filled the dress records, and a record store freed with its batch commit still posted would be
+// committed after it is gone.
+void resetZoneSingletons() {
+    IDSSingleton<MainAnimationController>::ResetForTests();
+    IDSSingleton<BackGround>::ResetForTests();
+    IDSSingleton<ZoneExits>::ResetForTests();
+    IDSSingleton<ToolManager>::ResetForTests();
+}
 
 }  // namespace
 
