@@ -85,8 +85,14 @@ engine::JsonReader::Error MKHttpBaseAction::parseList(const std::string& text, L
     list.refusedIds = 0;
     engine::JsonReader::Limits limits;
     limits.maxBytes = maxBytes;
-    engine::JsonReader::Error error = engine::JsonReader::parse(text, list.document, limits);
-    if (error || !list.document.IsObject()) return error;
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    if (!parsed) {
+        list.document.SetNull();
+        return parsed.error();
+    }
+    list.document = std::move(parsed).value();
+    const engine::JsonReader::Error error;
+    if (!list.document.IsObject()) return error;
     list.digest = stringMember(list.document, "basicactionMd5");
     auto data = list.document.FindMember("data");
     if (data == list.document.MemberEnd()) {
@@ -328,11 +334,11 @@ void MKHttpBaseAction::writeAccepted() {
 }
 
 void MKHttpBaseAction::saveJsonData(std::string json) {
-    rapidjson::Document document;
     engine::JsonReader::Limits limits;
     limits.maxBytes = jsonLimit();
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(json, limits);
     std::optional<std::string> text;
-    if (engine::JsonReader::parse(json, document, limits) || !(text = compact(document))) {
+    if (!parsed || !(text = compact(parsed.value()))) {
         notify(0);
         return;
     }
