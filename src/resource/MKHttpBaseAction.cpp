@@ -173,12 +173,12 @@ void MKHttpBaseAction::releaseIdleHosts() {
     if (_ownHost && !hostsJobs(_ownHost.get())) _ownHost.reset();
 }
 
-void MKHttpBaseAction::HttpForBaseAction() {
+void MKHttpBaseAction::requestList(AnswerHandler handle) {
     engine::Node* host = newHost();
     // The host is held until answered() runs, so it is alive in both handlers.
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) {
-            checkJsonData(body, host);
+        [this, host, handle](std::string& body) {
+            (this->*handle)(body, host);
             answered(host);
         },
         requestUrl(), false, true,
@@ -188,19 +188,9 @@ void MKHttpBaseAction::HttpForBaseAction() {
         });
 }
 
-void MKHttpBaseAction::HttpForNoResource() {
-    engine::Node* host = newHost();
-    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) {
-            downLoadResFromUrl(body, host);
-            answered(host);
-        },
-        requestUrl(), false, true,
-        [this, host](int) {
-            notify(0);
-            answered(host);
-        });
-}
+void MKHttpBaseAction::HttpForBaseAction() { requestList(&MKHttpBaseAction::checkJsonData); }
+
+void MKHttpBaseAction::HttpForNoResource() { requestList(&MKHttpBaseAction::downLoadResFromUrl); }
 
 bool MKHttpBaseAction::parseAnswer(const std::string& json, List& answer) {
     engine::JsonReader::Error error = parseList(json, answer, jsonLimit());
