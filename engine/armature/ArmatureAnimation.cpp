@@ -83,6 +83,7 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
 
     _bones.clear();
     _keys.clear();
+    _blends.clear();
     for (Bone* bone : _armature->getBones()) {
         BoneState s;
         s.bone = bone;
@@ -106,11 +107,13 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
         for (BoneState& s : _bones) {
             if (!s.track) continue;
             const TrackSample target = sample(s, bonePosition(s, 0));
-            s.blendFrom = s.bone->getFrameDelta();
-            s.blendFromColor = s.bone->getFrameColor();
-            s.blendTo = target.delta;
-            s.blendToColor = target.color;
-            s.blendColor = target.colorChanged;
+            s.blend = int(_blends.size());
+            BoneBlend& b = _blends.emplace_back();
+            b.from = s.bone->getFrameDelta();
+            b.fromColor = s.bone->getFrameColor();
+            b.to = target.delta;
+            b.toColor = target.color;
+            b.color = target.colorChanged;
             s.lastKey = target.keyIndex;
             s.bone->applyKeyDisplayIndex(target.displayIndex);
             s.bone->setFrameZ(target.z);
@@ -163,7 +166,14 @@ void ArmatureAnimation::forgetBone(Bone* bone) {
 float ArmatureAnimation::bonePosition(const BoneState& s, double progress) const {
     if (!_movement || _movement->duration <= 1) return 0;
     double u = progress + s.phase;
-    u = _loop ? fraction(u) : std::min(u, 1.0);
+    if (!_loop) {
+        u = std::min(u, 1.0);
+    } else if (u >= 1 && u < 2) {
+        // The usual case (progress and phase both below one): the same value as the floor's.
+        u -= 1;
+    } else if (u >= 2 || u < 0) {
+        u = fraction(u);
+    }
     return float(u * (_movement->duration - 1));
 }
 
@@ -189,8 +199,10 @@ void ArmatureAnimation::poseAt(BoneState& s, float position) {
 void ArmatureAnimation::poseBlend(float progress) {
     for (BoneState& s : _bones) {
         if (!s.track) continue;
-        s.bone->setFramePose(lerpTransformShortestSkew(s.blendFrom, s.blendTo, progress));
-        if (s.blendColor) s.bone->setFrameColor(mixColor(s.blendFromColor, s.blendToColor, progress));
+        if (s.blend < 0) continue;
+        const BoneBlend& b = _blends[size_t(s.blend)];
+        s.bone->setFramePose(lerpTransformShortestSkew(b.from, b.to, progress));
+        if (b.color) s.bone->setFrameColor(mixColor(b.fromColor, b.toColor, progress));
     }
 }
 

@@ -67,17 +67,22 @@ public:
     void forgetBone(Bone* bone);
 
 private:
+    // What every frame reads of a bone, kept small: a large armature's states stay in cache.
     struct BoneState {
         Bone* bone = nullptr;
         const TrackData* track = nullptr;   // null: the bone is hidden in this movement
         size_t firstKey = 0, keyCount = 0;  // the track's keys in _keys
         size_t cursor = 0;                  // the key the playhead was last found at
-        bool hasEvents = false;
         int lastKey = -1;
-        float phase = 0;  // loop phase offset, in passes
-        TransformData blendFrom, blendTo;
-        FrameColor blendFromColor, blendToColor;
-        bool blendColor = false;
+        float phase = 0;    // loop phase offset, in passes
+        int blend = -1;     // its entry in _blends while blending in
+        bool hasEvents = false;
+    };
+    // Where a bone's blend-in starts and ends.
+    struct BoneBlend {
+        TransformData from, to;
+        FrameColor fromColor, toColor;
+        bool color = false;
     };
     struct FrameEvent {
         Bone* bone;
@@ -97,6 +102,7 @@ private:
     int _movementIndex = -1;
     std::vector<BoneState> _bones;  // bone order
     std::vector<PackedKey> _keys;   // every played track's keys, bone after bone
+    std::vector<BoneBlend> _blends;
     bool _playing = false, _paused = false, _complete = false, _started = false;
     bool _loop = false;
     bool _passBegun = false;  // the first pass has received time

@@ -104,19 +104,21 @@ private:
     void noteDisplaysChanged();
     bool isAncestorOrSelf(const Bone* bone) const;
 
+    // What every frame reads and writes comes first, together, so a bone's update touches few
+    // cache lines.
+    Bone* _parent = nullptr;
+    TransformData _rest, _frameDelta, _local, _world;
+    int _displayIndex = -1;
+    int _keyDisplayIndex = 0;
+    int _baseZ = 0, _frameZ = 0;
+    bool _forcedDisplay = false;
+    bool _hasNestedArmature = false;  // some display is an armature (updated with the displays)
+    FrameColor _color;
+    std::vector<Slot> _displays;
     std::string _name;
     const BoneData* _data = nullptr;
     Armature* _armature = nullptr;
-    Bone* _parent = nullptr;
     std::vector<Bone*> _children;  // retained
-    std::vector<Slot> _displays;
-    int _displayIndex = -1;
-    int _keyDisplayIndex = 0;
-    bool _forcedDisplay = false;
-    bool _hasNestedArmature = false;  // some display is an armature (updated with the displays)
-    int _baseZ = 0, _frameZ = 0;
-    TransformData _rest, _frameDelta, _local, _world;
-    FrameColor _color;
 };
 
 }  // namespace engine
