@@ -74,8 +74,8 @@ private:
         size_t firstKey = 0, keyCount = 0;  // the track's keys in _keys
         size_t cursor = 0;                  // the key the playhead was last found at
         int lastKey = -1;
-        float phase = 0;    // loop phase offset, in passes
-        int blend = -1;     // its entry in _blends while blending in
+        float phase = 0;  // loop phase offset, in passes
+        int blend = -1;   // its entry in _blends while blending in
         bool hasEvents = false;
     };
     // Where a bone's blend-in starts and ends.
