@@ -63,6 +63,9 @@ cairo_matrix_t nodeToTexel(const TextureQuad& q) {
 
 bool nearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-3; }
 
+// The 8-bit alpha compositing makes of a weight 0…1 (as a paint with that alpha gets it).
+int alpha8(double weight) { return int(uint16_t(std::clamp(weight, 0.0, 1.0) * 65535 + 0.5)) >> 8; }
+
 }  // namespace
 
 Renderer* Renderer::current() { return t_current.empty() ? nullptr : t_current.back(); }
@@ -261,14 +264,13 @@ Renderer::Sampling Renderer::setUpSampling(const TextureQuad& q, const Color3B& 
     return s;
 }
 
-// A tinted quad samples a tinted copy of just the texels it can reach. pixman picks its
-// sampling loop (and so its rounding) by whether the texels under the whole device box of the
-// drawing lie inside the picture, so the copy holds that box mapped to texels plus the filter's
-// reach: the same loop runs as on the whole picture. A repeating texture can reach any texel,
-// so it is tinted whole.
-cairo_surface_t* Renderer::tintedSource(const TextureQuad& q, const Sampling& s, const Color3B& tint) const {
-    const Texture2D& tex = *q.texture;
-    if (s.repeat) return tex.nativeTintedSurface(tint);
+// The level-0 texels a quad can read: pixman picks its sampling loop (and so its rounding) by
+// whether the texels under the whole device box of the drawing lie inside the picture, so a
+// copy that stands in for the picture holds that box mapped to texels plus the filter's reach,
+// and the same loop runs as on the whole picture. Only pixels the quad covers at least in part
+// take a sample, each within about a pixel of it, so texels further than that from the frame's
+// own rectangle are never read with any weight: the box is cut to the frame plus that reach.
+Renderer::Footprint Renderer::texelFootprint(const TextureQuad& q, const Sampling& s) const {
     double dlo[2] = {HUGE_VAL, HUGE_VAL}, dhi[2] = {-HUGE_VAL, -HUGE_VAL};
     for (int corner = 0; corner < 4; ++corner) {
         double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
@@ -286,9 +288,6 @@ cairo_surface_t* Renderer::tintedSource(const TextureQuad& q, const Sampling& s,
         lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
     }
     const double margin = 2;
-    // Only pixels the quad covers at least in part take a sample, each within about a pixel of
-    // it: texels further than that from the frame's own rectangle are never read with any
-    // weight, so the frame plus that reach is all that needs its tint.
     const double reach = 2 * std::ceil(s.rho) + 2;
     const double frameW = q.rotated ? q.source.size.height : q.source.size.width;
     const double frameH = q.rotated ? q.source.size.width : q.source.size.height;
@@ -296,12 +295,22 @@ cairo_surface_t* Renderer::tintedSource(const TextureQuad& q, const Sampling& s,
     lo[1] = std::max(lo[1] - margin, q.source.origin.y - reach);
     hi[0] = std::min(hi[0] + margin, q.source.origin.x + frameW + reach);
     hi[1] = std::min(hi[1] + margin, q.source.origin.y + frameH + reach);
-    const double limit = 1 << 24;  // far outside any texture: clamped below anyway
-    const int x0 = int(std::clamp(std::floor(lo[0]), -limit, limit));
-    const int y0 = int(std::clamp(std::floor(lo[1]), -limit, limit));
-    const int x1 = int(std::clamp(std::ceil(hi[0]), -limit, limit));
-    const int y1 = int(std::clamp(std::ceil(hi[1]), -limit, limit));
-    cairo_surface_t* region = tex.nativeTintedRegion(tint, x0, y0, x1 - x0, y1 - y0);
+    const double limit = 1 << 24;  // far outside any texture: clamped by the texture anyway
+    Footprint f;
+    f.x = int(std::clamp(std::floor(lo[0]), -limit, limit));
+    f.y = int(std::clamp(std::floor(lo[1]), -limit, limit));
+    f.w = int(std::clamp(std::ceil(hi[0]), -limit, limit)) - f.x;
+    f.h = int(std::clamp(std::ceil(hi[1]), -limit, limit)) - f.y;
+    return f;
+}
+
+// A tinted quad samples a tinted copy of just the texels it can reach. A repeating texture can
+// reach any texel, so it is tinted whole.
+cairo_surface_t* Renderer::tintedSource(const TextureQuad& q, const Sampling& s, const Color3B& tint) const {
+    const Texture2D& tex = *q.texture;
+    if (s.repeat) return tex.nativeTintedSurface(tint);
+    const Footprint f = texelFootprint(q, s);
+    cairo_surface_t* region = tex.nativeTintedRegion(tint, f.x, f.y, f.w, f.h);
     // A footprint wholly outside the picture samples only its padded edge: whole tint.
     return region ? region : tex.nativeTintedSurface(tint);
 }
@@ -349,30 +358,135 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
             _record->weights[i] = s.passes[i].weight;
         }
     }
+    const Texture2D& tex = *q.texture;
     if (s.tinted) {
-        drawOneLevel(q, s, tintedSource(q, s, tint), opacity);
+        drawOneLevel(q, s, tintedSource(q, s, tint), 0, opacity);
     } else if (s.passCount == 1) {
-        drawOneLevel(q, s, q.texture->nativeSurface(s.passes[0].level), opacity);
+        drawOneLevel(q, s, tex.nativeSurface(s.passes[0].level), s.passes[0].level, opacity);
     } else {
-        drawMixedLevels(q, s, opacity);
+        drawTwoLevels(q, s, opacity);
     }
 }
 
-// One level (or a tinted copy of level 0) sampled by the texture's filter.
-void Renderer::drawOneLevel(const TextureQuad& q, const Sampling& s, cairo_surface_t* source, float opacity) {
+// Two levels of a part drawn at a scale that stays put are mixed once (on a fine grid, see
+// Texture2D::nativeMixedLevels) and then drawn in one pass: a frame of many small avatars
+// draws each part once. A weight that comes to 0 in 8 bits leaves that one level alone. A
+// repeating texture (any texel reachable), an odd-sized level and a mix that cannot be kept
+// take the two levels through a group.
+void Renderer::drawTwoLevels(const TextureQuad& q, const Sampling& s, float opacity) {
+    const Texture2D& tex = *q.texture;
+    const int keep = alpha8(s.passes[0].weight), take = alpha8(s.passes[1].weight);
+    if (take == 0 || keep == 0) {
+        const int level = s.passes[take == 0 ? 0 : 1].level;
+        drawOneLevel(q, s, tex.nativeSurface(level), level, opacity);
+        return;
+    }
+    if (!s.repeat) {
+        const Footprint f = texelFootprint(q, s);
+        if (cairo_surface_t* mixed = tex.nativeMixedLevels(s.passes[0].level, keep, take, f.x, f.y, f.w, f.h)) {
+            drawFineMix(q, s, mixed, opacity);
+            return;
+        }
+    }
+    drawMixedLevels(q, s, opacity);
+}
+
+// The mix of two levels on its fine grid (Texture2D::nativeMixedLevels), sampled bilinearly
+// where the level would have been: fine coordinate = 2 · level coordinate + 1/2. The picture
+// is the one the mix in a group gives: that draws the group inside the quad's clip and then
+// paints it through the clip again, so the quad's edge coverage counts twice. The coverage
+// squared goes into an alpha mask of the quad's device box, which carries it in one composite.
+void Renderer::drawFineMix(const TextureQuad& q, const Sampling& s, cairo_surface_t* mixed, float opacity) {
     cairo_t* c = _cr.get();
-    cairo::Pattern pattern = levelPattern(source, *q.texture, s.passes[0].level, s.toTexel, s.filter, s.repeat);
+    int box[4];
+    if (!coverageOf(q, s, opacity, box)) return;
+    cairo::Pattern pattern = levelPattern(mixed, *q.texture, s.passes[0].level, s.toTexel, s.filter, s.repeat);
+    cairo_matrix_t toLevel, toFine, fine;
+    cairo_pattern_get_matrix(pattern.get(), &toLevel);
+    cairo_matrix_init(&toFine, 2, 0, 0, 2, 0.5, 0.5);
+    cairo_matrix_multiply(&fine, &toLevel, &toFine);
+    cairo_pattern_set_matrix(pattern.get(), &fine);
+    cairo_save(c);
+    // The pattern takes the quad's space now; the mask lies in device pixels.
+    cairo_set_source(c, pattern.get());
+    cairo_identity_matrix(c);
+    cairo_rectangle(c, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_clip(c);
+    cairo_mask_surface(c, _coverage.get(), 0, 0);
+    cairo_restore(c);
+}
+
+// Coverage of the quad's rectangle under `ctm`, squared and times `opacity`, into the alpha
+// mask over the device box [box0, box2) x [box1, box3) (cleared first); false when the box
+// holds no pixel of the target.
+bool Renderer::coverageOf(const TextureQuad& q, const Sampling& s, float opacity, int* box) {
+    const cairo_matrix_t& ctm = s.ctm;
+    if (!_coverage) {
+        _coverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, _target.width(), _target.height()));
+        _coverageCr.reset(cairo_create(_coverage.get()));
+    }
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (int corner = 0; corner < 4; ++corner) {
+        double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
+        double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
+        cairo_matrix_transform_point(&ctm, &px, &py);
+        lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+        lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+    }
+    const double w = _target.width(), h = _target.height();
+    box[0] = int(std::clamp(std::floor(lo[0]), 0.0, w));
+    box[1] = int(std::clamp(std::floor(lo[1]), 0.0, h));
+    box[2] = int(std::clamp(std::ceil(hi[0]), 0.0, w));
+    box[3] = int(std::clamp(std::ceil(hi[1]), 0.0, h));
+    if (box[2] <= box[0] || box[3] <= box[1]) return false;
+    cairo_surface_t* mask = _coverage.get();
+    cairo_surface_flush(mask);
+    unsigned char* bytes = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = box[1]; y < box[3]; ++y)
+        std::fill(bytes + size_t(y) * stride + box[0], bytes + size_t(y) * stride + box[2], 0);
+    cairo_surface_mark_dirty_rectangle(mask, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_t* m = _coverageCr.get();
+    cairo_set_matrix(m, &ctm);
+    cairo_rectangle(m, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
+    cairo_set_source_rgba(m, 0, 0, 0, 1);
+    cairo_fill(m);
+    cairo_surface_flush(mask);
+    const unsigned scale = unsigned(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255));
+    for (int y = box[1]; y < box[3]; ++y) {
+        unsigned char* row = bytes + size_t(y) * stride;
+        for (int x = box[0]; x < box[2]; ++x) {
+            // (v · v / 255) · opacity, rounded as the 8-bit multiplies of compositing round.
+            unsigned t = unsigned(row[x]) * row[x] + 128;
+            t = (t + (t >> 8)) >> 8;
+            t = t * scale + 128;
+            row[x] = (unsigned char)((t + (t >> 8)) >> 8);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(mask, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    return true;
+}
+
+void Renderer::fillWith(const TextureQuad& q, cairo_pattern_t* pattern, float opacity) {
+    cairo_t* c = _cr.get();
     cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
     if (opacity >= 1.0f) {
-        cairo_set_source(c, pattern.get());
+        cairo_set_source(c, pattern);
         cairo_fill(c);
         return;
     }
     cairo_save(c);
     cairo_clip(c);
-    cairo_set_source(c, pattern.get());
+    cairo_set_source(c, pattern);
     cairo_paint_with_alpha(c, opacity);
     cairo_restore(c);
+}
+
+// One level (or a copy of its size: tinted) sampled by the texture's filter.
+void Renderer::drawOneLevel(const TextureQuad& q, const Sampling& s, cairo_surface_t* source, int level,
+                            float opacity) {
+    cairo::Pattern pattern = levelPattern(source, *q.texture, level, s.toTexel, s.filter, s.repeat);
+    fillWith(q, pattern.get(), opacity);
 }
 
 // Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.

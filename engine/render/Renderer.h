@@ -113,8 +113,19 @@ private:
     struct Sampling;
     void drawSampled(const TextureQuad& quad, float opacity, const Color3B& tint);
     Sampling setUpSampling(const TextureQuad& quad, const Color3B& tint) const;
+    // Level-0 texels [x, x + w) x [y, y + h) that the quad's sampling can read.
+    struct Footprint {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Footprint texelFootprint(const TextureQuad& quad, const Sampling& sampling) const;
     cairo_surface_t* tintedSource(const TextureQuad& quad, const Sampling& sampling, const Color3B& tint) const;
-    void drawOneLevel(const TextureQuad& quad, const Sampling& sampling, cairo_surface_t* source, float opacity);
+    void drawOneLevel(const TextureQuad& quad, const Sampling& sampling, cairo_surface_t* source, int level,
+                      float opacity);
+    void drawTwoLevels(const TextureQuad& quad, const Sampling& sampling, float opacity);
+    void drawFineMix(const TextureQuad& quad, const Sampling& sampling, cairo_surface_t* mixed, float opacity);
+    bool coverageOf(const TextureQuad& quad, const Sampling& sampling, float opacity, int* box);
+    // Fills the quad's rectangle from `pattern`, times `opacity`.
+    void fillWith(const TextureQuad& quad, cairo_pattern_t* pattern, float opacity);
     void drawMixedLevels(const TextureQuad& quad, const Sampling& sampling, float opacity);
 
     Image& _target;
@@ -128,6 +139,9 @@ private:
     cairo::Context _cr;
     // The target's pixels for direct copies; null for an empty target.
     pixman::Image _pixmanTarget;
+    // An alpha mask of the target's size for quads drawn through one (made when first needed).
+    cairo::Surface _coverage;
+    cairo::Context _coverageCr;
 };
 
 }  // namespace engine

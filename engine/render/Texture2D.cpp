@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -35,10 +36,16 @@ struct Texture2D::Surfaces {
     Color3B tint;
     cairo::Surface tintedSurface;
     std::vector<Region> regions;
+    // Two levels mixed (Region's tint unused): which level, its size and the weight of the next.
+    struct Mixed : Region {
+        int level = 0, keep = 0, take = 0, levelW = 0, levelH = 0;
+    };
+    std::vector<Mixed> mixed;
     uint64_t uses = 0;
 
     ~Surfaces() {
         for (Region& r : regions) release(r);
+        for (Region& r : mixed) release(r);
     }
     // The surface goes before the mapping it reads.
     static void release(Region& r) {
@@ -109,6 +116,45 @@ void tintRow(const uint32_t* src, uint32_t* dst, int count, const Color3B& color
     }
 }
 
+// The fine grid of nativeMixedLevels: texels [x0, x1) x [y0, y1) of `out` (a picture of
+// `width` by `height`, 2 · base + 1 on each axis), texel k at base coordinate k / 2, hold
+// base · keep / 255 + next · take / 255; both sampled bilinearly with padded edges, as drawing
+// samples them.
+void mixRegion(const Image& base, const Image& next, int keep, int take, uint32_t* out, int width, int height, int x0,
+               int y0, int x1, int y1) {
+    auto over = [](const Image& image) {
+        return pixman::Image(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
+                                                      const_cast<uint32_t*>(image.data()), image.stride()));
+    };
+    // An 8-bit alpha as a 16-bit colour that pixman brings back to exactly those 8 bits.
+    auto solid = [](int alpha) {
+        const pixman_color_t c{0, 0, 0, uint16_t(alpha * 257)};
+        return pixman::Image(pixman_image_create_solid_fill(&c));
+    };
+    pixman::Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, out, width * 4));
+    pixman::Image a = over(base), b = over(next);
+    pixman::Image keepA = solid(keep), takeB = solid(take);
+    if (!dst || !a || !b || !keepA || !takeB) return;
+    // pixman samples the source at T · (texel centre); the centre u + 1/2 of fine texel u is to
+    // land on base coordinate u / 2, and the next level's coordinates are base's times its size.
+    auto place = [](pixman_image_t* image, double sx, double sy) {
+        pixman_transform_t t;
+        pixman_transform_init_identity(&t);
+        t.matrix[0][0] = pixman_double_to_fixed(sx / 2);
+        t.matrix[0][2] = pixman_double_to_fixed(-sx / 4);
+        t.matrix[1][1] = pixman_double_to_fixed(sy / 2);
+        t.matrix[1][2] = pixman_double_to_fixed(-sy / 4);
+        pixman_image_set_transform(image, &t);
+        pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+    };
+    place(a.get(), 1, 1);
+    place(b.get(), double(next.width()) / base.width(), double(next.height()) / base.height());
+    const int w = x1 - x0, h = y1 - y0;
+    pixman_image_composite32(PIXMAN_OP_SRC, a.get(), keepA.get(), dst.get(), x0, y0, 0, 0, x0, y0, w, h);
+    pixman_image_composite32(PIXMAN_OP_ADD, b.get(), takeB.get(), dst.get(), x0, y0, 0, 0, x0, y0, w, h);
+}
+
 bool isFilter(unsigned f, bool allowMipmap) {
     if (f == Texture2D::NEAREST || f == Texture2D::LINEAR) return true;
     return allowMipmap && f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR;
@@ -132,6 +178,7 @@ size_t Texture2D::getByteCount() const {
     // A tinted region's mapping is sparse: only the texels it tinted are ever touched.
     if (_surfaces) {
         for (const Surfaces::Region& r : _surfaces->regions) bytes += size_t(r.w) * size_t(r.h) * 4;
+        for (const Surfaces::Mixed& r : _surfaces->mixed) bytes += size_t(2 * r.w + 1) * size_t(2 * r.h + 1) * 4;
     }
     return bytes;
 }
@@ -317,6 +364,77 @@ cairo_surface_t* Texture2D::nativeTintedRegion(const Color3B& color, int x, int 
         const size_t at = size_t(row) * size_t(src.width()) + size_t(x0);
         tintRow(src.data() + at, pixels + at, slot->w, color);
     }
+    cairo_surface_mark_dirty(slot->surface.get());
+    slot->lastUse = s.uses;
+    recountBytes();
+    return slot->surface.get();
+}
+
+cairo_surface_t* Texture2D::nativeMixedLevels(int level, int keep, int take, int x, int y, int w, int h) const {
+    if (level < 0 || level + 1 >= int(_levels.size()) || keep <= 0 || take <= 0 || keep > 255 || take > 255)
+        return nullptr;
+    const Image& base = _levels[size_t(level)];
+    const Image& next = _levels[size_t(level) + 1];
+    // The next level's texel centres lie on the fine grid only where it is exactly half as large.
+    if (base.width() != 2 * next.width() || base.height() != 2 * next.height()) return nullptr;
+    // The level-0 rectangle in this level's texels, a texel beyond for the bilinear reach.
+    const double sx = double(base.width()) / getPixelsWide(), sy = double(base.height()) / getPixelsHigh();
+    const int rx0 = std::clamp(int(std::floor(x * sx)) - 1, 0, base.width());
+    const int ry0 = std::clamp(int(std::floor(y * sy)) - 1, 0, base.height());
+    const int rx1 = std::clamp(int(std::ceil((double(x) + std::max(w, 0)) * sx)) + 1, rx0, base.width());
+    const int ry1 = std::clamp(int(std::ceil((double(y) + std::max(h, 0)) * sy)) + 1, ry0, base.height());
+    if (rx1 <= rx0 || ry1 <= ry0) return nullptr;
+    nativeSurface(0);  // makes _surfaces
+    Surfaces& s = *_surfaces;
+    ++s.uses;
+    for (Surfaces::Mixed& r : s.mixed) {
+        if (r.level == level && r.keep == keep && r.take == take && r.x <= rx0 && r.y <= ry0 && r.x + r.w >= rx1 &&
+            r.y + r.h >= ry1) {
+            r.lastUse = s.uses;
+            return r.surface.get();
+        }
+    }
+    // Widened to the grid and a cell beyond, so a part that moves a little keeps its mix.
+    const int x0 = std::max(0, (rx0 - kRegionGrid) / kRegionGrid * kRegionGrid);
+    const int y0 = std::max(0, (ry0 - kRegionGrid) / kRegionGrid * kRegionGrid);
+    const int x1 = std::min(base.width(), (rx1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    const int y1 = std::min(base.height(), (ry1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    const int fineW = 2 * base.width() + 1, fineH = 2 * base.height() + 1;
+    Surfaces::Mixed* slot = nullptr;
+    if (s.mixed.size() < kTintedRegions) {
+        slot = &s.mixed.emplace_back();
+    } else {
+        slot = &*std::min_element(
+            s.mixed.begin(), s.mixed.end(),
+            [](const Surfaces::Mixed& a, const Surfaces::Mixed& b) { return a.lastUse < b.lastUse; });
+        if (slot->levelW != base.width() || slot->levelH != base.height()) Surfaces::release(*slot);
+    }
+    if (!slot->pixels) {
+        const size_t bytes = size_t(fineW) * size_t(fineH) * 4;
+        void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (map == MAP_FAILED) {
+            s.mixed.erase(s.mixed.begin() + (slot - s.mixed.data()));
+            return nullptr;
+        }
+        slot->pixels = map;
+        slot->bytes = bytes;
+        slot->levelW = base.width();
+        slot->levelH = base.height();
+        slot->surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
+                                                                fineW, fineH, fineW * 4));
+    } else {
+        cairo_surface_flush(slot->surface.get());
+    }
+    slot->level = level;
+    slot->keep = keep;
+    slot->take = take;
+    slot->x = x0;
+    slot->y = y0;
+    slot->w = x1 - x0;
+    slot->h = y1 - y0;
+    // The region's fine texels: k / 2 from x0 to x1, both ends included.
+    mixRegion(base, next, keep, take, static_cast<uint32_t*>(slot->pixels), fineW, fineH, 2 * x0, 2 * y0,
+              std::min(fineW, 2 * x1 + 1), std::min(fineH, 2 * y1 + 1));
     cairo_surface_mark_dirty(slot->surface.get());
     slot->lastUse = s.uses;
     recountBytes();
