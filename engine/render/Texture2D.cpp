@@ -41,6 +41,12 @@ struct Texture2D::Surfaces {
         int level = 0, keep = 0, take = 0, levelW = 0, levelH = 0;
     };
     std::vector<Mixed> mixed;
+    // Mixes asked for once and not made: a second ask (a scale that stayed put) makes one.
+    struct Sighting {
+        int level = 0, keep = 0, take = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        uint64_t lastUse = 0;
+    };
+    std::vector<Sighting> sightings;
     uint64_t uses = 0;
 
     ~Surfaces() {
@@ -399,6 +405,25 @@ cairo_surface_t* Texture2D::nativeMixedLevels(int level, int keep, int take, int
     const int y0 = std::max(0, (ry0 - kRegionGrid) / kRegionGrid * kRegionGrid);
     const int x1 = std::min(base.width(), (rx1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
     const int y1 = std::min(base.height(), (ry1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
+    // A scale that changes every frame (a zoom) would make a mix per frame, each costing more
+    // than drawing the two levels once: the first ask is only noted.
+    auto seen = std::find_if(s.sightings.begin(), s.sightings.end(), [&](const Surfaces::Sighting& v) {
+        return v.level == level && v.keep == keep && v.take == take && v.x0 <= rx0 && v.y0 <= ry0 && v.x1 >= rx1 &&
+               v.y1 >= ry1;
+    });
+    if (seen == s.sightings.end()) {
+        Surfaces::Sighting* note = nullptr;
+        if (s.sightings.size() < kTintedRegions) {
+            note = &s.sightings.emplace_back();
+        } else {
+            note = &*std::min_element(
+                s.sightings.begin(), s.sightings.end(),
+                [](const Surfaces::Sighting& a, const Surfaces::Sighting& b) { return a.lastUse < b.lastUse; });
+        }
+        *note = {level, keep, take, x0, y0, x1, y1, s.uses};
+        return nullptr;
+    }
+    s.sightings.erase(seen);
     const int fineW = 2 * base.width() + 1, fineH = 2 * base.height() + 1;
     Surfaces::Mixed* slot = nullptr;
     if (s.mixed.size() < kTintedRegions) {
@@ -423,7 +448,9 @@ cairo_surface_t* Texture2D::nativeMixedLevels(int level, int keep, int take, int
         slot->surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
                                                                 fineW, fineH, fineW * 4));
     } else {
+        // The mix it held goes: its pages are given back rather than kept beside the new one.
         cairo_surface_flush(slot->surface.get());
+        madvise(slot->pixels, slot->bytes, MADV_DONTNEED);
     }
     slot->level = level;
     slot->keep = keep;

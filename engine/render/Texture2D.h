@@ -89,9 +89,10 @@ public:
     // not an approximation of it. Only the texels over the level-0 rectangle [x, x + w) x
     // [y, y + h) and a texel around it are mixed (others are never read or written). Kept per
     // texture like the tinted regions, so a part drawn at a scale that stays put is mixed once,
-    // however it turns. Null when the texture has no such levels, when the next level is not
-    // exactly half this one (an odd size: its centres fall off the grid) or the rectangle misses
-    // the picture.
+    // however it turns; a mix is made on the second ask for it (the first is only noted), so a
+    // scale that changes every frame makes none. Null on a first ask, when the texture has no
+    // such levels, when the next level is not exactly half this one (an odd size: its centres
+    // fall off the grid) or when the rectangle misses the picture.
     cairo_surface_t* nativeMixedLevels(int level, int keep, int take, int x, int y, int w, int h) const;
 
     std::string getDescription() const;

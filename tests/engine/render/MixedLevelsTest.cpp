@@ -60,10 +60,12 @@ AffineTransform placed(float scale, float turn, float x, float y) {
     return makeAffine(c, s, -s, c, x, y);
 }
 
-// Draws `quad` once through a recording renderer into `drawn` and answers what it recorded.
+// Draws `quad` into `drawn` (a second time: the first draw at a scale mixes nothing to keep)
+// through a recording renderer and answers what it recorded.
 std::vector<DrawnQuad> drawRecorded(Image& drawn, const AffineTransform& t, const TextureQuad& quad, float opacity) {
     std::vector<DrawnQuad> quads;
     Renderer r(drawn, 1, 1, float(drawn.height()));
+    r.drawTexture(t, quad, opacity);
     r.setRecording(&quads);
     r.clear(kClear);
     r.drawTexture(t, quad, opacity);
@@ -83,6 +85,7 @@ TEST(MixedLevelsTest, ShrunkQuadsMatchTheTwoLevelGroupPicture) {
     };
     for (const Case& c : cases) {
         Texture tex(c.w, c.h);
+        const size_t plainBytes = tex.t->getByteCount();
         TextureQuad q;
         q.texture = tex.t;
         // A frame inside the picture, so the mix reaches texels beyond its rectangle too.
@@ -93,6 +96,9 @@ TEST(MixedLevelsTest, ShrunkQuadsMatchTheTwoLevelGroupPicture) {
         const std::vector<DrawnQuad> quads = drawRecorded(drawn, placed(c.scale, c.turn, 70, 30), q, c.opacity);
         ASSERT_EQ(quads.size(), 1u) << c.what;
         ASSERT_EQ(quads[0].levelCount, 2) << c.what << ": the case should mix two levels";
+        const bool evenLevels = tex.t->getImage(quads[0].levels[0]).width() % 2 == 0 &&
+                                tex.t->getImage(quads[0].levels[0]).height() % 2 == 0;
+        EXPECT_EQ(tex.t->getByteCount() > plainBytes, evenLevels) << c.what << ": a mix kept only for even levels";
         testsupport::replayQuads(straight, kClear, quads, testsupport::ReplayLevels::SameLevels);
         const testsupport::PictureDifference d = testsupport::comparePictures(drawn, straight, 2);
         const testsupport::PictureDifference moved = testsupport::comparePictures(straight, Image(160, 160), 30);
@@ -102,9 +108,10 @@ TEST(MixedLevelsTest, ShrunkQuadsMatchTheTwoLevelGroupPicture) {
     }
 }
 
-// A part drawn again at the same scale, turned or moved, uses the mix it has; another scale
-// mixes anew; a weight within half a step of a level, and a repeating texture, keep no mix
-// (the repeating one is still the group's picture, exactly).
+// A part is mixed when it is drawn a second time at the same scale; drawn again, turned or
+// moved, it uses that mix; another scale is noted and mixed on its second draw; a scale that
+// changes every draw mixes nothing; a weight that comes to 0 in 8 bits, and a repeating
+// texture, keep no mix (the repeating one is still the group's picture, exactly).
 TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     Texture tex(96, 96);
     TextureQuad q;
@@ -117,12 +124,17 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
         r.drawTexture(placed(scale, turn, x, 20), q);
     };
     const size_t plain = tex.t->getByteCount();
+    for (int i = 0; i < 6; ++i) draw(0.2f + 0.07f * i, 0, 40);
+    EXPECT_EQ(tex.t->getByteCount(), plain) << "a scale that changes every draw makes no mix";
     draw(0.6f, 0, 40);
+    EXPECT_EQ(tex.t->getByteCount(), plain) << "a first draw at a scale is only noted";
+    draw(0.6f, 0.1f, 40);
     const size_t mixed = tex.t->getByteCount();
     EXPECT_GT(mixed, plain);
     draw(0.6f, 0.8f, 60);
     draw(0.6f, -0.4f, 50.5f);
     EXPECT_EQ(tex.t->getByteCount(), mixed) << "the same scale turned and moved mixes nothing new";
+    draw(0.4f, 0, 40);
     draw(0.4f, 0, 40);
     EXPECT_GT(tex.t->getByteCount(), mixed) << "another scale has its own mix";
 
