@@ -182,7 +182,7 @@ void Armature::updateWorldTransforms() {
         if (!bone->getParentBone() && _parentBone) {
             // A nested armature: its root bones hang under the hosting bone.
             bone->_local = addFrameDelta(bone->_rest, bone->_frameDelta);
-            bone->_world = composeWithParent(bone->_local, _parentBone->getWorldInfo());
+            bone->setWorld(composeWithParent(bone->_local, _parentBone->getWorldInfo(), _parentBone->worldMatrix()));
         } else {
             bone->updateWorldTransform();
         }

@@ -27,7 +27,11 @@ TransformData addFrameDelta(const TransformData& rest, const TransformData& delt
 }
 
 TransformData composeWithParent(const TransformData& local, const TransformData& parentWorld) {
-    const AffineTransform m = transformMatrix(parentWorld);
+    return composeWithParent(local, parentWorld, transformMatrix(parentWorld));
+}
+
+TransformData composeWithParent(const TransformData& local, const TransformData& parentWorld,
+                                const AffineTransform& m) {
     TransformData w;
     w.x = m.a * local.x + m.c * local.y + m.tx;
     w.y = m.b * local.x + m.d * local.y + m.ty;

@@ -23,6 +23,9 @@ TransformData addFrameDelta(const TransformData& rest, const TransformData& delt
 // through the parent's full matrix, scale multiplies and skew adds per component. This is not a
 // matrix product on purpose; non-uniform scale with rotation gives a different (expected) shape.
 TransformData composeWithParent(const TransformData& local, const TransformData& parentWorld);
+// The same with the parent's matrix (transformMatrix(parentWorld)) already at hand.
+TransformData composeWithParent(const TransformData& local, const TransformData& parentWorld,
+                                const AffineTransform& parentMatrix);
 
 // Member-wise a + t·(b − a).
 TransformData lerpTransform(const TransformData& a, const TransformData& b, float t);
