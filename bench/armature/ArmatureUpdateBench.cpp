@@ -244,6 +244,11 @@ int main() {
             const int bones = armatures * kBones;
             const std::string name = std::string(dressed ? "armature_update_dressed_" : "armature_update_") +
                                      std::to_string(bones) + "_bones";
+            // Many short rounds: on a shared machine a neighbour's burst spoils a few of them,
+            // which the median leaves out, instead of a few long ones.
+            benchsupport::RatioOptions options;
+            options.rounds = 41;
+            options.sampleSeconds = 0.005;
             const benchsupport::RatioResult r = benchsupport::compare(
                 name, 1.5,
                 [&] {
@@ -253,7 +258,8 @@ int main() {
                 [&] {
                     flatUpdate(rig, kDt);
                     benchsupport::keep(rig.world.data());
-                });
+                },
+                options);
             char text[160];
             std::snprintf(text, sizeof text, "%.4f us per bone per frame (reference %.4f)",
                           r.projectSeconds * 1e6 / bones, r.referenceSeconds * 1e6 / bones);

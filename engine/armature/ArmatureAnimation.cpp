@@ -84,6 +84,7 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
     _bones.clear();
     _keys.clear();
     _blends.clear();
+    _anyEvents = false;
     for (Bone* bone : _armature->getBones()) {
         BoneState s;
         s.bone = bone;
@@ -91,12 +92,13 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
         if (s.track && s.track->frames.empty()) s.track = nullptr;
         if (s.track) {
             // Packed once per play, so a frame reads each bone's keys from one run of memory.
-            s.firstKey = _keys.size();
-            s.keyCount = s.track->frames.size();
+            s.firstKey = uint32_t(_keys.size());
+            s.keyCount = uint32_t(s.track->frames.size());
             for (const FrameData& key : s.track->frames) {
                 _keys.push_back(packKey(key));
                 s.hasEvents = s.hasEvents || _keys.back().hasEvent;
             }
+            _anyEvents = _anyEvents || s.hasEvents;
         }
         s.phase = (_loop && s.track) ? float(fraction(1.0 - s.track->delay)) : 0.f;
         if (!s.track) bone->applyKeyDisplayIndex(-1);  // no track: hidden during this movement
@@ -225,12 +227,12 @@ void ArmatureAnimation::collectFrameEvents(const BoneState& s, double from, doub
     }
 }
 
-void ArmatureAnimation::update(float dt) {
-    if (!_playing || _paused || !_movement) return;
+bool ArmatureAnimation::update(float dt) {
+    if (!_playing || _paused || !_movement) return false;
     // Hitch guard: a step of more than a second is skipped.
-    if (!(dt > 0) || dt > 1.0f) return;
+    if (!(dt > 0) || dt > 1.0f) return false;
     double ticks = double(dt) * 60.0 * _movement->speed * _speedScale;
-    if (!(ticks > 0)) return;
+    if (!(ticks > 0)) return false;
     // However large the speed scale, a step advances no further than the fastest speed an export
     // may have: the passes one step crosses (one loop event each) stay few and fit a long.
     ticks = std::min(ticks, double(dt) * kMaxTicksPerSecond);
@@ -240,7 +242,7 @@ void ArmatureAnimation::update(float dt) {
         _blendElapsed += ticks;
         if (_blendElapsed < _blendTicks) {
             poseBlend(float(std::sin(_blendElapsed / _blendTicks * kHalfPi)));
-            return;
+            return false;
         }
         ticks = _blendElapsed - _blendTicks;
     }
@@ -250,7 +252,7 @@ void ArmatureAnimation::update(float dt) {
         for (BoneState& s : _bones) poseAt(s, 0);
         _playing = false;
         _complete = true;
-        return;
+        return false;
     }
 
     const bool firstUpdate = !_passBegun;
@@ -260,9 +262,18 @@ void ArmatureAnimation::update(float dt) {
     const bool ends = !_loop && to >= 1.0;
     if (ends) to = 1.0;
 
-    if (_frameCallback)
+    if (_frameCallback && _anyEvents)
         for (const BoneState& s : _bones) collectFrameEvents(s, from, to, firstUpdate);
-    for (BoneState& s : _bones) poseAt(s, bonePosition(s, to));
+    // While the played bones are the armature's, in its order (parents first), each one's world
+    // values follow right after its pose, while its data is at hand.
+    const std::vector<Bone*>& order = _armature->getBones();
+    bool worldDone = order.size() == _bones.size();
+    for (size_t i = 0; i < _bones.size(); ++i) {
+        BoneState& s = _bones[i];
+        poseAt(s, bonePosition(s, to));
+        worldDone = worldDone && order[i] == s.bone;
+        if (worldDone) _armature->updateWorldTransform(s.bone);
+    }
 
     // Jumping past the whole first pass completes without a start.
     if (firstUpdate && !ends) _movementEvents.push_back(START);
@@ -278,6 +289,7 @@ void ArmatureAnimation::update(float dt) {
             _complete = true;
         }
     }
+    return worldDone;
 }
 
 void ArmatureAnimation::dispatchEvents() {
