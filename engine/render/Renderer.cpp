@@ -371,8 +371,8 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
 // Two levels of a part drawn at a scale that stays put are mixed once (on a fine grid, see
 // Texture2D::nativeMixedLevels) and then drawn in one pass: a frame of many small avatars
 // draws each part once. A weight that comes to 0 in 8 bits leaves that one level alone. A
-// repeating texture (any texel reachable), an odd-sized level and a mix that cannot be kept
-// take the two levels through a group.
+// repeating texture (any texel reachable), levels sampled nearest, an odd-sized level and a
+// mix not (yet) kept take the two levels through a group.
 void Renderer::drawTwoLevels(const TextureQuad& q, const Sampling& s, float opacity) {
     const Texture2D& tex = *q.texture;
     const int keep = alpha8(s.passes[0].weight), take = alpha8(s.passes[1].weight);
@@ -381,7 +381,8 @@ void Renderer::drawTwoLevels(const TextureQuad& q, const Sampling& s, float opac
         drawOneLevel(q, s, tex.nativeSurface(level), level, opacity);
         return;
     }
-    if (!s.repeat) {
+    // The fine grid holds the bilinear pictures of the levels: levels sampled nearest differ.
+    if (!s.repeat && cairoFilter(s.filter) == CAIRO_FILTER_BILINEAR) {
         const Footprint f = texelFootprint(q, s);
         if (cairo_surface_t* mixed = tex.nativeMixedLevels(s.passes[0].level, keep, take, f.x, f.y, f.w, f.h)) {
             drawFineMix(q, s, mixed, opacity);

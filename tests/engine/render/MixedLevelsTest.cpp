@@ -36,11 +36,11 @@ Image testPicture(int w, int h) {
 
 struct Texture {
     Texture2D* t = new Texture2D();
-    Texture(int w, int h, bool repeat = false) {
+    Texture(int w, int h, bool repeat = false, unsigned minFilter = Texture2D::LINEAR_MIPMAP_LINEAR) {
         t->initWithImage(testPicture(w, h));
         t->generateMipmap();
         Texture2D::TexParams p;
-        p.minFilter = Texture2D::LINEAR_MIPMAP_LINEAR;
+        p.minFilter = minFilter;
         p.magFilter = Texture2D::LINEAR;
         if (repeat) p.wrapS = p.wrapT = Texture2D::REPEAT;
         t->setTexParameters(p);
@@ -110,8 +110,8 @@ TEST(MixedLevelsTest, ShrunkQuadsMatchTheTwoLevelGroupPicture) {
 
 // A part is mixed when it is drawn a second time at the same scale; drawn again, turned or
 // moved, it uses that mix; another scale is noted and mixed on its second draw; a scale that
-// changes every draw mixes nothing; a weight that comes to 0 in 8 bits, and a repeating
-// texture, keep no mix (the repeating one is still the group's picture, exactly).
+// changes every draw mixes nothing; a weight that comes to 0 in 8 bits, a repeating texture and
+// levels sampled nearest keep no mix (the last two still draw the group's picture, exactly).
 TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     Texture tex(96, 96);
     TextureQuad q;
@@ -148,14 +148,16 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     }
     EXPECT_EQ(near.t->getByteCount(), before);
 
-    Texture repeating(96, 96, true);
-    q.texture = repeating.t;
-    const size_t repeatBefore = repeating.t->getByteCount();
-    Image drawn(160, 160), straight(160, 160);
-    const std::vector<DrawnQuad> quads = drawRecorded(drawn, placed(0.6f, 0.3f, 70, 30), q, 1);
-    ASSERT_EQ(quads.size(), 1u);
-    ASSERT_EQ(quads[0].levelCount, 2);
-    EXPECT_EQ(repeating.t->getByteCount(), repeatBefore);
-    testsupport::replayQuads(straight, kClear, quads, testsupport::ReplayLevels::SameLevels);
-    EXPECT_EQ(testsupport::comparePictures(drawn, straight, 0).beyond, 0u);
+    Texture repeating(96, 96, true), nearest(96, 96, false, Texture2D::NEAREST_MIPMAP_LINEAR);
+    for (Texture* other : {&repeating, &nearest}) {
+        q.texture = other->t;
+        const size_t otherBefore = other->t->getByteCount();
+        Image drawn(160, 160), straight(160, 160);
+        const std::vector<DrawnQuad> quads = drawRecorded(drawn, placed(0.6f, 0.3f, 70, 30), q, 1);
+        ASSERT_EQ(quads.size(), 1u);
+        ASSERT_EQ(quads[0].levelCount, 2);
+        EXPECT_EQ(other->t->getByteCount(), otherBefore);
+        testsupport::replayQuads(straight, kClear, quads, testsupport::ReplayLevels::SameLevels);
+        EXPECT_EQ(testsupport::comparePictures(drawn, straight, 0).beyond, 0u);
+    }
 }
