@@ -262,14 +262,15 @@ bool ArmatureAnimation::update(float dt) {
     const bool ends = !_loop && to >= 1.0;
     if (ends) to = 1.0;
 
-    if (_frameCallback && _anyEvents)
-        for (const BoneState& s : _bones) collectFrameEvents(s, from, to, firstUpdate);
-    // While the played bones are the armature's, in its order (parents first), each one's world
-    // values follow right after its pose, while its data is at hand.
+    // One pass over the bones: each one's frame events are queued (bone after bone, as they are
+    // delivered), then its pose is set, and while the played bones are the armature's, in its
+    // order (parents first), its world values follow, while its data is at hand.
+    const bool events = _frameCallback && _anyEvents;
     const std::vector<Bone*>& order = _armature->getBones();
     bool worldDone = order.size() == _bones.size();
     for (size_t i = 0; i < _bones.size(); ++i) {
         BoneState& s = _bones[i];
+        if (events) collectFrameEvents(s, from, to, firstUpdate);
         poseAt(s, bonePosition(s, to));
         worldDone = worldDone && order[i] == s.bone;
         if (worldDone) _armature->updateWorldTransform(s.bone);
