@@ -77,12 +77,13 @@ struct Cast {
 };
 
 // The quads of one frame of the running scene, drawn as the frame draws them.
-std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame) {
+std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame, size_t* groupMixed) {
     std::vector<engine::DrawnQuad> quads;
     engine::Renderer renderer(frame, 1, 1, kHeight);
     renderer.setRecording(&quads);
     renderer.clear(kClear);
     engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
+    *groupMixed = renderer.stats().groupMixedQuads;
     return quads;
 }
 
@@ -96,7 +97,8 @@ void drawFrame(engine::Image& frame) {
 void run(const Cast& cast) {
     const std::string name = "chat_stage_" + std::to_string(cast.avatars.size()) + "_avatars";
     engine::Image frame(kWidth, kHeight), replay(kWidth, kHeight);
-    const std::vector<engine::DrawnQuad> quads = recordFrame(frame);
+    size_t groupMixed = 0;
+    const std::vector<engine::DrawnQuad> quads = recordFrame(frame, &groupMixed);
     size_t mixed = 0, copied = 0;
     for (const engine::DrawnQuad& q : quads) {
         mixed += q.levelCount == 2 ? 1 : 0;
@@ -119,12 +121,12 @@ void run(const Cast& cast) {
     const benchsupport::RatioResult draw = benchsupport::compare(
         name + "_draw_vs_same_levels_replay", 1.0, [&] { drawFrame(frame); }, replayA, options,
         [&] { cast.keepActing(); });
-    char text[240];
+    char text[320];
     std::snprintf(text, sizeof text,
                   "frame %.2f ms, draw %.2f ms, replay (a) same levels %.2f ms, replay (b) level 0 %.2f ms; "
-                  "%zu quads, %zu of two levels, %zu copied",
+                  "%zu quads, %zu of two levels (%zu of them through a group), %zu copied",
                   whole.projectSeconds * 1e3, draw.projectSeconds * 1e3, draw.referenceSeconds * 1e3,
-                  whole.referenceSeconds * 1e3, quads.size(), mixed, copied);
+                  whole.referenceSeconds * 1e3, quads.size(), mixed, groupMixed, copied);
     benchsupport::note(name, text);
 }
 

@@ -371,8 +371,8 @@ void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& t
 // Two levels of a part drawn at a scale that stays put are mixed once (on a fine grid, see
 // Texture2D::nativeMixedLevels) and then drawn in one pass: a frame of many small avatars
 // draws each part once. A weight that comes to 0 in 8 bits leaves that one level alone. A
-// repeating texture (any texel reachable), levels sampled nearest, an odd-sized level and a
-// mix not (yet) kept take the two levels through a group.
+// repeating texture (any texel reachable), levels sampled nearest and a mix not (yet) kept
+// take the two levels through a group.
 void Renderer::drawTwoLevels(const TextureQuad& q, const Sampling& s, float opacity) {
     const Texture2D& tex = *q.texture;
     const int keep = alpha8(s.passes[0].weight), take = alpha8(s.passes[1].weight);
@@ -492,6 +492,7 @@ void Renderer::drawOneLevel(const TextureQuad& q, const Sampling& s, cairo_surfa
 
 // Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.
 void Renderer::drawMixedLevels(const TextureQuad& q, const Sampling& s, float opacity) {
+    ++_stats.groupMixedQuads;
     cairo_t* c = _cr.get();
     cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
     cairo_save(c);

@@ -44,9 +44,10 @@ struct DrawnQuad {
 
 // Counters of what the renderer did, for tests and benchmarks.
 struct RenderStats {
-    size_t fastPathQuads = 0;   // axis-aligned, unscaled: copied without resampling
-    size_t sampledQuads = 0;    // drawn through the texture's filters
-    size_t mipmappedQuads = 0;  // of those, minified from mipmap levels
+    size_t fastPathQuads = 0;    // axis-aligned, unscaled: copied without resampling
+    size_t sampledQuads = 0;     // drawn through the texture's filters
+    size_t mipmappedQuads = 0;   // of those, minified from mipmap levels
+    size_t groupMixedQuads = 0;  // of those, two levels mixed through a group (not kept mixed)
 };
 
 // Draws into an Image with cairo. Transforms passed in are node-to-target in *points with y up*;

@@ -36,12 +36,20 @@ struct Texture2D::Surfaces {
     Color3B tint;
     cairo::Surface tintedSurface;
     std::vector<Region> regions;
-    // Two levels mixed (Region's tint unused): which level, its size and the weight of the next.
-    struct Mixed : Region {
-        int level = 0, keep = 0, take = 0, levelW = 0, levelH = 0;
+    // Two levels mixed on the fine grid, one picture per level and weights, shared by every
+    // part drawn with them and filled a tile at a time as parts need it.
+    struct Mixed {
+        int level = 0, keep = 0, take = 0;
+        int fineW = 0, fineH = 0, tilesX = 0, tilesY = 0;
+        void* pixels = nullptr;
+        size_t bytes = 0;
+        cairo::Surface surface;
+        std::vector<uint8_t> filled;  // per tile of kMixTile x kMixTile level texels
+        size_t filledTiles = 0;
+        uint64_t lastUse = 0;
     };
     std::vector<Mixed> mixed;
-    // Mixes asked for once and not made: a second ask (a scale that stayed put) makes one.
+    // Parts asked for once at weights not kept: a second ask (a scale that stayed put) keeps them.
     struct Sighting {
         int level = 0, keep = 0, take = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         uint64_t lastUse = 0;
@@ -51,7 +59,12 @@ struct Texture2D::Surfaces {
 
     ~Surfaces() {
         for (Region& r : regions) release(r);
-        for (Region& r : mixed) release(r);
+        for (Mixed& m : mixed) release(m);
+    }
+    static void release(Mixed& m) {
+        m.surface.reset();
+        if (m.pixels) munmap(m.pixels, m.bytes);
+        m.pixels = nullptr;
     }
     // The surface goes before the mapping it reads.
     static void release(Region& r) {
@@ -91,6 +104,12 @@ Image halve(const Image& src) {
     }
     return dst;
 }
+
+// Mixed level pairs kept per texture (a few scales at once), the level texels of one tile of
+// a mix, and the parts asked for once that are remembered.
+constexpr size_t kMixedLevels = 4;
+constexpr int kMixTile = 16;
+constexpr size_t kSightings = 256;
 
 // Tinted regions kept per texture: enough for every coloured part of a few avatars.
 constexpr size_t kTintedRegions = 32;
@@ -184,7 +203,7 @@ size_t Texture2D::getByteCount() const {
     // A tinted region's mapping is sparse: only the texels it tinted are ever touched.
     if (_surfaces) {
         for (const Surfaces::Region& r : _surfaces->regions) bytes += size_t(r.w) * size_t(r.h) * 4;
-        for (const Surfaces::Mixed& r : _surfaces->mixed) bytes += size_t(2 * r.w + 1) * size_t(2 * r.h + 1) * 4;
+        for (const Surfaces::Mixed& m : _surfaces->mixed) bytes += m.filledTiles * (2 * kMixTile) * (2 * kMixTile) * 4;
     }
     return bytes;
 }
@@ -381,8 +400,6 @@ cairo_surface_t* Texture2D::nativeMixedLevels(int level, int keep, int take, int
         return nullptr;
     const Image& base = _levels[size_t(level)];
     const Image& next = _levels[size_t(level) + 1];
-    // The next level's texel centres lie on the fine grid only where it is exactly half as large.
-    if (base.width() != 2 * next.width() || base.height() != 2 * next.height()) return nullptr;
     // The level-0 rectangle in this level's texels, a texel beyond for the bilinear reach.
     const double sx = double(base.width()) / getPixelsWide(), sy = double(base.height()) / getPixelsHigh();
     const int rx0 = std::clamp(int(std::floor(x * sx)) - 1, 0, base.width());
@@ -393,79 +410,85 @@ cairo_surface_t* Texture2D::nativeMixedLevels(int level, int keep, int take, int
     nativeSurface(0);  // makes _surfaces
     Surfaces& s = *_surfaces;
     ++s.uses;
-    for (Surfaces::Mixed& r : s.mixed) {
-        if (r.level == level && r.keep == keep && r.take == take && r.x <= rx0 && r.y <= ry0 && r.x + r.w >= rx1 &&
-            r.y + r.h >= ry1) {
-            r.lastUse = s.uses;
-            return r.surface.get();
-        }
-    }
-    // Widened to the grid and a cell beyond, so a part that moves a little keeps its mix.
-    const int x0 = std::max(0, (rx0 - kRegionGrid) / kRegionGrid * kRegionGrid);
-    const int y0 = std::max(0, (ry0 - kRegionGrid) / kRegionGrid * kRegionGrid);
-    const int x1 = std::min(base.width(), (rx1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
-    const int y1 = std::min(base.height(), (ry1 + 2 * kRegionGrid - 1) / kRegionGrid * kRegionGrid);
-    // A scale that changes every frame (a zoom) would make a mix per frame, each costing more
-    // than drawing the two levels once: the first ask is only noted.
-    auto seen = std::find_if(s.sightings.begin(), s.sightings.end(), [&](const Surfaces::Sighting& v) {
-        return v.level == level && v.keep == keep && v.take == take && v.x0 <= rx0 && v.y0 <= ry0 && v.x1 >= rx1 &&
-               v.y1 >= ry1;
+    auto kept = std::find_if(s.mixed.begin(), s.mixed.end(), [&](const Surfaces::Mixed& m) {
+        return m.level == level && m.keep == keep && m.take == take;
     });
-    if (seen == s.sightings.end()) {
-        Surfaces::Sighting* note = nullptr;
-        if (s.sightings.size() < kTintedRegions) {
-            note = &s.sightings.emplace_back();
-        } else {
-            note = &*std::min_element(
-                s.sightings.begin(), s.sightings.end(),
-                [](const Surfaces::Sighting& a, const Surfaces::Sighting& b) { return a.lastUse < b.lastUse; });
-        }
-        *note = {level, keep, take, x0, y0, x1, y1, s.uses};
-        return nullptr;
-    }
-    s.sightings.erase(seen);
-    const int fineW = 2 * base.width() + 1, fineH = 2 * base.height() + 1;
-    Surfaces::Mixed* slot = nullptr;
-    if (s.mixed.size() < kTintedRegions) {
-        slot = &s.mixed.emplace_back();
-    } else {
-        slot = &*std::min_element(
-            s.mixed.begin(), s.mixed.end(),
-            [](const Surfaces::Mixed& a, const Surfaces::Mixed& b) { return a.lastUse < b.lastUse; });
-        if (slot->levelW != base.width() || slot->levelH != base.height()) Surfaces::release(*slot);
-    }
-    if (!slot->pixels) {
-        const size_t bytes = size_t(fineW) * size_t(fineH) * 4;
-        void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (map == MAP_FAILED) {
-            s.mixed.erase(s.mixed.begin() + (slot - s.mixed.data()));
+    if (kept == s.mixed.end()) {
+        // A scale that changes every frame (a zoom) would make a mix per frame, each costing more
+        // than drawing the two levels once: a part's first ask at weights not kept is only noted.
+        auto seen = std::find_if(s.sightings.begin(), s.sightings.end(), [&](const Surfaces::Sighting& v) {
+            return v.level == level && v.keep == keep && v.take == take && v.x0 <= rx0 && v.y0 <= ry0 && v.x1 >= rx1 &&
+                   v.y1 >= ry1;
+        });
+        if (seen == s.sightings.end()) {
+            Surfaces::Sighting* note = nullptr;
+            if (s.sightings.size() < kSightings) {
+                note = &s.sightings.emplace_back();
+            } else {
+                note = &*std::min_element(
+                    s.sightings.begin(), s.sightings.end(),
+                    [](const Surfaces::Sighting& a, const Surfaces::Sighting& b) { return a.lastUse < b.lastUse; });
+            }
+            *note = {level, keep, take, rx0, ry0, rx1, ry1, s.uses};
             return nullptr;
         }
-        slot->pixels = map;
-        slot->bytes = bytes;
-        slot->levelW = base.width();
-        slot->levelH = base.height();
-        slot->surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
-                                                                fineW, fineH, fineW * 4));
-    } else {
-        // The mix it held goes: its pages are given back rather than kept beside the new one.
-        cairo_surface_flush(slot->surface.get());
-        madvise(slot->pixels, slot->bytes, MADV_DONTNEED);
+        s.sightings.erase(seen);
+        if (s.mixed.size() >= kMixedLevels) {
+            auto oldest = std::min_element(
+                s.mixed.begin(), s.mixed.end(),
+                [](const Surfaces::Mixed& a, const Surfaces::Mixed& b) { return a.lastUse < b.lastUse; });
+            Surfaces::release(*oldest);
+            s.mixed.erase(oldest);
+        }
+        Surfaces::Mixed m;
+        m.level = level;
+        m.keep = keep;
+        m.take = take;
+        m.fineW = 2 * base.width() + 1;
+        m.fineH = 2 * base.height() + 1;
+        m.tilesX = (base.width() + kMixTile) / kMixTile;  // level coordinates 0 … width, both ends
+        m.tilesY = (base.height() + kMixTile) / kMixTile;
+        m.bytes = size_t(m.fineW) * size_t(m.fineH) * 4;
+        void* map = mmap(nullptr, m.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (map == MAP_FAILED) return nullptr;
+        m.pixels = map;
+        m.surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
+                                                            m.fineW, m.fineH, m.fineW * 4));
+        m.filled.assign(size_t(m.tilesX) * size_t(m.tilesY), 0);
+        s.mixed.push_back(std::move(m));
+        kept = s.mixed.end() - 1;
     }
-    slot->level = level;
-    slot->keep = keep;
-    slot->take = take;
-    slot->x = x0;
-    slot->y = y0;
-    slot->w = x1 - x0;
-    slot->h = y1 - y0;
-    // The region's fine texels: k / 2 from x0 to x1, both ends included.
-    mixRegion(base, next, keep, take, static_cast<uint32_t*>(slot->pixels), fineW, fineH, 2 * x0, 2 * y0,
-              std::min(fineW, 2 * x1 + 1), std::min(fineH, 2 * y1 + 1));
-    cairo_surface_mark_dirty(slot->surface.get());
-    slot->lastUse = s.uses;
-    recountBytes();
-    return slot->surface.get();
+    Surfaces::Mixed& m = *kept;
+    m.lastUse = s.uses;
+    // The fine texels k / 2 for level coordinates rx0 … rx1 (both ends), tile by tile; a run of
+    // missing tiles of a row is mixed in one go.
+    bool changed = false;
+    for (int ty = ry0 / kMixTile; ty <= std::min(m.tilesY - 1, ry1 / kMixTile); ++ty) {
+        for (int tx = rx0 / kMixTile; tx <= std::min(m.tilesX - 1, rx1 / kMixTile);) {
+            if (m.filled[size_t(ty) * size_t(m.tilesX) + size_t(tx)]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end <= std::min(m.tilesX - 1, rx1 / kMixTile) &&
+                   !m.filled[size_t(ty) * size_t(m.tilesX) + size_t(end)]) {
+                m.filled[size_t(ty) * size_t(m.tilesX) + size_t(end)] = 1;
+                ++m.filledTiles;
+                ++end;
+            }
+            if (!changed) cairo_surface_flush(m.surface.get());
+            changed = true;
+            mixRegion(base, next, keep, take, static_cast<uint32_t*>(m.pixels), m.fineW, m.fineH, 2 * tx * kMixTile,
+                      2 * ty * kMixTile, std::min(m.fineW, 2 * end * kMixTile),
+                      std::min(m.fineH, 2 * (ty + 1) * kMixTile));
+            tx = end;
+        }
+    }
+    if (changed) {
+        cairo_surface_mark_dirty(m.surface.get());
+        recountBytes();
+    }
+    return m.surface.get();
 }
 
 std::string Texture2D::getDescription() const {

@@ -85,14 +85,16 @@ public:
     // it, on a grid twice as fine as the level: texel (i, j) of the surface holds the mix at the
     // level's coordinates (i / 2, j / 2), so it has 2 · width + 1 by 2 · height + 1 texels. Both
     // levels' bilinear pictures bend only on that grid (at the level's texel centres and edges,
-    // where the next level's centres lie), so sampling this surface bilinearly gives their mix,
-    // not an approximation of it. Only the texels over the level-0 rectangle [x, x + w) x
-    // [y, y + h) and a texel around it are mixed (others are never read or written). Kept per
-    // texture like the tinted regions, so a part drawn at a scale that stays put is mixed once,
-    // however it turns; a mix is made on the second ask for it (the first is only noted), so a
-    // scale that changes every frame makes none. Null on a first ask, when the texture has no
-    // such levels, when the next level is not exactly half this one (an odd size: its centres
-    // fall off the grid) or when the rectangle misses the picture.
+    // where the next level's centres lie) when the next level is exactly half this one, so
+    // sampling this surface bilinearly gives their mix, not an approximation of it; along an
+    // odd side the next level's centres drift off the grid and the mix is close (a few levels
+    // at its sharpest edges). The texels over the level-0 rectangle [x, x + w) x [y, y + h)
+    // and a texel around it are mixed when first asked for (in tiles; others are never read or
+    // written), and the picture is kept for the next ask, of any part at those weights: a part
+    // drawn at a scale that stays put is mixed once, however it turns. A part's first ask at
+    // weights not kept is only noted (a scale that changes every frame keeps nothing); the
+    // last few weights are kept. Null on such a first ask, when the texture has no such levels
+    // or when the rectangle misses the picture.
     cairo_surface_t* nativeMixedLevels(int level, int keep, int take, int x, int y, int w, int h) const;
 
     std::string getDescription() const;

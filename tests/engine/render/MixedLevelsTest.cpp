@@ -53,6 +53,10 @@ struct Case {
     int w, h;
     float scale, turn, opacity;
     bool rotatedFrame;
+    // Pixels beyond 2 levels (per thousand) and the largest difference allowed: an odd side's
+    // next level is close, not exact, and this picture is all hard edges.
+    size_t perThousand = 1;
+    int largest = 3;
 };
 
 AffineTransform placed(float scale, float turn, float x, float y) {
@@ -80,7 +84,7 @@ TEST(MixedLevelsTest, ShrunkQuadsMatchTheTwoLevelGroupPicture) {
         {"0.6 turned", 96, 96, 0.6f, 0.5f, 1, false},
         {"0.3 between levels 1 and 2, turned", 128, 96, 0.3f, -1.1f, 1, false},
         {"0.45 half transparent", 96, 96, 0.45f, 0.3f, 0.5f, false},
-        {"odd sizes", 77, 53, 0.55f, 0.7f, 1, false},
+        {"odd sizes", 77, 53, 0.55f, 0.7f, 1, false, 10, 24},
         {"turned atlas frame", 96, 64, 0.7f, 0.2f, 1, true},
     };
     for (const Case& c : cases) {
@@ -96,15 +100,13 @@ TEST(MixedLevelsTest, ShrunkQuadsMatchTheTwoLevelGroupPicture) {
         const std::vector<DrawnQuad> quads = drawRecorded(drawn, placed(c.scale, c.turn, 70, 30), q, c.opacity);
         ASSERT_EQ(quads.size(), 1u) << c.what;
         ASSERT_EQ(quads[0].levelCount, 2) << c.what << ": the case should mix two levels";
-        const bool evenLevels = tex.t->getImage(quads[0].levels[0]).width() % 2 == 0 &&
-                                tex.t->getImage(quads[0].levels[0]).height() % 2 == 0;
-        EXPECT_EQ(tex.t->getByteCount() > plainBytes, evenLevels) << c.what << ": a mix kept only for even levels";
+        EXPECT_GT(tex.t->getByteCount(), plainBytes) << c.what << ": the second draw keeps a mix";
         testsupport::replayQuads(straight, kClear, quads, testsupport::ReplayLevels::SameLevels);
         const testsupport::PictureDifference d = testsupport::comparePictures(drawn, straight, 2);
         const testsupport::PictureDifference moved = testsupport::comparePictures(straight, Image(160, 160), 30);
         EXPECT_GT(moved.beyond, 1000u) << c.what << ": the quad should cover much of the target";
-        EXPECT_LE(d.beyond, d.pixels / 1000) << c.what << ": " << d.beyond << " pixels beyond 2 levels";
-        EXPECT_LE(d.largest, 3) << c.what;
+        EXPECT_LE(d.beyond, d.pixels * c.perThousand / 1000) << c.what << ": " << d.beyond << " pixels beyond 2 levels";
+        EXPECT_LE(d.largest, c.largest) << c.what;
     }
 }
 
