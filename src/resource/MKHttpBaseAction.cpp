@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -137,25 +138,75 @@ std::string MKHttpBaseAction::packageFolder() {
     return engine::FileUtils::getInstance()->getWritablePath() + "/" + "AnimatonData/exportjson/";
 }
 
+bool MKHttpBaseAction::isOnDisk(const std::string& reskey) {
+    // An archive unpacks into the folder of its own name (formats: "<G>_<N>.zip" holds
+    // "<G>_<N>/"); any other file is deleted once downloaded, so there is nothing to look for.
+    std::string name = afterLastSlash(reskey);
+    const std::string zip = ".zip";
+    if (name.size() <= zip.size() || name.compare(name.size() - zip.size(), zip.size(), zip) != 0) return true;
+    name.resize(name.size() - zip.size());
+    std::error_code error;
+    const std::filesystem::path folder = packageFolder() + name;
+    return std::filesystem::is_directory(folder, error) && !std::filesystem::is_empty(folder, error) && !error;
+}
+
+MKHttpBaseAction::MKHttpBaseAction() = default;
+
+MKHttpBaseAction::~MKHttpBaseAction() = default;
+
 engine::Node* MKHttpBaseAction::newHost() {
-    engine::Node* host = engine::Node::create();
-    host->retain();
-    _hosts.push_back(host);
-    return host;
+    _hosts.push_back(Host{engine::RefPtr<engine::Node>(engine::Node::create()), true});
+    return _hosts.back().node.get();
+}
+
+void MKHttpBaseAction::answered(engine::Node* host) {
+    for (Host& h : _hosts) {
+        if (h.node == host) h.awaitingAnswer = false;
+    }
+    releaseIdleHosts();
+}
+
+bool MKHttpBaseAction::hostsJobs(const engine::Node* host) const {
+    for (const auto& entry : _running) {
+        if (entry.second.host == host) return true;
+    }
+    return false;
+}
+
+void MKHttpBaseAction::releaseIdleHosts() {
+    _hosts.erase(std::remove_if(_hosts.begin(), _hosts.end(),
+                                [this](const Host& h) { return !h.awaitingAnswer && !hostsJobs(h.node.get()); }),
+                 _hosts.end());
+    if (_ownHost && !hostsJobs(_ownHost.get())) _ownHost.reset();
 }
 
 void MKHttpBaseAction::HttpForBaseAction() {
     engine::Node* host = newHost();
+    // The host is held until answered() runs, so it is alive in both handlers.
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { checkJsonData(body, host); }, requestUrl(), false, true,
-        [this](int) { notify(0); });
+        [this, host](std::string& body) {
+            checkJsonData(body, host);
+            answered(host);
+        },
+        requestUrl(), false, true,
+        [this, host](int) {
+            notify(0);
+            answered(host);
+        });
 }
 
 void MKHttpBaseAction::HttpForNoResource() {
     engine::Node* host = newHost();
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { downLoadResFromUrl(body, host); }, requestUrl(), false, true,
-        [this](int) { notify(0); });
+        [this, host](std::string& body) {
+            downLoadResFromUrl(body, host);
+            answered(host);
+        },
+        requestUrl(), false, true,
+        [this, host](int) {
+            notify(0);
+            answered(host);
+        });
 }
 
 bool MKHttpBaseAction::parseAnswer(const std::string& json, List& answer) {
@@ -198,10 +249,11 @@ void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
         return;
     }
     // Only a complete saved list carries its digest, so an equal digest means every package
-    // of the list is on disk.
-    if (saved.digest && *saved.digest == answer.digest.value_or("")) return;
+    // of the list was whole on disk when it was saved; what has gone from the disk since
+    // (storage cleaned, a partial restore) is fetched again as if its digest had changed.
+    const bool unchanged = saved.digest && *saved.digest == answer.digest.value_or("");
     if (answer.shape != List::Shape::Usable) {
-        notify(0);
+        if (!unchanged) notify(0);
         return;
     }
     std::map<int, size_t> fresh = packagesById(answer);
@@ -209,8 +261,16 @@ void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
     std::vector<size_t> fetch;
     for (const auto& [id, index] : fresh) {
         auto old = known.find(id);
-        if (old == known.end() || saved.packages[old->second].md5 != answer.packages[index].md5) fetch.push_back(index);
+        const bool changed = old == known.end() || saved.packages[old->second].md5 != answer.packages[index].md5;
+        if (changed && !unchanged) {
+            fetch.push_back(index);
+        } else if (!changed && !isOnDisk(*answer.packages[index].reskey)) {
+            engine::log("base action package %s is missing on disk; fetched again",
+                        answer.packages[index].reskey->c_str());
+            fetch.push_back(index);
+        }
     }
+    if (unchanged && fetch.empty()) return;
     accept(std::move(answer), &saved, fetch, host);
 }
 
@@ -318,13 +378,10 @@ void MKHttpBaseAction::startPackage(const std::string& url, const std::string& m
     // files behind a package that counts as whole. The running one's end starts the next.
     if (_running.count(fileName)) return;
     if (!host) {
-        if (!_ownHost) {
-            _ownHost = engine::Node::create();
-            _ownHost->retain();
-        }
-        host = _ownHost;
+        if (!_ownHost) _ownHost.reset(engine::Node::create());
+        host = _ownHost.get();
     }
-    Running job{url, md5};
+    Running job{url, md5, host};
     _running[fileName] = job;
     std::string folder = packageFolder();
     // The job is the host's child, so the host is alive whenever one of these runs.
@@ -370,4 +427,5 @@ void MKHttpBaseAction::packageEnded(const std::string& fileName, const Running& 
             break;
         }
     }
+    releaseIdleHosts();
 }

@@ -32,10 +32,6 @@ public:
     // Counts the chats begun; the answers of an earlier one are recognised by it.
     unsigned getChatNumber() const { return chatNumber; }
 
-    // Test-only: takes the stage off its scene and frees it with its avatars; the next
-    // GetInstance() makes a fresh one. Only when no request of it is waiting.
-    static void resetForTests();
-
 protected:
     friend class IDSSingleton<AnimationLayer>;
     AnimationLayer();
@@ -46,6 +42,9 @@ private:
 
     using engine::Layer::init;
     void onUserData(Slot slot, unsigned chat, int uid, int partnerUid);
+    // The wait for a user's data or shows ended without them: one line while the chat is
+    // current; that avatar is not made (nor, for the first, the second) or keeps its dresses.
+    void onUserFailed(const char* what, unsigned chat, int uid, int code);
     // Replaces the avatar standing under the slot's name by a new one of `gender`.
     BaseArmature* placeAvatar(Slot slot, const std::string& gender);
     // Takes the child `name` off the stage, clearing every partner link to and from it.

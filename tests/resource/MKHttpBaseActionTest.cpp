@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
 #include "ResourceTestFixture.h"
+#include "engine/base/WeakRef.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MKHttpClient.h"
@@ -76,6 +78,11 @@ protected:
                                                .file(name + "/" + name + "0.plist", "<plist/>"));
     }
     std::string exportFolder() const { return writable() + "/AnimatonData/exportjson/"; }
+    // The package's folder as its archive would have left it, for lists saved without fetching.
+    void unpacked(const std::string& name) {
+        std::filesystem::create_directories(exportFolder() + name);
+        ASSERT_TRUE(writeFile(exportFolder() + name + "/" + name + ".ExportJson", "{}"));
+    }
     std::string saved() const { return readFile(MKHttpBaseAction::savedListPath()); }
     bool waitForNotes(size_t count) {
         return testsupport::waitUntil([&] { return notes.size() >= count; });
@@ -107,6 +114,8 @@ TEST_F(MKHttpBaseActionTest, FirstRunFetchesEveryPackageAndSavesTheList) {
     startServer();
 
     bootstrap->HttpForBaseAction();
+    engine::WeakRef<engine::Node> requestHost = bootstrap->getHostNode();
+    ASSERT_TRUE(requestHost);
     ASSERT_TRUE(waitForNotes(2));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
@@ -134,9 +143,9 @@ TEST_F(MKHttpBaseActionTest, FirstRunFetchesEveryPackageAndSavesTheList) {
     ASSERT_TRUE(d.IsObject());
     EXPECT_EQ(d["data"].Size(), 2u);
     EXPECT_FALSE(pathExists(MKHttpBaseAction::savedListPath() + ".tmp"));
-    // The jobs left their host once done; the host stays for the process.
-    ASSERT_NE(bootstrap->getHostNode(), nullptr);
-    EXPECT_EQ(bootstrap->getHostNode()->getChildrenCount(), 0u);
+    // The host went once its jobs had ended.
+    EXPECT_FALSE(requestHost);
+    EXPECT_EQ(bootstrap->getHostNode(), nullptr);
 }
 
 TEST_F(MKHttpBaseActionTest, UnchangedListFetchesNothingSavesNothingAndSaysNothing) {
@@ -167,6 +176,8 @@ TEST_F(MKHttpBaseActionTest, ChangedListFetchesTheChangedAndTheNewPackageOnly) {
     auto p = [](const char* name) { return std::string("/base/") + name + ".zip"; };
     bootstrap->saveJsonData(listJson("D1", {{1, "m1", p("a")}, {2, "m2", p("b")}}));
     ASSERT_TRUE(notes.empty());
+    unpacked("a");
+    unpacked("b");
 
     bootstrap->checkJsonData(listJson("D2", {{3, "m3", p("c")}, {1, "m1", p("a")}, {2, "m2x", p("b")}}), host);
     EXPECT_EQ(DataManager::activeWorkers(), 2);
@@ -459,6 +470,7 @@ TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
     servePackage("k");
     startServer();
     bootstrap->saveJsonData(listJson("D1", {{1, "m1", "/base/k.zip"}}));
+    unpacked("k");
     // Not integers of int's range: the elements are skipped by the comparison, once logged.
     const std::string answer =
         "{\"basicactionMd5\":\"D2\",\"data\":[{\"bacid\":1,\"md5\":\"m1\",\"reskey\":\"/base/k.zip\"},"
@@ -513,6 +525,105 @@ TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     EXPECT_EQ(notes, (std::vector<int>{1, 1}));
     EXPECT_EQ(requestsFor("/base/o.zip"), 2u);
     EXPECT_EQ(saved(), compactJson(newer));
+}
+
+TEST_F(MKHttpBaseActionTest, PackageGoneFromTheDiskIsFetchedAgainAtTheNextStart) {
+    for (const char* name : {"m", "n"}) servePackage(name);
+    content->add(testsupport::DevContentFixture::BaseAction{1, "/base/m.zip", ""});
+    content->add(testsupport::DevContentFixture::BaseAction{2, "/base/n.zip", ""});
+    startServer();
+    bootstrap->HttpForBaseAction();
+    ASSERT_TRUE(waitForNotes(2));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    const std::string list = saved();
+
+    const struct {
+        const char* name;
+        std::function<void()> damage;  // between two starts
+        std::vector<std::string> fetched;
+    } cases[] = {
+        {"every folder whole", [] {}, {}},
+        {"a folder removed", [&] { std::filesystem::remove_all(exportFolder() + "n"); }, {"n"}},
+        {"a folder emptied",
+         [&] {
+             for (const auto& entry : std::filesystem::directory_iterator(exportFolder() + "m"))
+                 std::filesystem::remove_all(entry.path());
+         },
+         {"m"}},
+        {"both removed",
+         [&] {
+             std::filesystem::remove_all(exportFolder() + "m");
+             std::filesystem::remove_all(exportFolder() + "n");
+         },
+         {"m", "n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        notes.clear();
+        log.clear();
+        ASSERT_TRUE(server->clearRequests());
+        bootstrap->HttpForBaseAction();
+        waitForQueuedReplies();
+        ASSERT_TRUE(waitForWorkers());
+        testsupport::waitUntil([&] { return notes.size() >= c.fetched.size(); });
+        testsupport::stepFrames(2);
+        EXPECT_EQ(notes, std::vector<int>(c.fetched.size(), 1));
+        EXPECT_EQ(packageRequests(), c.fetched.size());
+        for (const std::string& name : c.fetched) {
+            EXPECT_EQ(requestsFor("/base/" + name + ".zip"), 1u) << name;
+            EXPECT_EQ(countShown(log, "base action package /base/" + name + ".zip is missing on disk; fetched again"),
+                      1u);
+        }
+        for (const char* name : {"m", "n"})
+            EXPECT_EQ(readFile(exportFolder() + name + "/" + name + ".ExportJson"),
+                      std::string("{\"name\":\"") + name + "\"}");
+        // Whole again, the saved list is as before.
+        EXPECT_EQ(saved(), list);
+    }
+}
+
+TEST_F(MKHttpBaseActionTest, HostsGoWhenTheirRequestFailsTheirJobsEndAndAtTheReset) {
+    servePackage("g_1");
+    content->add(testsupport::DevContentFixture::BaseAction{1, "/base/g_1.zip", ""});
+    startServer();
+    const long before = engine::Ref::liveCount();
+
+    testsupport::DevServerFault refused;
+    refused.prefix = "/setting/basicaction.html";
+    refused.status = 500;
+    refused.times = 1;
+    ASSERT_TRUE(server->setFault(refused));
+    bootstrap->HttpForBaseAction();
+    engine::WeakRef<engine::Node> failedHost = bootstrap->getHostNode();
+    ASSERT_TRUE(failedHost);
+    ASSERT_TRUE(waitForNotes(1));
+    EXPECT_EQ(notes, std::vector<int>{0});
+    EXPECT_FALSE(failedHost);
+
+    // A download started without a host runs under the bootstrap's own, which goes after it.
+    bootstrap->checkJsonData(listJson("D1", {{1, "m1", "/base/g_1.zip"}}), nullptr);
+    ASSERT_TRUE(waitForNotes(2));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    EXPECT_EQ(notes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(engine::Ref::liveCount(), before);
+
+    // A download still running when the singleton is reset: its host and job go with it.
+    std::filesystem::remove(MKHttpBaseAction::savedListPath());
+    testsupport::DevServerFault slow;
+    slow.prefix = "/comm/base/";
+    slow.delayMs = 300;
+    ASSERT_TRUE(server->setFault(slow));
+    bootstrap->HttpForBaseAction();
+    engine::WeakRef<engine::Node> runningHost = bootstrap->getHostNode();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return runningHost && runningHost->getChildrenCount() == 1; }));
+    IDSSingleton<MKHttpBaseAction>::ResetForTests();
+    engine::AutoreleasePool::getInstance()->clear();
+    EXPECT_FALSE(runningHost);
+    EXPECT_EQ(engine::Ref::liveCount(), before);
+    bootstrap = IDSSingleton<MKHttpBaseAction>::GetInstance();
 }
 
 }  // namespace
