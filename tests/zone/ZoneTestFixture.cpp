@@ -56,5 +56,13 @@ engine::Vec2 ZoneTestFixture::centreOf(engine::Node* node) {
 }
 
 bool ZoneTestFixture::downloadsSettle(double seconds) {
-    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+    // A worker posts its report before it counts itself out: the reports of the last ones are
+    // delivered once no worker was seen across a round of posted work.
+    int quiet = 0;
+    return testsupport::waitUntil(
+        [&] {
+            quiet = DataManager::activeWorkers() == 0 ? quiet + 1 : 0;
+            return quiet >= 3;
+        },
+        seconds);
 }
