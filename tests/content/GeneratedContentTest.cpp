@@ -23,6 +23,7 @@
 #include "src/net/MD5.h"
 #include "tests/content/ContentTestEnv.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/SingletonReset.h"
 
 using namespace contenttest;
 using content::AvatarModel;
@@ -32,10 +33,7 @@ namespace {
 class GeneratedContentTest : public testing::Test {
 protected:
     void SetUp() override {
-        engine::ArmatureDataManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::LayoutLoader::destroyInstance();
+        testsupport::resetSingletons();
         unpackBaseActions(downloads.path());
         engine::FileUtils::getInstance()->setSearchPaths({app(), downloads.path()});
         std::string error;
