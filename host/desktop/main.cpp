@@ -19,11 +19,11 @@
 #include "host/desktop/DisplayCheck.h"
 #include "host/desktop/KeyCommands.h"
 #include "host/desktop/SdlWindow.h"
-#include "host/desktop/SimApplication.h"
 #include "host/desktop/SimOptions.h"
 #include "host/script/TourScript.h"
 #include "host/tour/HostCommands.h"
 #include "host/tour/TourRunner.h"
+#include "src/bridge/MKApplication.h"
 #include "src/common/MKSettings.h"
 
 namespace {
@@ -72,14 +72,12 @@ bool prepareTour(const SimOptions& o, Tour& tour) {
         std::fprintf(stderr, "moreka-sim: %s\n", error.c_str());
         return false;
     }
-    std::FILE* log = stderr;
     if (!o.logFile.empty()) {
         tour.logFile.reset(std::fopen(o.logFile.c_str(), "w"));
         if (!tour.logFile) {
             std::fprintf(stderr, "moreka-sim: cannot write the log %s\n", o.logFile.c_str());
             return false;
         }
-        log = tour.logFile.get();
     }
     return true;
 }
@@ -180,7 +178,7 @@ int main(int argc, char** argv) {
     }
 
     if (!o.script.empty()) startTour(o, tour, window.get());
-    SimApplication app;
+    MKApplication app;
     if (o.engineDemo) {
         view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::EXACT_FIT);
         director->setAnimationInterval(1.0 / 24);

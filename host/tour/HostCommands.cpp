@@ -2,12 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/app/Director.h"
-#include "engine/node/Scene.h"
 #include "host/script/TourStep.h"
-#include "src/resource/MKHttpBaseAction.h"
-#include "src/stage/AnimationLayer.h"
-#include "src/stage/ChatScene.h"
+#include "src/bridge/MKPlatformInterface.h"
 
 namespace {
 
@@ -15,41 +11,29 @@ int number(const std::vector<std::string>& args, size_t i) {
     return i < args.size() ? int(std::strtol(args[i].c_str(), nullptr, 10)) : 0;
 }
 
-void show(engine::Scene* scene) {
-    if (scene) engine::Director::getInstance()->replaceScene(scene);
-}
-
 }  // namespace
 
 bool HostCommands::run(const TourStep& step, std::string& error) { return run(step.what, step.args, error); }
 
 bool HostCommands::run(const std::string& command, const std::vector<std::string>& args, std::string& error) {
-    if (command == "chat") {
-        show(ChatScene::createScene(number(args, 0), number(args, 1)));
-        return true;
-    }
-    if (command == "play") {
+    MKPlatformInterface* platform = MKPlatformInterface::GetInstance();
+    if (command == "shop") {
+        platform->enterShopScene();
+    } else if (command == "zone") {
+        platform->enterZoneScene(number(args, 0));
+    } else if (command == "chat") {
+        platform->enterChatScene(number(args, 0), number(args, 1));
+    } else if (command == "play") {
         // Only the first of the second user ids counts, as the host's array is read.
-        AnimationLayer* stage = AnimationLayer::GetInstance();
-        const int role = number(args, 1), uid1 = number(args, 2), uid2 = number(args, 3);
-        if (role == 1) stage->playFirstArmatureAnimation(args[0]);
-        if (role == 2) stage->playSecondArmatureAnimation(args[0]);
-        if (uid1 != 0) stage->updateFirstUserSkinByUid(uid1);
-        if (uid2 != 0) stage->updateSecondUserSkinByUid(uid2);
-        return true;
-    }
-    if (command == "download") {
-        MKHttpBaseAction::GetInstance()->HttpForBaseAction();
-        return true;
-    }
-    if (command == "exit") {
-        show(engine::Scene::create());
-        return true;
-    }
-    if (command == "shop" || command == "zone") {
-        error = "the " + command + " command needs the dress-up zone, which this build lacks";
+        if (args.empty()) return (error = "play needs a configuration"), false;
+        platform->playChatAnimatiom(args[0], number(args, 1), number(args, 2), number(args, 3));
+    } else if (command == "download") {
+        platform->downLoadBaseAction();
+    } else if (command == "exit") {
+        platform->exitScene();
+    } else {
+        error = "unknown host command " + command;
         return false;
     }
-    error = "unknown host command " + command;
-    return false;
+    return true;
 }

@@ -5,8 +5,8 @@
 
 struct TourStep;
 
-// The six host commands, as the host sends them: a tour's "host" steps and the window's keys
-// both go through here.
+// The six host commands, sent to the platform interface as the host sends them: a tour's "host"
+// steps and the window's keys both go through here.
 class HostCommands {
 public:
     // "shop", "zone UID", "chat UID1 UID2", "play CONFIG ROLE UID1 [UID2...]", "download", "exit".
