@@ -13,7 +13,8 @@ class Node;
 // Every answer is valid until the next frame. Engine thread only.
 class SceneProbe {
 public:
-    // The running scene (or the pending one, which the next frame starts); null before the first.
+    // The running scene; null before the first frame. A scene asked for starts at the next frame,
+    // so a step right after a host command still sees the scene before it.
     static engine::Node* root();
     // The first node named `name` below the running scene (recursive find-by-name); may be null.
     static engine::Node* find(const std::string& name);

@@ -103,7 +103,8 @@ TourRunner::TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* log
     _log->file = logFile;
     std::shared_ptr<LogBook> book = _log;
     engine::setLogSink([book](const engine::LogLine& line) { book->add(line); });
-    engine::Director::getInstance()->setClock([this] { return engineSeconds(); });
+    std::shared_ptr<unsigned long long> frames = _frames;
+    engine::Director::getInstance()->setClock([frames] { return double(*frames) * kFrameSeconds; });
     MKHttpClient::GetInstance()->setAnswerObserver(
         [this](const std::string& url, bool succeeded) { onAnswer(url, succeeded); });
 }
@@ -121,7 +122,7 @@ void TourRunner::onAnswer(const std::string& url, bool succeeded) {
 }
 
 void TourRunner::stepFrame() {
-    ++_frames;
+    ++*_frames;
     engine::Director::getInstance()->mainLoop();
     sampleBusyNodes();
     if (_hooks.afterFrame && !_hooks.afterFrame()) _closed = true;
@@ -159,15 +160,15 @@ int TourRunner::run(const TourScript& script, const std::string& scriptName) {
         if (step.kind == TourStep::Kind::Wait && step.what == "done") _ranSinceMark[step.args[0]] = false;
     markAction();
     const WallClock::time_point tourStart = WallClock::now();
-    const unsigned long long tourFrames = _frames;
+    const unsigned long long tourFrames = *_frames;
     size_t number = 0;
     for (const TourStep& step : script.steps()) {
         ++number;
         const WallClock::time_point start = WallClock::now();
-        const unsigned long long frames = _frames;
+        const unsigned long long frames = *_frames;
         Outcome outcome = runStep(step);
         if (outcome.ok && _closed) outcome = {false, "the window open", "it was closed", ""};
-        const double engineTaken = double(_frames - frames) * kFrameSeconds;
+        const double engineTaken = double(*_frames - frames) * kFrameSeconds;
         std::fprintf(_out, "%3zu  %-58s %-6s engine %6.2fs  wall %6.2fs%s\n", number, step.text.c_str(),
                      outcome.ok ? "ok" : "FAILED", engineTaken, secondsSince(start),
                      outcome.note.empty() ? "" : ("  " + outcome.note).c_str());
@@ -181,7 +182,7 @@ int TourRunner::run(const TourScript& script, const std::string& scriptName) {
         }
     }
     std::fprintf(_out, "tour passed: %zu steps, engine %.2fs, wall %.2fs\n", number,
-                 double(_frames - tourFrames) * kFrameSeconds, secondsSince(tourStart));
+                 double(*_frames - tourFrames) * kFrameSeconds, secondsSince(tourStart));
     std::fflush(_out);
     return 0;
 }
@@ -239,7 +240,7 @@ TourRunner::Outcome TourRunner::tap(const TourStep& step) {
 
 TourRunner::Outcome TourRunner::wait(const TourStep& step) {
     const unsigned long long limit = (unsigned long long)std::llround(step.seconds / kFrameSeconds);
-    const unsigned long long start = _frames;
+    const unsigned long long start = *_frames;
     WallClock::time_point busySince = WallClock::now();
     bool wasBusy = false;
     std::string found;
@@ -259,7 +260,7 @@ TourRunner::Outcome TourRunner::wait(const TourStep& step) {
             continue;
         }
         wasBusy = false;
-        if (_frames - start >= limit) break;
+        if (*_frames - start >= limit) break;
         stepFrame();
     }
     char limitText[32];

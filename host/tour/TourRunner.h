@@ -50,7 +50,7 @@ public:
 
     // Steps one frame (also for hosts that run frames between tours).
     void stepFrame();
-    double engineSeconds() const { return double(_frames) * kFrameSeconds; }
+    double engineSeconds() const { return double(*_frames) * kFrameSeconds; }
 
 private:
     struct Outcome {
@@ -84,7 +84,8 @@ private:
     std::FILE* _out;
     std::FILE* _logFile;
     Hooks _hooks;
-    unsigned long long _frames = 0;
+    // Shared with the director's clock, which may outlive the runner (time then stands still).
+    std::shared_ptr<unsigned long long> _frames = std::make_shared<unsigned long long>(0);
     bool _closed = false;
 
     // Request kinds answered since the last action, with their count.
