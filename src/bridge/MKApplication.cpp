@@ -12,7 +12,6 @@
 #include "src/bridge/MainScene.h"
 #include "src/common/MKSettings.h"
 #include "src/resource/MKHttpBaseAction.h"
-#include "src/stage/AvatarSkinApplier.h"
 
 const char* const MKApplication::kViewTitle = "MoReka 1.0";
 const char* const MKApplication::kBoneData = "AnimatonData/bone.xml";
@@ -49,8 +48,6 @@ void MKApplication::applySettings() {
 void MKApplication::connectCallbacks() {
     MKHttpBaseAction::GetInstance()->setNotifier(
         [](int result) { CallBackHelper::GetInstance()->BaseActionCallback(result); });
-    // Avatars of every scene are dressed from user data through this hook.
-    AvatarSkinApplier::install();
 }
 
 bool MKApplication::applicationDidFinishLaunching() {

@@ -2,7 +2,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/node/Scene.h"
-#include "src/stage/MainAnimationController.h"
+#include "src/zone/MainAnimationController.h"
 #include "src/tools/ToolManager.h"
 
 const char* const MainScene::kSeedName = "SkinDataBase.db";

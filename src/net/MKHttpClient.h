@@ -19,6 +19,9 @@ public:
     // Hears every request's outcome on the engine thread before its callback runs: the URL as
     // sent (credentials included: redact before logging) and whether it succeeded.
     using AnswerObserver = std::function<void(const std::string& url, bool succeeded)>;
+    // What the data classes pass to a failure handler when the reply arrived but does not parse
+    // (or lacks what it must hold); no HTTP status is negative.
+    static constexpr int kReplyNotParsed = -1;
 
     // Queued on the engine's HTTP worker, or on a thread of its own when `immediate`. The reply
     // body goes through MKBase64::decode first when `decodeBody`. Exactly one of `callback` and
@@ -31,9 +34,10 @@ public:
     static std::string urlDecode(std::string text);
 
     // A multipart/form-data POST of the PNG at `filePath` in the part "files"; blocks the calling
-    // thread until the server answered or 10 seconds passed. The reply and any failure are
-    // dropped.
-    void upLoadPngCurl(std::string url, std::string filePath);
+    // thread until the server answered or 10 seconds passed. The reply body is dropped; the
+    // answer is the HTTP status, or 0 when none arrived (the file could not be read or sent, no
+    // server, time-out).
+    int upLoadPngCurl(std::string url, std::string filePath);
 
     // Requests sent by getRequest whose answer (success or failure) has not been handled yet.
     size_t requestsInFlight() const { return inFlight; }

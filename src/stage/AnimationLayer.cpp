@@ -5,7 +5,6 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
-#include "src/stage/AvatarSkinApplier.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ UserDataList* users() { return UserDataList::GetInstance(); }
 
 }  // namespace
 
-AnimationLayer::AnimationLayer() { AvatarSkinApplier::install(); }
+AnimationLayer::AnimationLayer() = default;
 
 AnimationLayer::~AnimationLayer() = default;
 
@@ -42,9 +41,14 @@ bool AnimationLayer::init(int uid1, int uid2) {
     firstArmature = nullptr;
     secondArmature = nullptr;
     engine::WeakRef<AnimationLayer> self(this);
-    users()->updateUserData(uid1, [self, chat, uid1, uid2] {
-        if (self) self->onUserData(First, chat, uid1, uid2);
-    });
+    users()->updateUserData(
+        uid1,
+        [self, chat, uid1, uid2] {
+            if (self) self->onUserData(First, chat, uid1, uid2);
+        },
+        [self, chat, uid1](int code) {
+            if (self) self->onUserFailed("data", chat, uid1, code);
+        });
     return engine::Layer::init();
 }
 
@@ -56,9 +60,14 @@ void AnimationLayer::onUserData(Slot slot, unsigned chat, int uid, int partnerUi
         playFirstArmatureAnimation(kStandbyConfig);
         updateFirstUserSkinByUid(uid);
         engine::WeakRef<AnimationLayer> self(this);
-        users()->updateUserData(partnerUid, [self, chat, partnerUid] {
-            if (self) self->onUserData(Second, chat, partnerUid, 0);
-        });
+        users()->updateUserData(
+            partnerUid,
+            [self, chat, partnerUid] {
+                if (self) self->onUserData(Second, chat, partnerUid, 0);
+            },
+            [self, chat, partnerUid](int code) {
+                if (self) self->onUserFailed("data", chat, partnerUid, code);
+            });
         return;
     }
     if (firstArmature) {
@@ -67,6 +76,11 @@ void AnimationLayer::onUserData(Slot slot, unsigned chat, int uid, int partnerUi
     }
     playSecondArmatureAnimation(kStandbyConfig);
     updateSecondUserSkinByUid(uid);
+}
+
+void AnimationLayer::onUserFailed(const char* what, unsigned chat, int uid, int code) {
+    if (chat != chatNumber) return;
+    engine::log("chat stage: no %s of user %d (%d)", what, uid, code);
 }
 
 BaseArmature* AnimationLayer::placeAvatar(Slot slot, const std::string& gender) {
@@ -101,9 +115,14 @@ int AnimationLayer::updateSecondUserSkinByUid(int uid) { return updateSkinByUid(
 int AnimationLayer::updateSkinByUid(Slot slot, int uid) {
     const unsigned chat = chatNumber;
     engine::WeakRef<AnimationLayer> self(this);
-    users()->updateUserShows(uid, [self, slot, chat, uid] {
-        if (self) self->dressFromShows(slot, chat, uid);
-    });
+    users()->updateUserShows(
+        uid,
+        [self, slot, chat, uid] {
+            if (self) self->dressFromShows(slot, chat, uid);
+        },
+        [self, chat, uid](int code) {
+            if (self) self->onUserFailed("shows", chat, uid, code);
+        });
     return 1;
 }
 

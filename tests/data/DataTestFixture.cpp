@@ -39,7 +39,6 @@ void DataTestFixture::SetUp() {
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
     MKSettings::current().downloadBaseUrl = kDownloadBase;
     resetSingletons();
-    UserData::setSkinApplier(nullptr);
 }
 
 void DataTestFixture::TearDown() {
@@ -47,7 +46,6 @@ void DataTestFixture::TearDown() {
     testsupport::stepFrames(1);
     closeRecordStores();
     resetSingletons();
-    UserData::setSkinApplier(nullptr);
     MKSettings::current() = _savedSettings;
 }
 

@@ -271,3 +271,37 @@ TEST_F(AnimationLayerTest, ChatScriptOfTheContentRunsThroughItsMainSequence) {
     EXPECT_EQ(first->getRotation3DY(), 0.0f);
     EXPECT_EQ(second->getDouquObject(), first);
 }
+
+TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
+    const struct {
+        const char* path;
+        size_t avatars;  // standing once the waits ended
+        std::vector<std::string> lines;
+    } cases[] = {
+        // The first user's data fails: no avatar, the second user is never asked.
+        {kUserInfoPath, 0, {"chat stage: no data of user " + std::to_string(kGirl) + " (404)"}},
+        // Both avatars stand in their default bodies.
+        {kUserShowsPath,
+         2,
+         {"chat stage: no shows of user " + std::to_string(kGirl) + " (404)",
+          "chat stage: no shows of user " + std::to_string(kBoy) + " (404)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(server->reset());
+        testsupport::DevServerFault fault;
+        fault.prefix = c.path;
+        fault.status = 404;
+        ASSERT_TRUE(server->setFault(fault));
+        log.clear();
+        openChat(kGirl, kBoy);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("chat stage: no ") >= c.lines.size(); }, 30.0));
+        testsupport::stepFrames(3);
+        for (const std::string& line : c.lines) EXPECT_EQ(countShown(log, line), 1u) << line;
+        EXPECT_EQ(log.count("chat stage: no "), c.lines.size());
+        EXPECT_EQ(requestsTo(kUserInfoPath, "userid=" + std::to_string(kBoy)), c.avatars ? 1u : 0u);
+        size_t standing = (stage()->getFirstArmature() ? 1 : 0) + (stage()->getSecondArmature() ? 1 : 0);
+        EXPECT_EQ(standing, c.avatars);
+        EXPECT_EQ(requestsTo("/comm/res/103.zip"), 0u);
+    }
+}

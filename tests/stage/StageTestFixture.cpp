@@ -21,7 +21,6 @@
 #include "src/resource/DataManager.h"
 #include "src/resource/PngDataBase.h"
 #include "src/stage/AnimationLayer.h"
-#include "src/stage/MainAnimationController.h"
 
 const char* const kUserInfoPath = "/sync/userinfo.html";
 const char* const kUserShowsPath = "/mkShow/getUserShows.html";
@@ -33,7 +32,6 @@ namespace {
 
 void resetSingletons() {
     AnimationLayer::resetForTests();
-    MainAnimationController::resetForTests();
     IDSSingleton<UserDataList>::ResetForTests();
     IDSSingleton<ZoneData>::ResetForTests();
     IDSSingleton<DressTypeData>::ResetForTests();
@@ -43,7 +41,6 @@ void resetSingletons() {
     engine::ArmatureDataManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
-    UserData::setSkinApplier(nullptr);
 }
 
 void closeRecordStores() {

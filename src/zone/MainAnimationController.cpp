@@ -1,4 +1,4 @@
-#include "src/stage/MainAnimationController.h"
+#include "src/zone/MainAnimationController.h"
 
 #include "engine/base/Log.h"
 #include "engine/node/Label.h"
@@ -9,6 +9,7 @@
 #include "engine/node/TransitionFade.h"
 #include "src/stage/ChatScene.h"
 #include "src/stage/SingletonNode.h"
+#include "src/zone/ZoneShow.h"
 
 namespace {
 
@@ -73,10 +74,12 @@ void MainAnimationController::touchEvent(engine::Ref*, int tag) {
                 director.replaceScene(engine::TransitionFade::create(kFadeSeconds, chat));
             break;
         case 1:
+            if (engine::Scene* show = ZoneShow::createScene(kTestUserId)) director.replaceScene(show);
+            break;
         case 4:
         case 5:
-            // The zone show and the dress-up zone are scenes of a later layer of the module.
-            engine::log("test menu: item %d opens a zone scene, which this build does not have", tag);
+            // The dress-up zone joins the menu with its scene.
+            engine::log("test menu: item %d opens the dress-up zone, which this build does not have", tag);
             break;
         default: break;
     }

@@ -1,0 +1,52 @@
+#include "src/popup/BasePopLayer.h"
+
+#include "engine/action/CallFunc.h"
+#include "engine/action/ScaleTo.h"
+#include "engine/action/Sequence.h"
+#include "engine/app/Director.h"
+#include "engine/node/LayerColor.h"
+
+BasePopLayer* BasePopLayer::createScene() {
+    auto* layer = new BasePopLayer();
+    return engine::created(layer, layer->init());
+}
+
+bool BasePopLayer::init() {
+    if (!engine::Layer::init()) return false;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    layerColor = engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), visible.width, visible.height);
+    layerColor->setIgnoreAnchorPointForPosition(false);
+    layerColor->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    layerColor->setPosition(visible.width / 2, visible.height / 2);
+    addChild(layerColor, 0, "layercolor");
+    setTouchMode(engine::Touch::DispatchMode::ONE_BY_ONE);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    return true;
+}
+
+void BasePopLayer::popLayer(engine::Node* panel) {
+    if (!panel) return;
+    panel->setScale(0);
+    panel->runAction(engine::ScaleTo::create(kAnimationSeconds, 1));
+}
+
+void BasePopLayer::removePopLayer(engine::Node* panel) {
+    if (!panel) {
+        deleteLayer();
+        return;
+    }
+    // The panel is our child: removing the pop-up stops this sequence, so deleteLayer never
+    // runs on a pop-up that is gone.
+    panel->runAction(engine::Sequence::create(engine::ScaleTo::create(kAnimationSeconds, 0),
+                                              engine::CallFunc::create([this] { deleteLayer(); })));
+}
+
+void BasePopLayer::deleteLayer() { removeFromParent(); }
+
+void BasePopLayer::setLayerConentSize(const engine::Size& size) {
+    if (layerColor) layerColor->setContentSize(size);
+    setContentSize(size);
+}
+
+bool BasePopLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
