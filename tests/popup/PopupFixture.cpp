@@ -90,6 +90,10 @@ void PopupFixture::SetUpTestSuite() {
         d.pname = "上衣 " + std::to_string(pid);
         d.iconUrl = "/icon/dress/" + std::to_string(pid) + ".png";
         d.resUrl = "/res/" + std::to_string(pid) + ".zip";
+        if (pid == kDiamonds30) {
+            d.saleIcon = "/icon/sale/sale_201.png";
+            f.addFile(d.saleIcon, "sale badge of 201");
+        }
         f.add(d);
         f.addFile(d.iconUrl, "icon of " + std::to_string(pid));
         f.addFile(d.resUrl, "package of " + std::to_string(pid));

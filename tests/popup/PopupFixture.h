@@ -26,7 +26,7 @@ class PopupFixture : public ::testing::Test {
 protected:
     // Dresses of the fixture (beside the standard ones: 101 owned, 10 coins; 102 5 diamonds;
     // 301 30 coins; 501 2 lollipops; 502 50 diamonds, on sale).
-    static constexpr int kDiamonds30 = 201;    // 30 diamonds, charm 4, no time limit
+    static constexpr int kDiamonds30 = 201;    // 30 diamonds, charm 4, no time limit, on sale
     static constexpr int kLollipops5 = 202;    // 5 lollipops, charm 6, no time limit
     static constexpr int kCoins30 = 203;       // 30 coins, charm 9, 7 days
     static constexpr int kOwnedLimited = 204;  // owned, 12 coins, 7 days
