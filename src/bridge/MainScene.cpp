@@ -2,8 +2,8 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/node/Scene.h"
-#include "src/zone/MainAnimationController.h"
 #include "src/tools/ToolManager.h"
+#include "src/zone/MainAnimationController.h"
 
 const char* const MainScene::kSeedName = "SkinDataBase.db";
 const char* const MainScene::kSeedCopy = "database/SkinDataBase.db";
