@@ -35,9 +35,11 @@ const char* KeyCommands::helpText() { return "Z zone  S shop  C chat  P play (Sh
 
 void KeyCommands::showHelpIn(engine::Node* scene) {
     if (!scene || scene->getChildByName(kHelpName)) return;
-    engine::LayerColor* strip = engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), 720, 44);
-    engine::Label* label = engine::Label::createWithSystemFont(helpText(), "", 22);
-    label->setPosition(360, 22);
+    // A thin strip along the top edge, clear of the test menu and the zone's buttons below.
+    engine::LayerColor* strip = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120), 720, 30);
+    strip->setPosition(0, 1250);
+    engine::Label* label = engine::Label::createWithSystemFont(helpText(), "", 18);
+    label->setPosition(360, 15);
     strip->addChild(label);
     scene->addChild(strip, 100000, kHelpName);
 }

@@ -20,7 +20,7 @@ public:
     static bool commandFor(char key, bool shift, int myUid, Command& command);
     // "Z zone  S shop  C chat  P play  D download  X exit".
     static const char* helpText();
-    // Puts the help line at the bottom of `scene` unless it is there already.
+    // Puts the help line at the top of `scene` unless it is there already.
     static void showHelpIn(engine::Node* scene);
 
     // The other user the zone and chat keys show.
