@@ -1,6 +1,5 @@
 #include "src/zone/MainAnimationController.h"
 
-#include "engine/base/Log.h"
 #include "engine/node/Label.h"
 #include "engine/node/Menu.h"
 #include "engine/node/MenuItemImage.h"
@@ -9,6 +8,7 @@
 #include "engine/node/TransitionFade.h"
 #include "src/stage/ChatScene.h"
 #include "src/stage/SingletonNode.h"
+#include "src/zone/ZoneScene.h"
 #include "src/zone/ZoneShow.h"
 
 namespace {
@@ -78,8 +78,8 @@ void MainAnimationController::touchEvent(engine::Ref*, int tag) {
             break;
         case 4:
         case 5:
-            // The dress-up zone joins the menu with its scene.
-            engine::log("test menu: item %d opens the dress-up zone, which this build does not have", tag);
+            if (engine::Scene* zone = ZoneScene::createScene())
+                director.replaceScene(engine::TransitionFade::create(kFadeSeconds, zone));
             break;
         default: break;
     }
