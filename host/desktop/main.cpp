@@ -206,9 +206,9 @@ int main(int argc, char** argv) {
             code = 1;
         }
     }
-    tour.runner.reset();
     window.reset();
     director->end();
+    tour.runner.reset();
     SDL_Quit();
     return code;
 }

@@ -187,7 +187,21 @@ int TourRunner::run(const TourScript& script, const std::string& scriptName) {
     return 0;
 }
 
+bool TourRunner::settle() {
+    const WallClock::time_point start = WallClock::now();
+    for (;;) {
+        deliver();
+        if (!serverBusy()) return true;
+        if (secondsSince(start) > kServerWallSeconds) return false;
+        if (_hooks.idle) _hooks.idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 TourRunner::Outcome TourRunner::runStep(const TourStep& step) {
+    // A check and a picture see the module with every answer of the server delivered.
+    if ((step.kind == TourStep::Kind::Check || step.kind == TourStep::Kind::Picture) && !settle())
+        return {false, "the server's answers", "none for 60 s of real time", ""};
     switch (step.kind) {
         case TourStep::Kind::Host: return host(step);
         case TourStep::Kind::Tap: return tap(step);
@@ -205,9 +219,10 @@ TourRunner::Outcome TourRunner::host(const TourStep& step) {
     if (!_hooks.hostCommand || !_hooks.hostCommand(step, error)) {
         return {false, "the host command to run", error.empty() ? "no host to run it" : error, ""};
     }
-    // The command's first requests leave now; what they start is seen by the next steps.
+    // A scene asked for starts at the next frame: one is stepped, so the steps after a command
+    // see its scene (and its first requests are under way).
     deliver();
-    sampleBusyNodes();
+    stepFrame();
     return {};
 }
 

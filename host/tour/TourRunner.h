@@ -17,10 +17,12 @@
 // first step that fails stops the tour with a line naming the step, what was expected and what
 // was found.
 //
-// Engine time passes only by the frames the runner steps, 1/24 s each. While the module waits
+// A host step is followed by one frame, in which the scene it asked for starts. Engine time
+// passes only by the frames the runner steps, 1/24 s each. While the module waits
 // for the server (a request or a download under way) the runner delivers what arrives without
 // stepping a frame, so a slow reply never eats into a wait's limit; a server that gives no
-// answer for kServerWallSeconds of real time fails the step.
+// answer for kServerWallSeconds of real time fails the step. A check or a picture first lets
+// every request and download under way finish (again without a frame), so it sees their result.
 class TourRunner {
 public:
     static constexpr double kFrameSeconds = 1.0 / 24;
@@ -71,6 +73,9 @@ private:
     bool holds(const TourStep& step, std::string& found);
     // Whether the module waits for the server.
     static bool serverBusy();
+    // Delivers what the server sends until nothing is under way (no frame stepped); false when
+    // it stays busy for kServerWallSeconds.
+    bool settle();
     // Runs what other threads handed the engine thread, without moving engine time.
     void deliver();
     // Marks the start of an action (host command, tap): "answered", "done" and "check log"

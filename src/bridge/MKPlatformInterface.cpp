@@ -7,6 +7,8 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
+#include "src/zone/ZoneScene.h"
+#include "src/zone/ZoneShow.h"
 
 void MKPlatformInterface::replaceWith(engine::Scene* scene, const char* what) {
     if (!scene) {
@@ -16,14 +18,9 @@ void MKPlatformInterface::replaceWith(engine::Scene* scene, const char* what) {
     engine::Director::getInstance()->replaceScene(scene);
 }
 
-void MKPlatformInterface::enterZoneScene(int uid) {
-    // The zone show is built by the zone dress-up, which this build does not hold yet.
-    engine::log("MKPlatformInterface::enterZoneScene(%d): no zone show in this build; the running scene stays", uid);
-}
+void MKPlatformInterface::enterZoneScene(int uid) { replaceWith(ZoneShow::createScene(uid), "enterZoneScene"); }
 
-void MKPlatformInterface::enterShopScene() {
-    engine::log("MKPlatformInterface::enterShopScene: no dress-up zone in this build; the running scene stays");
-}
+void MKPlatformInterface::enterShopScene() { replaceWith(ZoneScene::createScene(), "enterShopScene"); }
 
 void MKPlatformInterface::enterChatScene(int uid1, int uid2) {
     replaceWith(ChatScene::createScene(uid1, uid2), "enterChatScene");
