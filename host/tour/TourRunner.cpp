@@ -158,7 +158,8 @@ std::vector<std::string> TourRunner::logSinceMark() const {
 int TourRunner::run(const TourScript& script, const std::string& scriptName) {
     for (const TourStep& step : script.steps())
         if (step.kind == TourStep::Kind::Wait && step.what == "done") _ranSinceMark[step.args[0]] = false;
-    markAction();
+    // Before the first action everything since the runner began counts (the start-up's log).
+    _answered.clear();
     const WallClock::time_point tourStart = WallClock::now();
     const unsigned long long tourFrames = *_frames;
     size_t number = 0;

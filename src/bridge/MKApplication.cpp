@@ -12,6 +12,7 @@
 #include "src/bridge/MainScene.h"
 #include "src/common/MKSettings.h"
 #include "src/resource/MKHttpBaseAction.h"
+#include "src/zone/ZoneExits.h"
 
 const char* const MKApplication::kViewTitle = "MoReka 1.0";
 const char* const MKApplication::kBoneData = "AnimatonData/bone.xml";
@@ -48,6 +49,10 @@ void MKApplication::applySettings() {
 void MKApplication::connectCallbacks() {
     MKHttpBaseAction::GetInstance()->setNotifier(
         [](int result) { CallBackHelper::GetInstance()->BaseActionCallback(result); });
+    // The dress-up zone's back button fades to the idle scene; its leaving reaches the hook.
+    ZoneExits* exits = ZoneExits::GetInstance();
+    exits->idleScene = [] { return MainScene::createScene(); };
+    exits->shopSceneLeft = [] { MKPlatformInterface::GetInstance()->popShopSceneCallback(); };
 }
 
 bool MKApplication::applicationDidFinishLaunching() {

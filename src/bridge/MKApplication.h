@@ -29,6 +29,7 @@ public:
 private:
     // The launch's settings flags into MKSettings; the settings' writable path to the engine.
     void applySettings();
-    // The bootstrap's per-package results reach the host's callback helper.
+    // The bootstrap's per-package results reach the host's callback helper; the dress-up zone's
+    // way out leads to the idle scene and its leaving to the platform interface's hook.
     static void connectCallbacks();
 };
