@@ -186,7 +186,17 @@ TEST_F(TourRunnerTest, hostStepsGoThroughTheHookWithTheirWords) {
     };
     EXPECT_EQ(run("host chat 1 2\nhost play a.xml 2 0 5 6\nhost shop\nhost exit\n", hooks), 1);
     EXPECT_EQ(seen, "chat 1 2;play a.xml 2 0 5 6;shop;");
+    // Each command that ran is followed by the frame in which the scene it asked for starts.
+    EXPECT_EQ(frames, 2);
     EXPECT_NE(output().find("expected the host command to run, found no dress-up zone here"), std::string::npos);
+}
+
+TEST_F(TourRunnerTest, aLogCheckLooksAtWhatCameAfterTheLastActionOrFromTheStart) {
+    engine::log("started up");
+    EXPECT_EQ(run("check log \"started up\"\n"), 0) << "before any action the whole log counts: " << output();
+    EXPECT_EQ(run("tap Go\ncheck log \"clicked go\"\ncheck log \"started up\"\n"), 1);
+    EXPECT_NE(output().find("step 3 (t.tour:3) check log \"started up\": expected a log line"), std::string::npos)
+        << output();
 }
 
 TEST_F(TourRunnerTest, aPictureIsTheFrameOfThatMomentSavedAsPng) {
