@@ -67,6 +67,8 @@ bool JvmEngineHost::start(int width, int height, const std::string& writablePath
     FileUtils* files = FileUtils::getInstance();
     if (!writablePath.empty()) files->setWritablePath(writablePath);
     if (!resourcePath.empty()) files->setSearchPaths({resourcePath});
+    // The context attributes come before the surface, as on a device.
+    app->initGLContextAttrs();
     Director* director = Director::getInstance();
     if (width > 0 && height > 0 && !director->getOpenGLView()) {
         GLView* view = GLView::create("MoReka");
@@ -75,7 +77,7 @@ bool JvmEngineHost::start(int width, int height, const std::string& writablePath
     }
     director->setClock([] { return state().engineTime; });
     app->setLaunchArguments(arguments);
-    return app->launch();
+    return app->applicationDidFinishLaunching();
 }
 
 bool JvmEngineHost::started() { return state().started; }

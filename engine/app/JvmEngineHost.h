@@ -17,7 +17,8 @@ public:
     // Brings the engine up once: the writable path and the packaged-resource root (the first
     // search path) when given, a headless view of `width` x `height` when both are positive
     // (otherwise the application makes its own), the stepping clock, then the application object
-    // with `arguments` (settings flags) and its launch. False when already started, when no
+    // with `arguments` (settings flags): its context attributes before the view is made, then
+    // its launch hook. False when already started, when no
     // application is registered, or when the launch failed.
     static bool start(int width, int height, const std::string& writablePath, const std::string& resourcePath,
                       const std::vector<std::string>& arguments);

@@ -51,7 +51,6 @@ void HostLogBuffer::install() {
     Buffer& b = buffer();
     {
         std::lock_guard<std::mutex> lock(b.mutex);
-        if (b.installed) return;
         b.installed = true;
     }
     setLogSink(keep);

@@ -14,7 +14,7 @@ class HostLogBuffer {
 public:
     static constexpr size_t kMaxLines = 20000;
 
-    // Makes the buffer the log sink; again does nothing.
+    // Makes the buffer the log sink (again: the same sink, its lines kept).
     static void install();
     static bool installed();
     // The kept lines, oldest first.

@@ -49,7 +49,7 @@ void MKApplication::applySettings() {
 void MKApplication::connectCallbacks() {
     MKHttpBaseAction::GetInstance()->setNotifier(
         [](int result) { CallBackHelper::GetInstance()->BaseActionCallback(result); });
-    // The dress-up zone's back button fades to the idle scene; its leaving reaches the hook.
+    // The zone leads back to the idle scene and reports leaving the stage to the host interface.
     ZoneExits* exits = ZoneExits::GetInstance();
     exits->idleScene = [] { return MainScene::createScene(); };
     exits->shopSceneLeft = [] { MKPlatformInterface::GetInstance()->popShopSceneCallback(); };

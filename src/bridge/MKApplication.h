@@ -29,7 +29,7 @@ public:
 private:
     // The launch's settings flags into MKSettings; the settings' writable path to the engine.
     void applySettings();
-    // The bootstrap's per-package results reach the host's callback helper; the dress-up zone's
-    // way out leads to the idle scene and its leaving to the platform interface's hook.
+    // The bootstrap's per-package results reach the host's callback helper; the zone's way back
+    // and its leave note reach the idle scene and the host interface.
     static void connectCallbacks();
 };

@@ -5,12 +5,9 @@
 #include "engine/node/Scene.h"
 #include "src/net/MKHttpProtocl.h"
 #include "src/resource/DataManager.h"
-#include "src/zone/MainAnimationController.h"
 
 void BridgeTestFixture::SetUp() {
-    StageTestFixture::SetUp();
-    // The test menu lives in the zone now; the stage's fixture no longer resets it.
-    MainAnimationController::resetForTests();
+    ZoneTestFixture::SetUp();
     engine::Director* director = engine::Director::getInstance();
     _view = director->getOpenGLView();
     if (_view) _view->retain();
@@ -24,9 +21,7 @@ void BridgeTestFixture::TearDown() {
     _view = nullptr;
     director->setAnimationInterval(_interval);
     director->setDisplayStats(false);
-    testsupport::resetEngine();
-    MainAnimationController::resetForTests();
-    StageTestFixture::TearDown();
+    ZoneTestFixture::TearDown();
 }
 
 engine::Node* BridgeTestFixture::layerOf(engine::Scene* scene) {
@@ -34,7 +29,9 @@ engine::Node* BridgeTestFixture::layerOf(engine::Scene* scene) {
     return scene->getChildren().front();
 }
 
-engine::Node* BridgeTestFixture::runningLayer() { return layerOf(engine::Director::getInstance()->getRunningScene()); }
+engine::Node* BridgeTestFixture::runningModuleLayer() {
+    return layerOf(engine::Director::getInstance()->getRunningScene());
+}
 
 std::vector<int> BridgeTestFixture::showRequests() {
     std::vector<int> uids;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/bridge/TestFiles.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/zone/ZoneTestFixture.h"
 
 namespace engine {
 class GLView;
@@ -12,17 +12,17 @@ class Node;
 class Scene;
 }  // namespace engine
 
-// The chat stage's fixture (generated content, a real moreka-devserver, fresh singletons and
-// writable path) plus the director's view, frame interval and statistics, put back after each
-// test, since start-up sets them.
-class BridgeTestFixture : public StageTestFixture {
+// The zone's fixture (generated content, a real moreka-devserver, fresh singletons and writable
+// path, the writable path on the search paths) plus the director's view, frame interval and statistics, put back after
+// each test, since start-up sets them.
+class BridgeTestFixture : public ZoneTestFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // The module layer of `scene`: its first child; null for an empty scene or none.
     static engine::Node* layerOf(engine::Scene* scene);
-    static engine::Node* runningLayer();
+    static engine::Node* runningModuleLayer();
     // Waits (bounded) until the module has nothing in flight: a request sent now comes back with
     // no other request or download made meanwhile, replies and their follow-ups included.
     bool settleRequests();

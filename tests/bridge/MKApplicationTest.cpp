@@ -17,6 +17,7 @@
 #include "src/bridge/MKApplication.h"
 #include "src/bridge/MainScene.h"
 #include "src/common/MKSettings.h"
+#include "src/zone/ZoneExits.h"
 #include "tests/bridge/StartUpFixture.h"
 
 namespace {
@@ -115,6 +116,13 @@ TEST_F(MKApplicationTest, WithoutAViewStartUpMakesItsOwnAndRunsTheIdleScene) {
     EXPECT_EQ(bridgetest::countNamed(running, "Menu"), 1);
     EXPECT_EQ(bridgetest::readFile(writable.path() + "database/SkinDataBase.db"), seed);
     EXPECT_FALSE(MKItemData::MKItemDataManager::GetInstance()->getTypeBones().empty());
+
+    // The dress-up zone's way back leads to a new idle scene.
+    engine::Scene* idle = ZoneExits::GetInstance()->makeIdleScene();
+    ASSERT_NE(idle, nullptr);
+    EXPECT_NE(idle, running);
+    EXPECT_NE(dynamic_cast<MainScene*>(idle->getChildren().front()), nullptr);
+    EXPECT_TRUE(bool(ZoneExits::GetInstance()->shopSceneLeft));
 }
 
 TEST_F(MKApplicationTest, AViewTheHostSuppliedKeepsItsFrameAndZoom) {

@@ -15,6 +15,8 @@
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
 #include "src/zone/MainAnimationController.h"
+#include "src/zone/ZoneScene.h"
+#include "src/zone/ZoneShow.h"
 #include "tests/bridge/BridgeTestFixture.h"
 
 namespace {
@@ -71,7 +73,7 @@ TEST_F(MKPlatformInterfaceTest, EnterChatSceneRunsANewChatSceneAroundTheStage) {
     platform()->enterChatScene(kGirl, kBoy);
     // Without transition: the chat runs from the next frame.
     testsupport::stepFrames(1);
-    auto* chat = dynamic_cast<ChatScene*>(runningLayer());
+    auto* chat = dynamic_cast<ChatScene*>(runningModuleLayer());
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(director()->getRunningScene()->getChildren().size(), 1u);
     EXPECT_EQ(AnimationLayer::GetInstance()->getParent(), chat);
@@ -79,10 +81,41 @@ TEST_F(MKPlatformInterfaceTest, EnterChatSceneRunsANewChatSceneAroundTheStage) {
 
     platform()->enterChatScene(kBoy, kGirl);
     testsupport::stepFrames(1);
-    auto* again = dynamic_cast<ChatScene*>(runningLayer());
+    auto* again = dynamic_cast<ChatScene*>(runningModuleLayer());
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, chat);
     EXPECT_TRUE(waitForChat(kBoy, kGirl));
+}
+
+TEST_F(MKPlatformInterfaceTest, ExitSceneThenEnterShopSceneShowsTheDressUpZone) {
+    platform()->exitScene();
+    testsupport::stepFrames(1);
+    ASSERT_TRUE(director()->getRunningScene()->getChildren().empty());
+    platform()->enterShopScene();
+    testsupport::stepFrames(1);
+    auto* zone = dynamic_cast<ZoneScene*>(runningModuleLayer());
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(director()->getRunningScene()->getChildren().size(), 1u);
+    EXPECT_EQ(bridgetest::countNamed(director()->getRunningScene(), "Menu"), 0);
+    // The zone's data chain runs to its end: the own user's avatar stands in it.
+    EXPECT_TRUE(testsupport::waitUntil([zone] { return zone->getArmature() != nullptr; }, 30.0));
+    EXPECT_TRUE(settleRequests());
+    EXPECT_EQ(runningModuleLayer(), zone);
+}
+
+TEST_F(MKPlatformInterfaceTest, EnterZoneSceneShowsThatUsersZoneEachTimeANewOne) {
+    platform()->enterZoneScene(kBoy);
+    testsupport::stepFrames(1);
+    auto* show = dynamic_cast<ZoneShow*>(runningModuleLayer());
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->getUid(), kBoy);
+    platform()->enterZoneScene(kOtherGirl);
+    testsupport::stepFrames(1);
+    auto* other = dynamic_cast<ZoneShow*>(runningModuleLayer());
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, show);
+    EXPECT_EQ(other->getUid(), kOtherGirl);
+    EXPECT_TRUE(settleRequests());
 }
 
 TEST_F(MKPlatformInterfaceTest, InitMKEngineSetsTheOwnUserAndHidesTheRunningScene) {
@@ -155,11 +188,11 @@ TEST_F(MKPlatformInterfaceTest, ManyHostCommandsInAnyOrderEndWithTheLastCommands
                                    "AnimatonData/animationconfig/no_such.xml", ""};
     std::mt19937 random(24);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    enum class Expect { None, Chat, Empty } expect = Expect::None;
+    enum class Expect { None, Chat, Empty, Show, Zone } expect = Expect::None;
     bool visible = true;
-    std::vector<int> commandCounts(5, 0);
+    std::vector<int> commandCounts(7, 0);
     for (int i = 0; i < 200; ++i) {
-        const int command = pick(5);
+        const int command = pick(7);
         ++commandCounts[size_t(command)];
         switch (command) {
             case 0:
@@ -179,10 +212,20 @@ TEST_F(MKPlatformInterfaceTest, ManyHostCommandsInAnyOrderEndWithTheLastCommands
                 testsupport::stepFrames(1);
                 platform()->setSceneVisble(visible);
                 break;
-            default:
+            case 4:
                 testsupport::stepFrames(1);
                 platform()->initMKEngine(kGirl);
                 visible = false;
+                break;
+            case 5:
+                platform()->enterZoneScene(users[pick(6)]);
+                expect = Expect::Show;
+                visible = true;
+                break;
+            default:
+                platform()->enterShopScene();
+                expect = Expect::Zone;
+                visible = true;
                 break;
         }
         testsupport::stepFrames(1 + pick(3));
@@ -194,11 +237,14 @@ TEST_F(MKPlatformInterfaceTest, ManyHostCommandsInAnyOrderEndWithTheLastCommands
     ASSERT_NE(expect, Expect::None);
     engine::Scene* running = director()->getRunningScene();
     ASSERT_NE(running, nullptr);
-    if (expect == Expect::Chat) {
-        EXPECT_NE(dynamic_cast<ChatScene*>(runningLayer()), nullptr);
+    switch (expect) {
+        case Expect::Chat: EXPECT_NE(dynamic_cast<ChatScene*>(runningModuleLayer()), nullptr); break;
+        case Expect::Show: EXPECT_NE(dynamic_cast<ZoneShow*>(runningModuleLayer()), nullptr); break;
+        case Expect::Zone: EXPECT_NE(dynamic_cast<ZoneScene*>(runningModuleLayer()), nullptr); break;
+        default: EXPECT_TRUE(running->getChildren().empty()); break;
+    }
+    if (expect != Expect::Empty) {
         EXPECT_EQ(running->getChildren().size(), 1u);
-    } else {
-        EXPECT_TRUE(running->getChildren().empty());
     }
     EXPECT_EQ(running->isVisible(), visible);
     EXPECT_EQ(UserDataList::GetInstance()->getMyUserId(), kGirl);

@@ -14,6 +14,7 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/PngDataBase.h"
 #include "src/zone/MainAnimationController.h"
+#include "src/zone/ZoneExits.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void closeRecordStores() {
 
 void resetCaches() {
     MainAnimationController::resetForTests();
+    IDSSingleton<ZoneExits>::ResetForTests();
     MKItemData::MKItemDataManager::ResetForTests();
     engine::ArmatureDataManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
