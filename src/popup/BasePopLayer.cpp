@@ -4,6 +4,7 @@
 #include "engine/action/ScaleTo.h"
 #include "engine/action/Sequence.h"
 #include "engine/app/Director.h"
+#include "engine/base/WeakRef.h"
 #include "engine/node/LayerColor.h"
 
 BasePopLayer* BasePopLayer::createScene() {
@@ -36,10 +37,13 @@ void BasePopLayer::removePopLayer(engine::Node* panel) {
         deleteLayer();
         return;
     }
-    // The panel is our child: removing the pop-up stops this sequence, so deleteLayer never
-    // runs on a pop-up that is gone.
-    panel->runAction(engine::Sequence::create(engine::ScaleTo::create(kAnimationSeconds, 0),
-                                              engine::CallFunc::create([this] { deleteLayer(); })));
+    // Removing the pop-up with clean-up stops this sequence; removed without, the panel may
+    // outlive it in the action manager, so the end asks whether the pop-up is still there.
+    engine::WeakRef<BasePopLayer> self(this);
+    panel->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(kAnimationSeconds, 0), engine::CallFunc::create([self] {
+                                     if (BasePopLayer* popup = self.get()) popup->deleteLayer();
+                                 })));
 }
 
 void BasePopLayer::deleteLayer() { removeFromParent(); }

@@ -2,6 +2,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/WeakRef.h"
 #include "engine/node/Label.h"
 #include "engine/node/Sprite.h"
 #include "engine/ui/ImageView.h"
@@ -53,7 +54,10 @@ bool IconDress::initWithId(int pid) {
     if (imgBg) {
         setContentSize(imgBg->getContentSize());
         imgBg->setTouchEnabled(true);
-        imgBg->addClickEventListener([this](engine::Ref* sender) { onTouchIconCallBack(sender); });
+        engine::WeakRef<IconDress> self(this);
+        imgBg->addClickEventListener([self](engine::Ref* sender) {
+            if (IconDress* icon = self.get()) icon->onTouchIconCallBack(sender);
+        });
         // A page view holding the tile must still see the touch to turn on a swipe.
         imgBg->setSwallowTouches(false);
     }

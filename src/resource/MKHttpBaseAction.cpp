@@ -137,25 +137,63 @@ std::string MKHttpBaseAction::packageFolder() {
     return engine::FileUtils::getInstance()->getWritablePath() + "/" + "AnimatonData/exportjson/";
 }
 
+MKHttpBaseAction::MKHttpBaseAction() = default;
+
+MKHttpBaseAction::~MKHttpBaseAction() = default;
+
 engine::Node* MKHttpBaseAction::newHost() {
-    engine::Node* host = engine::Node::create();
-    host->retain();
-    _hosts.push_back(host);
-    return host;
+    _hosts.push_back(Host{engine::RefPtr<engine::Node>(engine::Node::create()), true});
+    return _hosts.back().node.get();
+}
+
+void MKHttpBaseAction::answered(engine::Node* host) {
+    for (Host& h : _hosts) {
+        if (h.node == host) h.awaitingAnswer = false;
+    }
+    releaseIdleHosts();
+}
+
+bool MKHttpBaseAction::hostsJobs(const engine::Node* host) const {
+    for (const auto& entry : _running) {
+        if (entry.second.host == host) return true;
+    }
+    return false;
+}
+
+void MKHttpBaseAction::releaseIdleHosts() {
+    _hosts.erase(std::remove_if(_hosts.begin(), _hosts.end(),
+                                [this](const Host& h) { return !h.awaitingAnswer && !hostsJobs(h.node.get()); }),
+                 _hosts.end());
+    if (_ownHost && !hostsJobs(_ownHost.get())) _ownHost.reset();
 }
 
 void MKHttpBaseAction::HttpForBaseAction() {
     engine::Node* host = newHost();
+    // The host is held until answered() runs, so it is alive in both handlers.
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { checkJsonData(body, host); }, requestUrl(), false, true,
-        [this](int) { notify(0); });
+        [this, host](std::string& body) {
+            checkJsonData(body, host);
+            answered(host);
+        },
+        requestUrl(), false, true,
+        [this, host](int) {
+            notify(0);
+            answered(host);
+        });
 }
 
 void MKHttpBaseAction::HttpForNoResource() {
     engine::Node* host = newHost();
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { downLoadResFromUrl(body, host); }, requestUrl(), false, true,
-        [this](int) { notify(0); });
+        [this, host](std::string& body) {
+            downLoadResFromUrl(body, host);
+            answered(host);
+        },
+        requestUrl(), false, true,
+        [this, host](int) {
+            notify(0);
+            answered(host);
+        });
 }
 
 bool MKHttpBaseAction::parseAnswer(const std::string& json, List& answer) {
@@ -318,13 +356,10 @@ void MKHttpBaseAction::startPackage(const std::string& url, const std::string& m
     // files behind a package that counts as whole. The running one's end starts the next.
     if (_running.count(fileName)) return;
     if (!host) {
-        if (!_ownHost) {
-            _ownHost = engine::Node::create();
-            _ownHost->retain();
-        }
-        host = _ownHost;
+        if (!_ownHost) _ownHost.reset(engine::Node::create());
+        host = _ownHost.get();
     }
-    Running job{url, md5};
+    Running job{url, md5, host};
     _running[fileName] = job;
     std::string folder = packageFolder();
     // The job is the host's child, so the host is alive whenever one of these runs.
@@ -370,4 +405,5 @@ void MKHttpBaseAction::packageEnded(const std::string& fileName, const Running& 
             break;
         }
     }
+    releaseIdleHosts();
 }

@@ -110,13 +110,8 @@ bool ToolManager::copyDataBase(const std::string& relativePath) {
 
 // ---- capture
 
-ToolManager::NodeHold ToolManager::hold(engine::Node* node) {
-    node->retain();
-    return NodeHold(node, [](engine::Node* n) { n->release(); });
-}
-
 void ToolManager::screenCaptureNodeListAdd(engine::Node* node) {
-    if (node) m_captureNodes.push_back(hold(node));
+    if (node) m_captureNodes.emplace_back(node);
 }
 
 void ToolManager::screenCaptureNodeListClear() { m_captureNodes.clear(); }
@@ -158,7 +153,7 @@ bool ToolManager::screenCaptureNodeList(std::string name) {
 
 bool ToolManager::screenCaptureAni(engine::Node* node, std::string name) {
     std::vector<NodeHold> keep;
-    if (node) keep.push_back(hold(node));
+    if (node) keep.emplace_back(node);
     engine::RenderTexture* whole = drawWindowSized({node});
     m_captureNodes.clear();
     if (!whole) return false;
@@ -179,14 +174,14 @@ bool ToolManager::screenCaptureAni(engine::Node* node, std::string name) {
 bool ToolManager::screenCapture(std::vector<engine::Node*> nodes) {
     std::vector<NodeHold> keep;
     for (engine::Node* node : nodes)
-        if (node) keep.push_back(hold(node));
+        if (node) keep.emplace_back(node);
     return save(drawWindowSized(nodes), m_pictureFolder + screenGetFileName(), std::move(keep));
 }
 
 bool ToolManager::screenAllCapture(std::string name) {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     std::vector<NodeHold> keep;
-    if (running) keep.push_back(hold(running));
+    if (running) keep.emplace_back(running);
     return save(drawWindowSized({running}), name.empty() ? screenGetFileName() : name, std::move(keep));
 }
 

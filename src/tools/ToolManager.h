@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/node/Node.h"
 #include "src/common/IDSSingleton.h"
 
 namespace engine {
-class Node;
 class RenderTexture;
 }  // namespace engine
 
@@ -82,9 +83,7 @@ public:
     static constexpr float kThumbnailX = 150, kThumbnailY = 620, kThumbnailScale = 0.4f;
 
 private:
-    // One reference to a node for as long as the holder lives.
-    using NodeHold = std::shared_ptr<engine::Node>;
-    static NodeHold hold(engine::Node* node);
+    using NodeHold = engine::RefPtr<engine::Node>;
     // The relative name a capture saves under: "screen/" + name, or a time-stamped one.
     std::string capturePath(const std::string& name);
     // Draws the nodes into a new window-sized render texture (null when the window has no size).

@@ -59,10 +59,11 @@ constexpr int kIconsPerRow = 4;
 const int kBoxTypes[] = {4, 5, 6, 7, 8, 9, 2, 3, 1};
 
 // A named child of `parent`, of kind T; null, with one line naming node and layout, when the
-// layout lacks it (or `parent` is itself missing).
+// layout lacks it. Below a missing parent nothing more is said: the parent's line covers it.
 template <typename T>
 T* lookUp(engine::Node* parent, const char* name, const char* layout) {
-    T* found = parent ? dynamic_cast<T*>(parent->getChildByName(name)) : nullptr;
+    if (!parent) return nullptr;
+    T* found = dynamic_cast<T*>(parent->getChildByName(name));
     if (!found) engine::log("zone: layout %s has no node %s", layout, name);
     return found;
 }

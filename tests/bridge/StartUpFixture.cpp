@@ -27,7 +27,7 @@ void closeRecordStores() {
 }
 
 void resetCaches() {
-    MainAnimationController::resetForTests();
+    IDSSingleton<MainAnimationController>::ResetForTests();
     IDSSingleton<ZoneExits>::ResetForTests();
     MKItemData::MKItemDataManager::ResetForTests();
     engine::ArmatureDataManager::destroyInstance();

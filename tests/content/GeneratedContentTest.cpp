@@ -243,7 +243,7 @@ TEST_F(GeneratedContentTest, CatalogueAndUsers) {
         coins += d["coin"].GetInt() > 0;
         diamonds += d["diamond"].GetInt() > 0;
         lollipops += d["lolipop"].GetInt() > 0;
-        limited += d["forever"].GetInt() == 0 && d["vtime"].GetInt() > 0;
+        limited += d["forever"].GetInt() != 0 && d["vtime"].GetInt() > 0;
         sale += std::string(d["saleIcon"].GetString()).size() > 1;
     }
     int dresses = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/app/Director.h"
+#include "engine/base/WeakRef.h"
 #include "engine/node/LayerColor.h"
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
@@ -185,4 +186,21 @@ TEST_F(BasePopLayerTest, WindowsWithoutTheirLayoutAreNotMade) {
     EXPECT_EQ(ShopWindow::createScene("csb/PopLayer/Missing.csb", value), nullptr);
     EXPECT_EQ(ShareWindow::createScene("csb/PopLayer/Missing.csb", "x.png"), nullptr);
     EXPECT_EQ(log.count("csb/PopLayer/Missing.csb"), 3u);
+}
+
+// A pop-up taken away without clean-up while its panel shrinks: the panel's sequence ends
+// without reaching the pop-up that is gone.
+TEST_F(BasePopLayerTest, ShrinkEndingAfterThePopUpIsGoneDoesNothing) {
+    BasePopLayer* popup = BasePopLayer::createScene();
+    engine::Node* panel = engine::Node::create();
+    popup->addChild(panel);
+    scene->addChild(popup);
+    testsupport::stepFrames(1);
+    engine::WeakRef<BasePopLayer> watch(popup);
+    popup->removePopLayer(panel);
+    popup->removeFromParentAndCleanup(false);
+    testsupport::stepFrames(1);
+    EXPECT_FALSE(watch) << "released with its parent";
+    testsupport::stepFrames(6);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/PageView.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/DressTypeData.h"
+#include "src/data/UserDataList.h"
 #include "src/popup/Indicator.h"
 #include "src/resource/DataManager.h"
 
@@ -15,18 +16,26 @@ ZoneScene* ZoneSceneFixture::openZone() {
     EXPECT_NE(zone, nullptr);
     if (!zone || !waitForChain(zone)) return nullptr;
     const bool ready = testsupport::waitUntil(
-        [&] {
-            const size_t types = DressTypeData::GetInstance()->getDressTypeMap().size();
-            if (DataManager::activeWorkers() != 0 || types == 0 || zone->getListBtn()->getItems().size() != types) {
-                return false;
-            }
-            // The current type's button is disabled once both its icons answered.
-            auto* current = zone->getListBtn()->getItem(0);
-            return current && !current->isEnabled();
-        },
-        30);
+                           [&] {
+                               const size_t types = DressTypeData::GetInstance()->getDressTypeMap().size();
+                               if (types == 0 || zone->getListBtn()->getItems().size() != types) return false;
+                               // The current type's button is disabled once both its icons answered.
+                               auto* current = zone->getListBtn()->getItem(0);
+                               return current && !current->isEnabled();
+                           },
+                           30) &&
+                       downloadsSettle();
     EXPECT_TRUE(ready) << "the type list did not settle";
     return ready ? zone : nullptr;
+}
+
+void ZoneSceneFixture::restartSession() {
+    runScene(engine::Scene::create());
+    testsupport::stepFrames(1);
+    ASSERT_TRUE(downloadsSettle());
+    ASSERT_TRUE(server->reset());
+    IDSSingleton<UserDataList>::ResetForTests();
+    log.clear();
 }
 
 bool ZoneSceneFixture::waitForChain(ZoneScene* zone, double seconds) {
@@ -43,6 +52,7 @@ void ZoneSceneFixture::chooseType(ZoneScene* zone, int fid) {
 
 std::vector<IconDress*> ZoneSceneFixture::icons(ZoneScene* zone) {
     std::vector<IconDress*> found;
+    if (!zone->getPageDress()) return found;
     for (engine::Layout* page : zone->getPageDress()->getPages())
         for (engine::Node* child : page->getChildren())
             if (auto* icon = dynamic_cast<IconDress*>(child)) found.push_back(icon);

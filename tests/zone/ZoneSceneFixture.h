@@ -16,6 +16,9 @@ protected:
     // Runs a new zone and waits until the chain ended, the type buttons have their pictures and
     // no download runs; null (with a failure) when that does not happen.
     ZoneScene* openZone();
+    // Between the cases of a table: leaves the running scene, reseeds the server and forgets the
+    // cached users, so the next zone starts from the seeded outfit and wallet.
+    void restartSession();
     // Waits for the chain's end only.
     static bool waitForChain(ZoneScene* zone, double seconds = 30.0);
     // Chooses a type as its button's ended touch does, and waits until its pages are rebuilt.

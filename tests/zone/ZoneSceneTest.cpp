@@ -113,7 +113,7 @@ TEST_F(ZoneSceneTest, TryOnRulesAsTapSequences) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(server->reset());
+        restartSession();
         ZoneScene* zone = openZone();
         ASSERT_NE(zone, nullptr);
         for (const Step& s : c.steps) {

@@ -9,15 +9,12 @@
 #include "src/zone/BackGround.h"
 #include "src/zone/MainAnimationController.h"
 #include "src/zone/ZoneExits.h"
+#include "tests/support/SingletonReset.h"
 
 namespace {
 
-void resetZoneSingletons() {
-    MainAnimationController::resetForTests();
-    IDSSingleton<BackGround>::ResetForTests();
-    IDSSingleton<ZoneExits>::ResetForTests();
-    IDSSingleton<ToolManager>::ResetForTests();
-}
+// The zone's singletons are in the registry the tests' reset empties.
+void resetZoneSingletons() { testsupport::resetSingletons(); }
 
 }  // namespace
 
@@ -59,5 +56,13 @@ engine::Vec2 ZoneTestFixture::centreOf(engine::Node* node) {
 }
 
 bool ZoneTestFixture::downloadsSettle(double seconds) {
-    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+    // A worker posts its report before it counts itself out: the reports of the last ones are
+    // delivered once no worker was seen across a round of posted work.
+    int quiet = 0;
+    return testsupport::waitUntil(
+        [&] {
+            quiet = DataManager::activeWorkers() == 0 ? quiet + 1 : 0;
+            return quiet >= 3;
+        },
+        seconds);
 }
