@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/app/Director.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/LayerColor.h"
 #include "engine/node/Scene.h"
@@ -117,6 +118,7 @@ TEST_F(BasePopLayerTest, DimmingLayerCoversTheWindowAndResizesInPlace) {
 // 0.2 s is 4.8 frames: after 4 frames the animation still runs, after 5 it is over.
 TEST_F(BasePopLayerTest, PanelPopsInAndShrinksAwayWithThePopUp) {
     BasePopLayer* popup = BasePopLayer::createScene();
+    engine::RefPtr<BasePopLayer> held(popup);  // to look at it once removed
     engine::Node* panel = engine::Node::create();
     popup->addChild(panel);
     scene->addChild(popup);
@@ -140,6 +142,7 @@ TEST_F(BasePopLayerTest, PanelPopsInAndShrinksAwayWithThePopUp) {
 TEST_F(BasePopLayerTest, IndicatorTurnsOncePerThreeSeconds) {
     Indicator* indicator = Indicator::create();
     ASSERT_NE(indicator, nullptr);
+    engine::RefPtr<Indicator> held(indicator);
     scene->addChild(indicator);
     EXPECT_EQ(indicator->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
     EXPECT_FALSE(indicator->isIgnoreAnchorPointForPosition());
@@ -203,4 +206,14 @@ TEST_F(BasePopLayerTest, ShrinkEndingAfterThePopUpIsGoneDoesNothing) {
     EXPECT_FALSE(watch) << "released with its parent";
     testsupport::stepFrames(6);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// A layout without one of the buttons makes the window without it, after one line.
+TEST_F(BasePopLayerTest, ConfirmWindowWithoutAButton) {
+    writeConfirmLayout();
+    writeLayoutWithout("csb/PopLayer/Confirm.csb", "cancel");
+    ConfirmWindow* window = ConfirmWindow::createScene("csb/PopLayer/Confirm.csb");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shownLines(log), std::vector<std::string>{"layout csb/PopLayer/Confirm.csb has no node cancel"});
+    EXPECT_NE(window->getPanel()->getChildByName("confirm"), nullptr);
 }

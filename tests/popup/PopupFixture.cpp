@@ -170,7 +170,9 @@ void PopupFixture::TearDown() {
 
 void PopupFixture::writeLayoutWithout(const std::string& layout, const std::string& without) {
     rapidjson::Document doc;
-    doc.Parse(readFile(generated() + "app/" + layout).c_str());
+    // From the generated original, so removals never pile up; a test's own layout otherwise.
+    const std::string original = generated() + "app/" + layout;
+    doc.Parse(readFile(std::filesystem::exists(original) ? original : overrides.path() + layout).c_str());
     ASSERT_TRUE(doc.IsObject()) << layout;
     ASSERT_TRUE(removeNamed(doc, without)) << layout << " has no " << without;
     rapidjson::StringBuffer text;

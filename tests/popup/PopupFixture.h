@@ -42,7 +42,7 @@ protected:
     bool loadMyShows();
     // A folder searched before the generated resources, for layouts a test changes.
     const std::string& overrideFolder() const { return overrides.path(); }
-    // Writes a copy of the generated layout `layout` without the node `without` (by name, at any
+    // Writes a copy of the generated layout `layout` (or of the test's own) without the node `without` (by name, at any
     // depth) into the override folder, and forgets the parsed layouts.
     void writeLayoutWithout(const std::string& layout, const std::string& without);
     static std::string generated();

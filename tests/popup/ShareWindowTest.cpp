@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/Image.h"
@@ -92,6 +93,7 @@ TEST_F(ShareWindowTest, ACancelledTouchDoesNothing) {
 
 TEST_F(ShareWindowTest, CancelRemovesTheWindowAfterTheShrink) {
     ShareWindow* window = open();
+    engine::RefPtr<ShareWindow> held(window);  // to look at it once removed
     tap(centreOf(child(window, "cancel")));
     testsupport::stepFrames(4);
     EXPECT_EQ(window->getParent(), scene);

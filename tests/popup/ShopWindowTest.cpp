@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Label.h"
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
@@ -334,6 +335,7 @@ TEST_F(ShopWindowTest, FirstButtonTapClosesAndDisablesBoth) {
         bought.clear();
         cancelled.clear();
         ShopWindow* window = open({kDiamonds30});
+        engine::RefPtr<ShopWindow> held(window);  // to look at it once removed
         const engine::Vec2 buy = centreOf(button(window, "buy")), cancel = centreOf(button(window, "cancel"));
         tap(std::string(c.first) == "buy" ? buy : cancel);
         testsupport::stepFrames(1);
@@ -354,13 +356,15 @@ TEST_F(ShopWindowTest, FirstButtonTapClosesAndDisablesBoth) {
 TEST_F(ShopWindowTest, UnsetCallbacksAndACallbackThatRemovesTheWindow) {
     ShopValue value;
     value.pids = {kDiamonds30};
-    ShopWindow* window = ShopWindow::createScene(kLayout, value);
+    engine::RefPtr<ShopWindow> held(ShopWindow::createScene(kLayout, value));  // to look at it once removed
+    ShopWindow* window = held.get();
     window->setPosition(360, 640);
     scene->addChild(window);
     testsupport::stepFrames(6);
     tap(centreOf(button(window, "cancel")));
     testsupport::stepFrames(5);
     EXPECT_EQ(window->getParent(), nullptr);
+    held = nullptr;
 
     value.successCallback = [&](std::vector<int> ids) {
         bought.push_back(ids);
