@@ -13,14 +13,13 @@ const char* const kChatConfigs[] = {"chat_hello", "chat_jump", "chat_swap", "cha
 }  // namespace
 
 bool KeyCommands::commandFor(char key, bool shift, int myUid, Command& command) {
-    static size_t nextConfig = 0;
     switch (key) {
         case 'z': command = {"zone", {std::to_string(kOtherUid)}}; return true;
         case 's': command = {"shop", {}}; return true;
         case 'c': command = {"chat", {std::to_string(myUid), std::to_string(kOtherUid)}}; return true;
         case 'p': {
             const std::string config = std::string("AnimatonData/animationconfig/") +
-                                       kChatConfigs[nextConfig++ % (sizeof kChatConfigs / sizeof *kChatConfigs)] +
+                                       kChatConfigs[_nextConfig++ % (sizeof kChatConfigs / sizeof *kChatConfigs)] +
                                        ".xml";
             command = {"play", {config, shift ? "2" : "1", "0"}};
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ public:
     };
 
     // The command of `key` (lower-case letter) for the own user `myUid`; false for a key
-    // without one.
-    static bool commandFor(char key, bool shift, int myUid, Command& command);
+    // without one. The play key goes through the chat animations one after the other.
+    bool commandFor(char key, bool shift, int myUid, Command& command);
     // "Z zone  S shop  C chat  P play  D download  X exit".
     static const char* helpText();
     // Puts the help line at the top of `scene` unless it is there already.
@@ -25,4 +26,7 @@ public:
 
     // The other user the zone and chat keys show.
     static constexpr int kOtherUid = 9032401;
+
+private:
+    size_t _nextConfig = 0;
 };

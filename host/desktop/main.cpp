@@ -104,9 +104,10 @@ int runTour(const SimOptions& o, Tour& tour) {
 
 void runInteractive(const SimOptions& o, desktop::SdlWindow* window) {
     engine::Director* director = engine::Director::getInstance();
-    window->setKeyHandler([](char key, bool shift) {
+    auto keys = std::make_shared<KeyCommands>();
+    window->setKeyHandler([keys](char key, bool shift) {
         KeyCommands::Command command;
-        if (!KeyCommands::commandFor(key, shift, MKSettings::current().myUserId, command)) return;
+        if (!keys->commandFor(key, shift, MKSettings::current().myUserId, command)) return;
         std::string error;
         std::string shown = command.name;
         for (const std::string& a : command.args) shown += " " + a;
