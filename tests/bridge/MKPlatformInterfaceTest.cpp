@@ -8,6 +8,7 @@
 #include "engine/app/Director.h"
 #include "engine/node/Scene.h"
 #include "src/avatar/BaseArmature.h"
+#include "src/bridge/MKApplication.h"
 #include "src/bridge/MKPlatformInterface.h"
 #include "src/bridge/MainScene.h"
 #include "src/data/UserDataList.h"
@@ -118,6 +119,22 @@ TEST_F(MKPlatformInterfaceTest, EnterZoneSceneShowsThatUsersZoneEachTimeANewOne)
     EXPECT_TRUE(settleRequests());
 }
 
+TEST_F(MKPlatformInterfaceTest, ABaseActionDownloadReportsOneForEachPackageOnceStartUpConnectedTheCallback) {
+    MKApplication app;
+    ASSERT_TRUE(app.launch());
+    director()->setDrawingEnabled(false);
+    const std::string list = bridgetest::readFile(generated() + "server/baseactions.json");
+    size_t packages = 0;
+    for (size_t at = list.find("\"reskey\""); at != std::string::npos; at = list.find("\"reskey\"", at + 1)) ++packages;
+    ASSERT_GT(packages, 0u);
+    log.clear();
+    platform()->downLoadBaseAction();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return log.count("BaseActionCallback ") >= packages; }, 60.0));
+    EXPECT_TRUE(settleRequests());
+    EXPECT_EQ(countShown(log, "BaseActionCallback 1"), packages);
+    EXPECT_EQ(countShown(log, "BaseActionCallback 0"), 0u);
+}
+
 TEST_F(MKPlatformInterfaceTest, InitMKEngineSetsTheOwnUserAndHidesTheRunningScene) {
     director()->replaceScene(MainScene::createScene());
     testsupport::stepFrames(1);
@@ -190,9 +207,9 @@ TEST_F(MKPlatformInterfaceTest, ManyHostCommandsInAnyOrderEndWithTheLastCommands
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     enum class Expect { None, Chat, Empty, Show, Zone } expect = Expect::None;
     bool visible = true;
-    std::vector<int> commandCounts(7, 0);
+    std::vector<int> commandCounts(8, 0);
     for (int i = 0; i < 200; ++i) {
-        const int command = pick(7);
+        const int command = pick(8);
         ++commandCounts[size_t(command)];
         switch (command) {
             case 0:
@@ -222,6 +239,7 @@ TEST_F(MKPlatformInterfaceTest, ManyHostCommandsInAnyOrderEndWithTheLastCommands
                 expect = Expect::Show;
                 visible = true;
                 break;
+            case 6: platform()->downLoadBaseAction(); break;
             default:
                 platform()->enterShopScene();
                 expect = Expect::Zone;

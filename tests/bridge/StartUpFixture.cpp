@@ -4,44 +4,15 @@
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
-#include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
-#include "engine/node/Node.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/render/TextureCache.h"
-#include "src/avatar/MKItemDataManager.h"
-#include "src/resource/DataBase.h"
-#include "src/resource/PngDataBase.h"
-#include "src/zone/MainAnimationController.h"
-#include "src/zone/ZoneExits.h"
-
-namespace {
-
-void closeRecordStores() {
-    for (ResourceTable* store : {static_cast<ResourceTable*>(DataBase::GetInstance()),
-                                 static_cast<ResourceTable*>(PngDataBase::GetInstance())}) {
-        store->commitPendingWrites();
-        store->closeDataBase();
-    }
-}
-
-void resetCaches() {
-    IDSSingleton<MainAnimationController>::ResetForTests();
-    IDSSingleton<ZoneExits>::ResetForTests();
-    MKItemData::MKItemDataManager::ResetForTests();
-    engine::ArmatureDataManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-}
-
-}  // namespace
+#include "tests/support/SingletonReset.h"
 
 std::string StartUpFixture::generatedApp() { return std::string(MOREKA_BINARY_DIR) + "/content/generated/app/"; }
 
 void StartUpFixture::SetUp() {
-    closeRecordStores();
-    resetCaches();
+    // Nothing may have opened a record database in the writable path before the test.
+    testsupport::resetSingletons();
     engine::AutoreleasePool::getInstance()->clear();
     _liveAtStart = engine::Ref::liveCount();
     engine::Director* director = engine::Director::getInstance();
@@ -59,8 +30,7 @@ void StartUpFixture::TearDown() {
     if (_view) _view->release();
     director->setAnimationInterval(_interval);
     director->setDisplayStats(false);
-    closeRecordStores();
-    resetCaches();
+    testsupport::resetSingletons();
     engine::AutoreleasePool::getInstance()->clear();
     EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
     engine::FileUtils::getInstance()->setSearchPaths({});
