@@ -324,6 +324,8 @@ TEST_F(ZoneListAndPagesTest, EachMissingLayoutNodeIsNamedOnceAndSkipped) {
             rewriteJson(generated() + "app/" + c.layout, layouts.path() + c.layout,
                         [&](rapidjson::Document& doc) { ASSERT_TRUE(renameNode(doc, c.node, doc.GetAllocator())); }));
         engine::FileUtils::getInstance()->setSearchPaths({layouts.path(), generated() + "app/", dir.path()});
+        // Posted work (the record store's batched commit) runs before the stores go.
+        testsupport::stepFrames(1);
         testsupport::resetSingletons();
         runScene(ZoneScene::createScene());
         ZoneScene* zone = runningLayer<ZoneScene>();
@@ -345,6 +347,8 @@ TEST_F(ZoneListAndPagesTest, EachMissingLayoutNodeIsNamedOnceAndSkipped) {
         runScene(engine::Scene::create());
         testsupport::stepFrames(1);
         engine::FileUtils::getInstance()->setSearchPaths({generated() + "app/", dir.path()});
+        // Posted work (the record store's batched commit) runs before the stores go.
+        testsupport::stepFrames(1);
         testsupport::resetSingletons();
     }
 }

@@ -5,23 +5,10 @@
 #include "engine/event/EventTouch.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataManager.h"
-#include "src/tools/ToolManager.h"
-#include "src/zone/BackGround.h"
-#include "src/zone/MainAnimationController.h"
-#include "src/zone/ZoneExits.h"
-#include "tests/support/SingletonReset.h"
-
-namespace {
-
-// The zone's singletons are in the registry the tests' reset empties.
-void resetZoneSingletons() { testsupport::resetSingletons(); }
-
-}  // namespace
 
 void ZoneTestFixture::SetUp() {
     StageTestFixture::SetUp();
     if (HasFatalFailure()) return;
-    resetZoneSingletons();
     // Start-up appends the writable path to the search paths: downloaded pictures load by
     // their relative names.
     engine::FileUtils::getInstance()->addSearchPath(dir.path());
@@ -30,8 +17,7 @@ void ZoneTestFixture::SetUp() {
 void ZoneTestFixture::TearDown() {
     EXPECT_TRUE(downloadsSettle());
     testsupport::stepFrames(2);
-    testsupport::resetEngine();
-    resetZoneSingletons();
+    // The stage fixture resets the engine and every singleton, the zone's among them.
     StageTestFixture::TearDown();
 }
 
