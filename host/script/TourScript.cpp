@@ -61,10 +61,13 @@ const std::vector<Shape>& shapes() {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Splits a line into words; false (with `error`) for an unterminated quote or a bad escape.
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+// `end` is where the words end: the comment's "#" or the line's end.
+bool splitWords(const std::string& line, std::vector<std::string>& words, size_t& end, std::string& error) {
     size_t i = 0;
+    end = line.size();
     while (i < line.size()) {
         while (i < line.size() && isSpace(line[i])) ++i;
+        if (i < line.size() && line[i] == '#') end = i;
         if (i >= line.size() || line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
@@ -282,7 +285,8 @@ bool TourScript::parse(const std::string& text, const std::string& name, std::st
         if (line.size() > kMaxLineBytes) return fail(number, "the line is longer than 4096 bytes");
         std::vector<std::string> words;
         std::string why;
-        if (!splitWords(line, words, why)) return fail(number, why);
+        size_t wordsEnd = 0;
+        if (!splitWords(line, words, wordsEnd, why)) return fail(number, why);
         if (words.empty()) continue;
         if (steps.size() >= kMaxSteps) return fail(number, "more than 2000 steps");
         TourStep step;
@@ -290,20 +294,7 @@ bool TourScript::parse(const std::string& text, const std::string& name, std::st
         if (!why.empty()) return fail(number, why);
         step.line = number;
         // The step as written, without its comment.
-        std::string shown = trimmed(line);
-        size_t hash = std::string::npos;
-        bool quoted = false;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] == '\\' && quoted) {
-                ++i;
-            } else if (shown[i] == '"') {
-                quoted = !quoted;
-            } else if (!quoted && shown[i] == '#' && (i == 0 || isSpace(shown[i - 1]))) {
-                hash = i;
-                break;
-            }
-        }
-        step.text = trimmed(shown.substr(0, hash));
+        step.text = trimmed(line.substr(0, wordsEnd));
         steps.push_back(std::move(step));
     }
     _steps = std::move(steps);

@@ -126,6 +126,16 @@ TEST(TourScriptTest, aFaultNamesItsLineAndWhatIsWrong) {
     }
 }
 
+TEST(TourScriptTest, aQuoteInsideAPlainWordStartsNoQuotedWord) {
+    // The "#" inside the quoted word is text; the one after it begins the comment.
+    TourScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("check text La\"Money \"x # y\" # why\n", "t.tour", error)) << error;
+    ASSERT_EQ(script.steps().size(), 1u);
+    EXPECT_EQ(script.steps()[0].args, (std::vector<std::string>{"La\"Money", "x # y"}));
+    EXPECT_EQ(script.steps()[0].text, "check text La\"Money \"x # y\"");
+}
+
 TEST(TourScriptTest, sizesHaveTheirStatedMaximum) {
     std::string steps;
     for (size_t i = 0; i < TourScript::kMaxSteps; ++i) steps += "host exit\n";
