@@ -62,8 +62,9 @@ bool JvmEngineHost::start(int width, int height, const std::string& writablePath
         log("JvmEngineHost: no application is registered");
         return false;
     }
-    s.started = true;
+    // The thread first, so that a call that sees the start also sees which thread it was.
     s.engineThread = std::this_thread::get_id();
+    s.started = true;
     FileUtils* files = FileUtils::getInstance();
     if (!writablePath.empty()) files->setWritablePath(writablePath);
     if (!resourcePath.empty()) files->setSearchPaths({resourcePath});
@@ -134,7 +135,9 @@ void JvmEngineHost::setDrawingEnabled(bool enabled) {
     if (onEngineThread("setDrawingEnabled")) Director::getInstance()->setDrawingEnabled(enabled);
 }
 
-unsigned long long JvmEngineHost::totalFrames() { return Director::getInstance()->getTotalFrames(); }
+unsigned long long JvmEngineHost::totalFrames() {
+    return onEngineThread("totalFrames") ? Director::getInstance()->getTotalFrames() : 0;
+}
 
 std::string JvmEngineHost::runningLayerName() {
     if (!onEngineThread("runningLayerName")) return "(none)";

@@ -2,16 +2,19 @@
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/base/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "src/net/MKHttpProtocl.h"
 #include "src/resource/DataManager.h"
 
 void BridgeTestFixture::SetUp() {
-    ZoneTestFixture::SetUp();
     engine::Director* director = engine::Director::getInstance();
     _view = director->getOpenGLView();
     if (_view) _view->retain();
     _interval = director->getAnimationInterval();
+    StageTestFixture::SetUp();
+    if (HasFatalFailure()) return;
+    engine::FileUtils::getInstance()->addSearchPath(dir.path());
 }
 
 void BridgeTestFixture::TearDown() {
@@ -21,7 +24,7 @@ void BridgeTestFixture::TearDown() {
     _view = nullptr;
     director->setAnimationInterval(_interval);
     director->setDisplayStats(false);
-    ZoneTestFixture::TearDown();
+    StageTestFixture::TearDown();
 }
 
 engine::Node* BridgeTestFixture::layerOf(engine::Scene* scene) {

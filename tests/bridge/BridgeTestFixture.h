@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/bridge/TestFiles.h"
-#include "tests/zone/ZoneTestFixture.h"
+#include "tests/stage/StageTestFixture.h"
 
 namespace engine {
 class GLView;
@@ -12,10 +12,11 @@ class Node;
 class Scene;
 }  // namespace engine
 
-// The zone's fixture (generated content, a real moreka-devserver, fresh singletons and writable
-// path, the writable path on the search paths) plus the director's view, frame interval and statistics, put back after
-// each test, since start-up sets them.
-class BridgeTestFixture : public ZoneTestFixture {
+// The chat stage's fixture (generated content, a real moreka-devserver, fresh singletons and
+// writable path) with the writable path on the search paths as start-up puts it (the zone's
+// downloaded pictures load by their relative names), plus the director's view, frame interval and statistics, put back
+// after each test, since start-up sets them.
+class BridgeTestFixture : public StageTestFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
