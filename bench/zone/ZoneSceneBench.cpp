@@ -70,6 +70,8 @@ void pointAt(const testsupport::DevServer& server) {
     s.openid = testsupport::kDevAccount.openid;
     s.cert = testsupport::kDevAccount.cert;
     s.driverid = testsupport::kDevAccount.driverid;
+    // The whole list of 20,000 dresses is about 11 MB of JSON, over the default reply limit.
+    s.maxJsonBytes = 64LL << 20;
     IDSSingleton<MKHttpProtocl>::ResetForTests();
 }
 

@@ -85,8 +85,14 @@ engine::JsonReader::Error MKHttpBaseAction::parseList(const std::string& text, L
     list.refusedIds = 0;
     engine::JsonReader::Limits limits;
     limits.maxBytes = maxBytes;
-    engine::JsonReader::Error error = engine::JsonReader::parse(text, list.document, limits);
-    if (error || !list.document.IsObject()) return error;
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    if (!parsed) {
+        list.document.SetNull();
+        return parsed.error();
+    }
+    list.document = std::move(parsed).value();
+    const engine::JsonReader::Error error;
+    if (!list.document.IsObject()) return error;
     list.digest = stringMember(list.document, "basicactionMd5");
     auto data = list.document.FindMember("data");
     if (data == list.document.MemberEnd()) {
@@ -167,12 +173,12 @@ void MKHttpBaseAction::releaseIdleHosts() {
     if (_ownHost && !hostsJobs(_ownHost.get())) _ownHost.reset();
 }
 
-void MKHttpBaseAction::HttpForBaseAction() {
+void MKHttpBaseAction::requestList(AnswerHandler handle) {
     engine::Node* host = newHost();
     // The host is held until answered() runs, so it is alive in both handlers.
     IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) {
-            checkJsonData(body, host);
+        [this, host, handle](std::string& body) {
+            (this->*handle)(body, host);
             answered(host);
         },
         requestUrl(), false, true,
@@ -182,19 +188,9 @@ void MKHttpBaseAction::HttpForBaseAction() {
         });
 }
 
-void MKHttpBaseAction::HttpForNoResource() {
-    engine::Node* host = newHost();
-    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) {
-            downLoadResFromUrl(body, host);
-            answered(host);
-        },
-        requestUrl(), false, true,
-        [this, host](int) {
-            notify(0);
-            answered(host);
-        });
-}
+void MKHttpBaseAction::HttpForBaseAction() { requestList(&MKHttpBaseAction::checkJsonData); }
+
+void MKHttpBaseAction::HttpForNoResource() { requestList(&MKHttpBaseAction::downLoadResFromUrl); }
 
 bool MKHttpBaseAction::parseAnswer(const std::string& json, List& answer) {
     engine::JsonReader::Error error = parseList(json, answer, jsonLimit());
@@ -328,11 +324,11 @@ void MKHttpBaseAction::writeAccepted() {
 }
 
 void MKHttpBaseAction::saveJsonData(std::string json) {
-    rapidjson::Document document;
     engine::JsonReader::Limits limits;
     limits.maxBytes = jsonLimit();
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(json, limits);
     std::optional<std::string> text;
-    if (engine::JsonReader::parse(json, document, limits) || !(text = compact(document))) {
+    if (!parsed || !(text = compact(parsed.value()))) {
         notify(0);
         return;
     }

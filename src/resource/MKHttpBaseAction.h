@@ -108,8 +108,12 @@ private:
         bool awaitingAnswer = true;
     };
 
+    using AnswerHandler = void (MKHttpBaseAction::*)(std::string json, engine::Node* host);
+
     void notify(int result);
     engine::Node* newHost();
+    // Requests the list on a new host; its answer goes to `handle`, a failure notifies 0.
+    void requestList(AnswerHandler handle);
     // The request of `host` has been answered (or failed): it is kept only while jobs run on it.
     void answered(engine::Node* host);
     bool hostsJobs(const engine::Node* host) const;

@@ -88,6 +88,14 @@ protected:
                                                               bootstrap->requestUrl(), false, true);
         ASSERT_TRUE(testsupport::waitUntil([&] { return back; }));
     }
+    // The server answers the next request on `prefix` with `status`.
+    void failOnce(const std::string& prefix, int status) {
+        testsupport::DevServerFault fault;
+        fault.prefix = prefix;
+        fault.status = status;
+        fault.times = 1;
+        ASSERT_TRUE(server->setFault(fault));
+    }
     size_t packageRequests() {
         size_t count = 0;
         for (const auto& request : server->requests())
@@ -524,11 +532,7 @@ TEST_F(MKHttpBaseActionTest, HostsGoWhenTheirRequestFailsTheirJobsEndAndAtTheRes
     startServer();
     const long before = engine::Ref::liveCount();
 
-    testsupport::DevServerFault refused;
-    refused.prefix = "/setting/basicaction.html";
-    refused.status = 500;
-    refused.times = 1;
-    ASSERT_TRUE(server->setFault(refused));
+    failOnce("/setting/basicaction.html", 500);
     bootstrap->HttpForBaseAction();
     engine::WeakRef<engine::Node> failedHost = bootstrap->getHostNode();
     ASSERT_TRUE(failedHost);

@@ -9,6 +9,7 @@
 #include "engine/node/MenuItemImage.h"
 #include "engine/node/Scene.h"
 #include "engine/node/TransitionScene.h"
+#include "engine/ui/ListView.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
 #include "src/zone/MainAnimationController.h"
@@ -121,7 +122,9 @@ TEST_F(TestMenuTest, ZoneItemsFadeToTheDressUpZone) {
         testsupport::stepFrames(14);
         ZoneScene* zone = runningLayer<ZoneScene>();
         ASSERT_NE(zone, nullptr);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return zone->isChainDone(); }, 30));
+        // The chain's last reply (the type list) has come and its icons have been fetched.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return zone->isChainDone() && zone->getListBtn()->getItems().size() == 10; }, 30));
         ASSERT_TRUE(downloadsSettle());
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
+#include "src/avatar/BaseArmature.h"
 #include "src/common/MKSettings.h"
 #include "src/data/ZoneData.h"
 #include "src/net/MKHttpProtocl.h"
@@ -351,4 +352,42 @@ TEST_F(ZoneListAndPagesTest, EachMissingLayoutNodeIsNamedOnceAndSkipped) {
         testsupport::stepFrames(1);
         testsupport::resetSingletons();
     }
+}
+
+TEST_F(ZoneListAndPagesTest, APackageMemberTheCatalogueLacksNeverEntersTheBoxOrTheAvatar) {
+    testsupport::TempDir content;
+    std::filesystem::copy(generated() + "server", content.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(content.path() + "state");
+    ASSERT_TRUE(rewriteJson(generated() + "server/catalogue.json", content.path() + "catalogue.json",
+                            [](rapidjson::Document& doc) {
+                                for (auto& d : doc["dresses"].GetArray()) {
+                                    if (d["pid"].GetInt() != 901) continue;
+                                    rapidjson::Value member(rapidjson::kObjectType);
+                                    member.AddMember("propid", 99999, doc.GetAllocator());
+                                    d["packages"].PushBack(member, doc.GetAllocator());
+                                }
+                            }));
+    testsupport::TempDir state;
+    testsupport::DevServer own(content.path(), state.path());
+    ASSERT_TRUE(own.running()) << own.error();
+    MKSettings::current().apiBaseUrl = own.baseUrl();
+    MKSettings::current().downloadBaseUrl = own.baseUrl();
+    IDSSingleton<MKHttpProtocl>::ResetForTests();
+
+    ZoneScene* zone = openZone();
+    ASSERT_NE(zone, nullptr);
+    chooseType(zone, 9);
+    tapDress(zone, 901);
+    ASSERT_TRUE(downloadsSettle());
+    // The four known members and the package; the unknown member is left out everywhere.
+    EXPECT_EQ(zone->getShopBox().count(0), 0u);
+    for (const auto& [fid, pid] : zone->getShopBox()) EXPECT_NE(pid, 0) << "fid " << fid;
+    EXPECT_EQ(zone->getShopBox().at(9), 901);
+    EXPECT_EQ(zone->getBuyDressCount(), 1);
+    EXPECT_EQ(zone->getShopBoxNum(), 9);
+    EXPECT_EQ(zone->getArmature()->getSkinData().count("0"), 0u);
+    EXPECT_FALSE(log.contains("dress fid:0 pid:0"));
+    EXPECT_TRUE(log.contains("dress fid:6 pid:601"));
+    runScene(engine::Scene::create());
+    testsupport::stepFrames(1);
 }

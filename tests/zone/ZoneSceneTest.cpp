@@ -150,11 +150,7 @@ TEST_F(ZoneSceneTest, BackFadesToTheIdleSceneAndLeavingIsNoted) {
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), idle);
     EXPECT_EQ(left, 1);
     // Leaving by any other way is noted as well.
-    ZoneScene* second = nullptr;
-    runScene(ZoneScene::createScene());
-    second = runningLayer<ZoneScene>();
-    ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(waitForChain(second));
+    ASSERT_NE(openZone(), nullptr);
     runScene(engine::Scene::create());
     testsupport::stepFrames(1);
     EXPECT_EQ(left, 2);

@@ -21,9 +21,9 @@ engine::RefPtr<engine::Texture2D> atlasTexture() {
 
 fuzz::Outcome run(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    const bool isList = engine::PropertyList::parse(text, &error) != nullptr;
-    fuzz::require(isList || !error.empty(), "a refused list says why");
+    const engine::PropertyList::Parsed list = engine::PropertyList::parse(text);
+    const bool isList = list.ok();
+    fuzz::require(isList || !list.error().empty(), "a refused list says why");
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
     const bool added = cache->addSpriteFramesWithFileContent(text, atlasTexture().get());
     fuzz::require(isList || !added, "frames only from a property list");
