@@ -192,7 +192,12 @@ bool TourRunner::settle() {
     const WallClock::time_point start = WallClock::now();
     for (;;) {
         deliver();
-        if (!serverBusy()) return true;
+        if (!serverBusy()) {
+            // A worker posts its report before it counts itself out: once none is counted, every
+            // report is in the queue. Delivering them may start more work.
+            deliver();
+            if (!serverBusy()) return true;
+        }
         if (secondsSince(start) > kServerWallSeconds) return false;
         if (_hooks.idle) _hooks.idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -276,6 +281,10 @@ TourRunner::Outcome TourRunner::wait(const TourStep& step) {
             continue;
         }
         wasBusy = false;
+        // Reports posted by workers that counted themselves out meanwhile arrive before a frame.
+        deliver();
+        if (holds(step, found)) return {};
+        if (serverBusy()) continue;
         if (*_frames - start >= limit) break;
         stepFrame();
     }
