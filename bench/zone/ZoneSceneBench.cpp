@@ -213,7 +213,10 @@ int main() {
         std::fprintf(stderr, "the zone frame benchmark could not open the zone\n");
         return 1;
     }
-    for (int dresses : {200, 2000, 20000}) {
+    // MOREKA_BENCH_ZONE_DRESSES (one number) opens with that catalogue only.
+    std::vector<int> sizes{200, 2000, 20000};
+    if (const char* only = std::getenv("MOREKA_BENCH_ZONE_DRESSES")) sizes = {std::max(1, std::atoi(only))};
+    for (int dresses : sizes) {
         if (opening(dresses) != 0) {
             std::fprintf(stderr, "the zone could not be opened with %d dresses\n", dresses);
             return 1;

@@ -36,6 +36,7 @@
 #include "src/tools/ToolManager.h"
 #include "src/zone/BackGround.h"
 #include "src/zone/ZoneExits.h"
+#include "src/zone/ZoneReply.h"
 
 const char* const ZoneScene::kLayout = "csb/ZoneScene/ZoneScene.csb";
 const char* const ZoneScene::kIconLayout = "csb/Common/DressIcon.csb";
@@ -643,12 +644,8 @@ void ZoneScene::onTouchShopBoxSuccessCallBack(std::vector<int> pids) {
         [self, pids](std::string& reply) {
             if (!self) return;
             engine::log("%s", reply.c_str());
-            // The server's refusals: a reply that parses with an integer code other than 0.
-            rapidjson::Document document;
-            document.Parse(reply.c_str(), reply.size());
-            if (!document.HasParseError() && document.IsObject() && document.HasMember("code") &&
-                document["code"].IsInt() && document["code"].GetInt() != 0) {
-                engine::log("zone: the purchase was refused (code %d); nothing is saved", document["code"].GetInt());
+            if (const int refused = ZoneReply::refusalCode(reply)) {
+                engine::log("zone: the purchase was refused (code %d); nothing is saved", refused);
                 return;
             }
             self->onTouchShopBoxSaveCallBack(pids);

@@ -173,9 +173,11 @@ TEST_F(ZoneListAndPagesTest, PagesPlaceFourIconsARowFromTheTopAndFetchTheirPictu
         }
         ++p;
     }
-    // Five on a page: columns 0 to 3 of the top row, then column 0 of the second.
-    const std::vector<int> second = pageData.rbegin()->second;
-    if (second.size() >= 5) EXPECT_EQ(iconOf(zone, second[4])->getPosition(), engine::Vec2(0, top - h));
+    // The fifth icon of a page opens the second row at column 0.
+    const std::vector<int> first = pageData.begin()->second;
+    ASSERT_GE(first.size(), 5u);
+    EXPECT_EQ(iconOf(zone, first[3])->getPosition(), engine::Vec2(3 * w, top));
+    EXPECT_EQ(iconOf(zone, first[4])->getPosition(), engine::Vec2(0, top - h));
 
     const std::string folder = dir.path() + "/" + ZoneData::GetInstance()->getIconPath();
     // A fetched picture: the queue removed itself and the picture shows.

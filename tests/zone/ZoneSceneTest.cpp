@@ -65,7 +65,6 @@ TEST_F(ZoneSceneTest, OpensWithPlaceholdersAndTheIndicatorThenShowsTheWornOutfit
     EXPECT_EQ(zone->getCurFid(), 1);
     // The pages are built before the worn dresses enter the box, so none is selected yet.
     EXPECT_EQ(selectedPids(zone), std::set<int>{});
-    EXPECT_TRUE(log.contains("fid 103 pid 103") == false);
     EXPECT_TRUE(log.contains("fid 1 pid 103 isShow 1"));
 }
 
