@@ -237,10 +237,8 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
         store(createDressData(element, m_iconPath), false);
     }
     const std::string path = dressFilePath();
-    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path)) {
+    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path))
         engine::log("cannot write %s", path.c_str());
-        return true;
-    }
     if (done) done();
     return true;
 }

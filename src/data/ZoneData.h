@@ -48,8 +48,10 @@ public:
     // A show-info reply (never places a dress); true when it held a "showInfo" object.
     bool loasdShowInfoHttpStr(std::string text);
     // The whole dress list without paging, then the parsed reply written compactly to
-    // "DressData.json" under the writable path, replacing it in one step; `done` only after the
-    // file is in place, never on a parse error, a "result" that is not an array or a failed write.
+    // "DressData.json" under the writable path, replacing it in one step; then `done`, never on
+    // a parse error or a "result" that is not an array. A write that fails (a full disk, the
+    // folder or file not writable) leaves the previous file, logs "cannot write <path>" and
+    // still calls `done`: nothing reads the file, and the zone's data chain goes on from `done`.
     // True when the reply parsed and held a "result" array.
     bool responseAllDressData(std::string text, std::function<void()> done);
     // The record of one dress object, unplaced; the icon files are `iconFolder` + file names.

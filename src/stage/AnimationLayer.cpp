@@ -124,11 +124,12 @@ int AnimationLayer::updateSkinByUid(Slot slot, int uid) {
 void AnimationLayer::dressFromShows(Slot slot, unsigned chat, int uid) {
     BaseArmature* avatar = slot == First ? firstArmature : secondArmature;
     UserData* data = users()->getUserData(uid);
-    if (chat != chatNumber || !avatar || !data) return;
+    if (chat != chatNumber || !data) return;
+    // Every show of the current chat's reply is logged; only the dressing needs the avatar.
     for (const auto& entry : data->getUserShowMap()) {
         const MKUserShow& show = entry.second;
         engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
-        if (show.isShow == 1 && show.fid != kBackgroundFid)
+        if (avatar && show.isShow == 1 && show.fid != kBackgroundFid)
             avatar->setRoleSkinByType(std::to_string(show.fid), std::to_string(show.pid), [](int) {});
     }
 }

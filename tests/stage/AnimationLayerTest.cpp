@@ -198,6 +198,8 @@ TEST_F(AnimationLayerTest, LateShowsOfAnEarlierChatDressNothing) {
         [&] { return UserDataList::GetInstance()->getUserData(kOtherBoy)->getUserShowMap().size() > 0; }, 30.0));
     EXPECT_EQ(stage()->getChildByName("FirstArmature"), oldFirst) << "the reply came before the new chat's avatars";
     EXPECT_EQ(oldFirst->getSkinData(), before);
+    // The user data's own line for each show; the stage writes none for an earlier chat.
+    EXPECT_EQ(countShown(log, "fid 1 pid 106 isShow 1"), 1u);
     ASSERT_TRUE(waitForChat(kOtherGirl, kGirl));
     EXPECT_EQ(requestsTo("/comm/res/106.zip"), 0u) << "no dress of the late outfit was fetched";
     EXPECT_EQ(stage()->getFirstArmature()->getSkinData().at("1"), "110");
@@ -304,4 +306,26 @@ TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
         EXPECT_EQ(standing, c.avatars);
         EXPECT_EQ(requestsTo("/comm/res/103.zip"), 0u);
     }
+}
+
+TEST_F(AnimationLayerTest, ShowsOfTheCurrentChatAreLoggedAlsoBeforeTheirAvatarExists) {
+    // No user info arrives, so the chat never gets an avatar; the host re-dresses anyway.
+    testsupport::DevServerFault fault;
+    fault.prefix = kUserInfoPath;
+    fault.status = 404;
+    ASSERT_TRUE(server->setFault(fault));
+    openChat(kGirl, kBoy);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("chat stage: no data of user"); }, 30.0));
+    stage()->updateFirstUserSkinByUid(kOtherBoy);
+    stage()->updateSecondUserSkinByUid(kOtherBoy);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countShown(log, "fid 7 pid 705 isShow 1") >= 4; }, 30.0));
+    testsupport::stepFrames(3);
+    // Per show of each reply: the user data's line and the stage's.
+    for (const char* line : {"fid 1 pid 106 isShow 1", "fid 2 pid 210 isShow 1", "fid 7 pid 705 isShow 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(countShown(log, line), 4u);
+    }
+    EXPECT_EQ(stage()->getFirstArmature(), nullptr);
+    EXPECT_EQ(stage()->getSecondArmature(), nullptr);
+    EXPECT_EQ(requestsTo("/comm/res/106.zip"), 0u) << "nothing to dress";
 }
