@@ -22,6 +22,7 @@ void DataTestFixture::SetUp() {
 void DataTestFixture::TearDown() {
     // Work posted by the test (the batch commits) runs before the stores close.
     testsupport::stepFrames(1);
+    testsupport::resetSingletons();
     MKSettings::current() = _savedSettings;
 }
 
