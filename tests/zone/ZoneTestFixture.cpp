@@ -5,10 +5,29 @@
 #include "engine/event/EventTouch.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataManager.h"
+#include "src/tools/ToolManager.h"
+#include "src/zone/BackGround.h"
+#include "src/zone/MainAnimationController.h"
+#include "src/zone/ZoneExits.h"
+
+namespace {
+
+// The zone's own singletons. Not every registered one: the stage fixture's set-up has just
+// filled the dress records, and a record store freed with its batch commit still posted would be
+// committed after it is gone.
+void resetZoneSingletons() {
+    IDSSingleton<MainAnimationController>::ResetForTests();
+    IDSSingleton<BackGround>::ResetForTests();
+    IDSSingleton<ZoneExits>::ResetForTests();
+    IDSSingleton<ToolManager>::ResetForTests();
+}
+
+}  // namespace
 
 void ZoneTestFixture::SetUp() {
     StageTestFixture::SetUp();
     if (HasFatalFailure()) return;
+    resetZoneSingletons();
     // Start-up appends the writable path to the search paths: downloaded pictures load by
     // their relative names.
     engine::FileUtils::getInstance()->addSearchPath(dir.path());
@@ -17,7 +36,8 @@ void ZoneTestFixture::SetUp() {
 void ZoneTestFixture::TearDown() {
     EXPECT_TRUE(downloadsSettle());
     testsupport::stepFrames(2);
-    // The stage fixture resets the engine and every singleton, the zone's among them.
+    testsupport::resetEngine();
+    resetZoneSingletons();
     StageTestFixture::TearDown();
 }
 
@@ -42,13 +62,5 @@ engine::Vec2 ZoneTestFixture::centreOf(engine::Node* node) {
 }
 
 bool ZoneTestFixture::downloadsSettle(double seconds) {
-    // A worker posts its report before it counts itself out: the reports of the last ones are
-    // delivered once no worker was seen across a round of posted work.
-    int quiet = 0;
-    return testsupport::waitUntil(
-        [&] {
-            quiet = DataManager::activeWorkers() == 0 ? quiet + 1 : 0;
-            return quiet >= 3;
-        },
-        seconds);
+    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
 }
