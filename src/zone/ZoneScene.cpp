@@ -318,6 +318,7 @@ void ZoneScene::showTypeIcons(engine::Button* button, int fid) {
                 [self, weakButton, normalKey, lightKey, fid](std::string) {
                     engine::Button* b = weakButton.get();
                     if (!b || !self) return;
+                    ++self->typeIconsAnswered;
                     PngDataBase* pictures = PngDataBase::GetInstance();
                     const std::string normal = pictures->selectDateBase("storagePath", normalKey);
                     const std::string light = pictures->selectDateBase("storagePath", lightKey);

@@ -19,9 +19,9 @@ ZoneScene* ZoneSceneFixture::openZone() {
                            [&] {
                                const size_t types = DressTypeData::GetInstance()->getDressTypeMap().size();
                                if (types == 0 || zone->getListBtn()->getItems().size() != types) return false;
-                               // The current type's button is disabled once both its icons answered.
-                               auto* current = zone->getListBtn()->getItem(0);
-                               return current && !current->isEnabled();
+                               // Every button's two icon fetches answered (the current one is then
+                               // disabled).
+                               return zone->getTypeIconsAnswered() == static_cast<int>(types);
                            },
                            30) &&
                        downloadsSettle();
