@@ -36,6 +36,7 @@
 #include "src/tools/ToolManager.h"
 #include "src/zone/BackGround.h"
 #include "src/zone/ZoneExits.h"
+#include "src/zone/ZoneReply.h"
 
 const char* const ZoneScene::kLayout = "csb/ZoneScene/ZoneScene.csb";
 const char* const ZoneScene::kIconLayout = "csb/Common/DressIcon.csb";
@@ -59,10 +60,11 @@ constexpr int kIconsPerRow = 4;
 const int kBoxTypes[] = {4, 5, 6, 7, 8, 9, 2, 3, 1};
 
 // A named child of `parent`, of kind T; null, with one line naming node and layout, when the
-// layout lacks it (or `parent` is itself missing).
+// layout lacks it. Below a missing parent nothing more is said: the parent's line covers it.
 template <typename T>
 T* lookUp(engine::Node* parent, const char* name, const char* layout) {
-    T* found = parent ? dynamic_cast<T*>(parent->getChildByName(name)) : nullptr;
+    if (!parent) return nullptr;
+    T* found = dynamic_cast<T*>(parent->getChildByName(name));
     if (!found) engine::log("zone: layout %s has no node %s", layout, name);
     return found;
 }
@@ -316,6 +318,7 @@ void ZoneScene::showTypeIcons(engine::Button* button, int fid) {
                 [self, weakButton, normalKey, lightKey, fid](std::string) {
                     engine::Button* b = weakButton.get();
                     if (!b || !self) return;
+                    ++self->typeIconsAnswered;
                     PngDataBase* pictures = PngDataBase::GetInstance();
                     const std::string normal = pictures->selectDateBase("storagePath", normalKey);
                     const std::string light = pictures->selectDateBase("storagePath", lightKey);
@@ -642,12 +645,8 @@ void ZoneScene::onTouchShopBoxSuccessCallBack(std::vector<int> pids) {
         [self, pids](std::string& reply) {
             if (!self) return;
             engine::log("%s", reply.c_str());
-            // The server's refusals: a reply that parses with an integer code other than 0.
-            rapidjson::Document document;
-            document.Parse(reply.c_str(), reply.size());
-            if (!document.HasParseError() && document.IsObject() && document.HasMember("code") &&
-                document["code"].IsInt() && document["code"].GetInt() != 0) {
-                engine::log("zone: the purchase was refused (code %d); nothing is saved", document["code"].GetInt());
+            if (const int refused = ZoneReply::refusalCode(reply)) {
+                engine::log("zone: the purchase was refused (code %d); nothing is saved", refused);
                 return;
             }
             self->onTouchShopBoxSaveCallBack(pids);

@@ -103,6 +103,8 @@ public:
     IconDress* getSelectedIcon() const { return selectedIcon; }
     // Whether the data chain has run to its end.
     bool isChainDone() const { return chainDone; }
+    // Type buttons whose two icon fetches have both answered, failed or not.
+    int getTypeIconsAnswered() const { return typeIconsAnswered; }
 
     static const char* const kLayout;
     static const char* const kIconLayout;
@@ -153,6 +155,7 @@ private:
     int myUserId = 0;
     int pageIndex = 1;
     int curFid = 1;
+    int typeIconsAnswered = 0;
     std::map<int, int> shopBox;
     int buyDressCount = 0;
     // Lives for the process (UserDataList); null until the user info has arrived.

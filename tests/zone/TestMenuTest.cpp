@@ -9,9 +9,11 @@
 #include "engine/node/MenuItemImage.h"
 #include "engine/node/Scene.h"
 #include "engine/node/TransitionScene.h"
+#include "engine/ui/ListView.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
 #include "src/zone/MainAnimationController.h"
+#include "src/zone/ZoneScene.h"
 #include "src/zone/ZoneShow.h"
 #include "tests/zone/ZoneTestFixture.h"
 
@@ -105,6 +107,26 @@ TEST_F(TestMenuTest, TestMenuItemsOpenTheirScenes) {
     ASSERT_NE(chatLayerOf(running), nullptr);
     EXPECT_EQ(AnimationLayer::GetInstance()->getParent(), chatLayerOf(running));
     ASSERT_TRUE(waitForChat(MainAnimationController::kTestUserId, MainAnimationController::kTestUserId));
+}
+
+TEST_F(TestMenuTest, ZoneItemsFadeToTheDressUpZone) {
+    MainAnimationController* menuLayer = MainAnimationController::GetInstance();
+    for (int tag : {4, 5}) {
+        SCOPED_TRACE(tag);
+        menuLayer->showIn(hostScene());
+        auto* menu = dynamic_cast<engine::Menu*>(menuLayer->getChildByName("Menu"));
+        ASSERT_NE(menu, nullptr);
+        static_cast<engine::MenuItemImage*>(menu->getChildByTag(tag))->activate();
+        testsupport::stepFrames(2);
+        EXPECT_NE(dynamic_cast<engine::TransitionScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+        testsupport::stepFrames(14);
+        ZoneScene* zone = runningLayer<ZoneScene>();
+        ASSERT_NE(zone, nullptr);
+        // The chain's last reply (the type list) has come and its icons have been fetched.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return zone->isChainDone() && zone->getListBtn()->getItems().size() == 10; }, 30));
+        ASSERT_TRUE(downloadsSettle());
+    }
 }
 
 TEST_F(TestMenuTest, ZoneShowItemOpensTheTestUsersShowAtOnce) {

@@ -2,6 +2,8 @@
 // and save requests on the wire, the wallet and the outfit afterwards, and the refusals.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/ui/Button.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
@@ -109,6 +111,9 @@ struct ReplyFault {
     size_t saves;
 };
 
+// Test names show the case, not the record's bytes.
+void PrintTo(const ReplyFault& fault, std::ostream* out) { *out << fault.what; }
+
 class ZonePurchaseReplyTest : public ZonePurchaseTest, public ::testing::WithParamInterface<ReplyFault> {};
 
 TEST_P(ZonePurchaseReplyTest, KeepsTheBoxAndTheChosenDresses) {
@@ -131,6 +136,18 @@ TEST_P(ZonePurchaseReplyTest, KeepsTheBoxAndTheChosenDresses) {
         EXPECT_TRUE(log.contains("{\"code\":4,"));
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kSavePath) == c.saves; }, 30));
+    if (c.saves) {
+        // The save's reply has come when the zone logged it: a line after the request's own.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const std::vector<std::string> lines = log.texts();
+                for (size_t i = 0; i < lines.size(); ++i)
+                    if (lines[i].find("getRequest url: ") == 0 && lines[i].find(kSavePath) != std::string::npos)
+                        return i + 1 < lines.size();
+                return false;
+            },
+            30));
+    }
     ASSERT_TRUE(downloadsSettle());
     testsupport::stepFrames(12);
     EXPECT_EQ(requestsTo(kSavePath), c.saves);

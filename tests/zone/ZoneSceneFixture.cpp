@@ -16,16 +16,15 @@ ZoneScene* ZoneSceneFixture::openZone() {
     EXPECT_NE(zone, nullptr);
     if (!zone || !waitForChain(zone)) return nullptr;
     const bool ready = testsupport::waitUntil(
-        [&] {
-            const size_t types = DressTypeData::GetInstance()->getDressTypeMap().size();
-            if (DataManager::activeWorkers() != 0 || types == 0 || zone->getListBtn()->getItems().size() != types) {
-                return false;
-            }
-            // The current type's button is disabled once both its icons answered.
-            auto* current = zone->getListBtn()->getItem(0);
-            return current && !current->isEnabled();
-        },
-        30);
+                           [&] {
+                               const size_t types = DressTypeData::GetInstance()->getDressTypeMap().size();
+                               if (types == 0 || zone->getListBtn()->getItems().size() != types) return false;
+                               // Every button's two icon fetches answered (the current one is then
+                               // disabled).
+                               return zone->getTypeIconsAnswered() == static_cast<int>(types);
+                           },
+                           30) &&
+                       downloadsSettle();
     EXPECT_TRUE(ready) << "the type list did not settle";
     return ready ? zone : nullptr;
 }
@@ -53,6 +52,7 @@ void ZoneSceneFixture::chooseType(ZoneScene* zone, int fid) {
 
 std::vector<IconDress*> ZoneSceneFixture::icons(ZoneScene* zone) {
     std::vector<IconDress*> found;
+    if (!zone->getPageDress()) return found;
     for (engine::Layout* page : zone->getPageDress()->getPages())
         for (engine::Node* child : page->getChildren())
             if (auto* icon = dynamic_cast<IconDress*>(child)) found.push_back(icon);

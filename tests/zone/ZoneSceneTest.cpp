@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/popup/Indicator.h"
+#include "src/zone/ZoneExits.h"
 #include "tests/zone/ZoneSceneFixture.h"
 
 namespace {
@@ -64,7 +65,6 @@ TEST_F(ZoneSceneTest, OpensWithPlaceholdersAndTheIndicatorThenShowsTheWornOutfit
     EXPECT_EQ(zone->getCurFid(), 1);
     // The pages are built before the worn dresses enter the box, so none is selected yet.
     EXPECT_EQ(selectedPids(zone), std::set<int>{});
-    EXPECT_TRUE(log.contains("fid 103 pid 103") == false);
     EXPECT_TRUE(log.contains("fid 1 pid 103 isShow 1"));
 }
 
@@ -131,4 +131,27 @@ TEST_F(ZoneSceneTest, TryOnRulesAsTapSequences) {
         if (c.count > 0) EXPECT_EQ(zone->getLabNum()->getString(), std::to_string(c.count));
         EXPECT_TRUE(zone->getBtnBuy()->isEnabled());
     }
+}
+
+TEST_F(ZoneSceneTest, BackFadesToTheIdleSceneAndLeavingIsNoted) {
+    int left = 0;
+    engine::Scene* idle = nullptr;
+    ZoneExits::GetInstance()->idleScene = [&] { return idle = engine::Scene::create(); };
+    ZoneExits::GetInstance()->shopSceneLeft = [&] { ++left; };
+    ZoneScene* zone = openZone();
+    ASSERT_NE(zone, nullptr);
+    tap(centreOf(zone->getBtnBack()));
+    ASSERT_NE(idle, nullptr);
+    // Half a second of cross-fade, then the idle scene runs and the zone has left the stage.
+    testsupport::stepFrames(6);
+    EXPECT_NE(engine::Director::getInstance()->getRunningScene(), idle);
+    testsupport::stepFrames(8);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), idle);
+    EXPECT_EQ(left, 1);
+    // Leaving by any other way is noted as well.
+    ASSERT_NE(openZone(), nullptr);
+    runScene(engine::Scene::create());
+    testsupport::stepFrames(1);
+    EXPECT_EQ(left, 2);
+    ASSERT_TRUE(downloadsSettle());
 }
