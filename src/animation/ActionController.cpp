@@ -214,10 +214,9 @@ FiniteTimeAction* ActionController::createMainActionSequence(std::vector<int> id
     if (ids.empty()) return nullptr;
     std::vector<FiniteTimeAction*> actions;
     for (int id : ids) {
-        const std::map<int, ActionParameter>& map = animationConfig->getActionMap();
-        auto found = map.find(id);
-        const ActionParameter item = found == map.end() ? ActionParameter() : found->second;
-        if (FiniteTimeAction* action = createActionByParameterData(item)) actions.push_back(action);
+        if (FiniteTimeAction* action = createActionByParameterData(animationConfig->itemOf(id))) {
+            actions.push_back(action);
+        }
     }
     if (actions.empty()) return nullptr;
     if (actions.size() == 1) return actions.front();
@@ -456,10 +455,9 @@ FiniteTimeAction* ActionController::buildComposite(const ActionParameter& item, 
             buildCut = true;
             break;
         }
-        const std::map<int, ActionParameter>& map = animationConfig->getActionMap();
-        auto found = map.find(id);
-        const ActionParameter member = found == map.end() ? ActionParameter() : found->second;
-        if (FiniteTimeAction* action = createActionByParameterData(member)) members.push_back(action);
+        if (FiniteTimeAction* action = createActionByParameterData(animationConfig->itemOf(id))) {
+            members.push_back(action);
+        }
     }
     buildingIds.pop_back();
     if (members.empty()) return nullptr;

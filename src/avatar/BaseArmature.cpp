@@ -288,13 +288,11 @@ void BaseArmature::playStandyAnimation() {
 
 void BaseArmature::feedBack(ActionParameter parameter, AnimationConfigData* config) {
     if (!config) return;
-    const std::map<int, ActionParameter> actionMap = config->getActionMap();
     std::vector<engine::FiniteTimeAction*> actions;
     for (const std::string& text : parameter.parameters) {
-        auto item = actionMap.find(DecimalText::toInt(text));
-        engine::FiniteTimeAction* action =
-            createActionByParameterData(item == actionMap.end() ? ActionParameter() : item->second);
-        if (action) actions.push_back(action);
+        if (engine::FiniteTimeAction* action = createActionByParameterData(config->itemOf(DecimalText::toInt(text)))) {
+            actions.push_back(action);
+        }
     }
     if (actions.empty()) return;
     runAction(engine::Sequence::createWithVector(actions));

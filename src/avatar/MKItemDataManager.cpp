@@ -67,9 +67,7 @@ MKItemDataManager::MKItemDataManager() {
     }
 }
 
-MKItemDataManager::~MKItemDataManager() {
-    for (auto& entry : animationConfigs) delete entry.second;
-}
+MKItemDataManager::~MKItemDataManager() = default;
 
 bool MKItemDataManager::isInterfaceType(const std::string& typeName) {
     for (const char* type : kInterfaceTypes)
@@ -265,18 +263,18 @@ void MKItemDataManager::addAnimationConfigFromFile(const std::string& path) {
         return;
     }
     auto config = std::make_unique<AnimationConfigData>();
-    if (config->loadConfigData(path)) animationConfigs[path] = config.release();
+    if (config->loadConfigData(path)) animationConfigs[path] = std::move(config);
 }
 
 AnimationConfigData* MKItemDataManager::getAnimationConfigDataFromFile(const std::string& path) {
     auto it = animationConfigs.find(path);
-    return it == animationConfigs.end() ? nullptr : it->second;
+    return it == animationConfigs.end() ? nullptr : it->second.get();
 }
 
 void MKItemDataManager::removeAnimationConfigFromFile(const std::string& path) {
     auto it = animationConfigs.find(path);
     if (it == animationConfigs.end()) return;
-    retiredConfigs.emplace_back(it->second);
+    retiredConfigs.push_back(std::move(it->second));
     animationConfigs.erase(it);
 }
 

@@ -84,8 +84,8 @@ private:
     std::map<std::string, ItemSkinData> itemSkins;
     // Type name -> its bone names, from bone.xml.
     std::map<std::string, std::vector<std::string>> typeBones;
-    // Path -> configuration (owned).
-    std::map<std::string, AnimationConfigData*> animationConfigs;
+    // Path -> configuration.
+    std::map<std::string, std::unique_ptr<AnimationConfigData>> animationConfigs;
     // fid -> type name: eight fixed rows.
     std::map<std::string, std::string> fidTypeNames;
     // Interface bone name -> variant value (1 "z_", -1 "c_", 0 "b_"): fifteen fixed rows.
