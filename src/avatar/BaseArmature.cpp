@@ -159,12 +159,14 @@ void BaseArmature::setRoleSkinByType(const std::string& fid, const std::string& 
 
 void BaseArmature::requestSkin(const std::string& fid, const std::string& pid, SkinCallback callback) {
     // An answer within the call is a copy already current; a later one comes from a download,
-    // whose files replaced what the item skin data manager may have read before.
+    // whose files may have replaced what the item skin data manager read before (once for all
+    // the avatars that waited for it).
     auto inCall = std::make_shared<bool>(true);
     DataBase::GetInstance()->downLoadRes(
         pid,
         [this, inCall, fid, pid, callback](std::string path) {
-            if (!*inCall && !path.empty()) items()->forgetItem(path);
+            if (!*inCall && !path.empty())
+                items()->notePackageFetched(path, DataBase::GetInstance()->selectDateBase("MD5", pid));
             resPathCallFun(path, fid, pid, callback);
         },
         this);

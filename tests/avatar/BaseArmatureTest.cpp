@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/app/Director.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/Bone.h"
+#include "engine/armature/Skin.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/node/DrawNode.h"
@@ -15,6 +18,7 @@
 #include "src/avatar/MKItemDataManager.h"
 #include "src/resource/DataManager.h"
 #include "tests/avatar/AvatarTestFixture.h"
+#include "tests/avatar/FileOpenWatch.h"
 
 using namespace avatartest;
 using MKItemData::MKItemDataManager;
@@ -443,4 +447,47 @@ TEST_F(BaseArmatureTest, HeadlessPictureOfADressedAvatar) {
     EXPECT_EQ(at("body"), kCyan);
     EXPECT_EQ(at("underclothes"), kMagenta);
     EXPECT_EQ(at("shoe"), kGrey);  // the export's own picture
+}
+
+TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
+    servePackage("11", "hair", kHair, kRed);
+    startServer();
+    recordPackages();
+    BaseArmature* first = addAvatar();
+    BaseArmature* second = addAvatar("boy");
+    first->playAnimation("stand", -1, -1, nullptr);
+    second->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    first->setRoleSkinByType("1", "11", into(answers));
+    second->setRoleSkinByType("1", "11", into(answers));
+    // The package is on disk once the download's worker is done; its answer waits for a frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (DataManager::activeWorkers() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(answers->values.empty());
+    FileOpenWatch watch(packagePath("11"));
+    ASSERT_TRUE(watch.watching());
+    ASSERT_TRUE(waitFor(answers, 2));
+    EXPECT_EQ(answers->values, (std::vector<int>{1, 1}));
+    EXPECT_EQ(watch.opens("skin.xml"), 1);
+    EXPECT_EQ(watch.opens("item.png"), 1);
+    EXPECT_EQ(shown(first, "hair"), packagePath("11") + "/hair.png");
+    EXPECT_EQ(shown(second, "hair"), packagePath("11") + "/hair.png");
+    auto texture = [](BaseArmature* avatar) {
+        auto* skin = dynamic_cast<engine::Skin*>(avatar->getArmature()->getBone("hair")->getDisplayRenderNode());
+        return skin ? skin->getTexture() : nullptr;
+    };
+    ASSERT_NE(texture(first), nullptr);
+    EXPECT_EQ(texture(first), texture(second));
+
+    // Re-dressing on the frame events opens no file of the package again.
+    first->onFrameEvent(nullptr, "evt_0", 0, 0);
+    second->onFrameEvent(nullptr, "evt_1", 0, 0);
+    EXPECT_EQ(watch.allOpens(), (std::map<std::string, int>{{"item.plist", 1}, {"item.png", 1}, {"skin.xml", 1}}));
+    // Nor checks them: what this version of the package holds was found once.
+    ASSERT_EQ(std::remove((packagePath("11") + "/item.png").c_str()), 0);
+    log.clear();
+    first->onFrameEvent(nullptr, "evt_0", 0, 0);
+    EXPECT_EQ(countShown(log, packagePath("11") + "/item.plist"), 0u);
+    EXPECT_EQ(shown(first, "hair"), packagePath("11") + "/hair.png");
 }
