@@ -26,7 +26,14 @@ public:
     static ActionController* create();
     bool init() override;
 
-    // The type names of the vocabulary, in the order the constructor fills `handlers`.
+    // One action type of the vocabulary: its name in configurations and the handler building it.
+    struct ActionType {
+        const char* name;
+        Handler handler;
+    };
+    // The thirty types, in the vocabulary's order; the constructor fills `handlers` from it.
+    static const std::vector<ActionType>& actionTypes();
+    // Their names, in the same order.
     static const std::vector<std::string>& vocabulary();
 
     // Does nothing here; the avatar performs the items that `parameter` lists, looked up in

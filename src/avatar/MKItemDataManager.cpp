@@ -12,6 +12,7 @@
 #include "src/animation/AnimationConfigData.h"
 #include "src/animation/DecimalText.h"
 #include "src/avatar/BoneTag.h"
+#include "src/avatar/DressType.h"
 #include "src/avatar/ItemXmlReader.h"
 #include "src/resource/MKResourceExists.h"
 
@@ -50,14 +51,14 @@ void anchorAsExportSays(engine::Skin* skin, const std::string& pngName, engine::
 }  // namespace
 
 MKItemDataManager::MKItemDataManager() {
-    fidTypeNames = {{"1", "hair"},
-                    {"2", "clothes"},
-                    {"3", "trousers"},
-                    {"4", "dress"},
-                    {"5", "socks"},
-                    {"6", "shoe"},
-                    {"7", "interface_righthand"},
-                    {"8", "interface_chest"}};
+    fidTypeNames = {{DressType::kHair, "hair"},
+                    {DressType::kClothes, "clothes"},
+                    {DressType::kTrousers, "trousers"},
+                    {DressType::kDress, "dress"},
+                    {DressType::kSocks, "socks"},
+                    {DressType::kShoe, "shoe"},
+                    {DressType::kRightHand, "interface_righthand"},
+                    {DressType::kChest, "interface_chest"}};
     const char* const families[] = {"interface_back", "interface_chest", "interface_righthand", "interface_lefthand",
                                     "body_1"};
     for (const char* family : families) {

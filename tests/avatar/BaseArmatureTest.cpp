@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "src/resource/DataManager.h"
 #include "tests/avatar/AvatarTestFixture.h"
 #include "tests/avatar/FileOpenWatch.h"
+#include "tests/support/RenderTestUtil.h"
 
 using namespace avatartest;
 using MKItemData::MKItemDataManager;
@@ -490,4 +492,74 @@ TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
     first->onFrameEvent(nullptr, "evt_0", 0, 0);
     EXPECT_EQ(countShown(log, packagePath("11") + "/item.plist"), 0u);
     EXPECT_EQ(shown(first, "hair"), packagePath("11") + "/hair.png");
+}
+
+// Two avatars saying the same thing, the right one mirrored (turned to its partner): its bubble
+// picture is mirrored with it, the tail pointing back at the speaker, while its text reads the
+// right way. The picture is saved under the build folder (avatar/mirrored_bubble.png).
+TEST_F(BaseArmatureTest, HeadlessPictureOfAMirroredAvatarWithABubble) {
+    // A white bubble with a grey rim and its tail, red, in the lower left corner.
+    engine::Image bubble(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool rim = x < 2 || y < 2 || x >= 58 || y >= 38;
+            const bool tail = x < 12 && y >= 28;
+            bubble.data()[y * 60 + x] = tail ? kRed : rim ? kGrey : 0xffffffffu;
+        }
+    ASSERT_TRUE(bubble.savePNG(app.path() + "bubble.png"));
+    AnimationConfigData config;
+    ASSERT_TRUE(config.loadConfigText(
+        "<data><mainSequnce><parameter par=\"1\"/></mainSequnce><actions><item id=\"1\" type=\"showSayDlg\" "
+        "name=\"say\"><parameter par=\"" +
+            app.path() +
+            "bubble.png\"/><parameter par=\"Lo!\"/><parameter par=\"\"/><parameter par=\"22\"/><parameter "
+            "par=\"5\"/><parameter par=\"0,0,160\"/><parameter par=\"5\"/><parameter par=\"40,90\"/></item></actions>"
+            "</data>",
+        "bubble test"));
+    BaseArmature* left = addAvatar();
+    BaseArmature* right = addAvatar();
+    left->setPosition(70, 10);
+    right->setPosition(290, 10);
+    right->setRotation3D(0, 180, 0);
+    for (BaseArmature* avatar : {left, right}) {
+        avatar->playAnimation("stand", -1, -1, nullptr);
+        avatar->setAnimationConfigData(&config);
+        avatar->runAction(avatar->createMainActionSequence(config.getActionIdList()));
+    }
+    testsupport::stepFrames(8);  // grown to full size
+
+    const engine::Image drawn = rendertest::drawNode(scene, 360, 200);
+    const std::string folder = std::string(MOREKA_BINARY_DIR) + "/avatar/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(drawn.savePNG(folder + "mirrored_bubble.png"));
+    engine::Image picture;
+    ASSERT_TRUE(picture.loadPNG(folder + "mirrored_bubble.png"));
+
+    // The bubbles' centres: (40, 90) in each avatar's space, mirrored for the right one.
+    const engine::Vec2 leftCentre(110, 100), rightCentre(250, 100);
+    auto px = [&](float x, float y) { return rendertest::at(picture, x, y); };
+    auto isRed = [](uint32_t p) { return p == kRed; };
+    auto isInk = [](uint32_t p) { return (p >> 24) == 0xff && (p & 0xff) > 0x40 && ((p >> 16) & 0xff) < 0x80; };
+    // The tail: left of the centre on the left bubble, right of it on the mirrored one.
+    int leftTails = 0, rightTailsOnRight = 0, rightTailsOnLeft = 0;
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -50; dx <= 50; ++dx) {
+            if (isRed(px(leftCentre.x + dx, leftCentre.y + dy)) && dx < 0) ++leftTails;
+            if (isRed(px(rightCentre.x + dx, rightCentre.y + dy))) ++(dx > 0 ? rightTailsOnRight : rightTailsOnLeft);
+        }
+    EXPECT_GT(leftTails, 50);
+    EXPECT_EQ(rightTailsOnRight, leftTails);
+    EXPECT_EQ(rightTailsOnLeft, 0);
+    // The text: the same pixels round each centre, not mirrored ones.
+    int ink = 0, same = 0, mirroredSame = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -30; dx <= 30; ++dx) {
+            if (!isInk(px(leftCentre.x + dx, leftCentre.y + dy))) continue;
+            ++ink;
+            if (px(rightCentre.x + dx, rightCentre.y + dy) == px(leftCentre.x + dx, leftCentre.y + dy)) ++same;
+            if (isInk(px(rightCentre.x - dx, rightCentre.y + dy))) ++mirroredSame;
+        }
+    EXPECT_GT(ink, 25);
+    EXPECT_EQ(same, ink);
+    EXPECT_LT(mirroredSame, ink * 3 / 4);
 }
