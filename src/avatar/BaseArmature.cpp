@@ -52,6 +52,8 @@ BaseArmature::~BaseArmature() = default;
 
 bool BaseArmature::init(const std::string& gender) {
     if (!ActionController::init()) return false;
+    // A fade of the avatar fades what is seen: the armature and everything hung on it.
+    setCascadeOpacityEnabled(true);
     engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
@@ -107,6 +109,7 @@ int BaseArmature::createArmature(const std::string& name) {
     engine::Armature* built = engine::Armature::create(fullName);
     if (!built) return 0;
     armature = built;
+    armature->setCascadeOpacityEnabled(true);
     armature->setPosition(0, 0);
     armature->getAnimation()->setFrameEventCallFunc([this](engine::Bone* bone, const std::string& text, int origin,
                                                            int current) { onFrameEvent(bone, text, origin, current); });

@@ -563,3 +563,63 @@ TEST_F(BaseArmatureTest, HeadlessPictureOfAMirroredAvatarWithABubble) {
     EXPECT_EQ(same, ink);
     EXPECT_LT(mirroredSame, ink * 3 / 4);
 }
+
+// A fade of the avatar shows on everything it draws: the bones' pictures and the item armatures
+// hung on them.
+TEST_F(BaseArmatureTest, FadesShowOnTheWholeArmatureAndItsItemArmatures) {
+    const std::string hands = app.path() + "hands";
+    ASSERT_TRUE(
+        writeItem(hands, "interface_righthand", {{"z_interface_righthand", "sword.ExportJson", "0", "0", {}}}, kRed));
+    ASSERT_TRUE(writeItemArmature(hands, "sword", kYellow));
+    AnimationConfigData config;
+    ASSERT_TRUE(config.loadConfigText(
+        "<data><mainSequnce><parameter par=\"1\"/><parameter par=\"2\"/><parameter par=\"3\"/></mainSequnce>"
+        "<actions><item id=\"1\" type=\"fadeOut\" name=\"\"><parameter par=\"1\"/></item>"
+        "<item id=\"2\" type=\"waitTime\" name=\"\"><parameter par=\"1\"/></item>"
+        "<item id=\"3\" type=\"fadeIn\" name=\"\"><parameter par=\"1\"/></item></actions></data>",
+        "fades"));
+    BaseArmature* avatar = addAvatar();
+    avatar->setPosition(20, 10);
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    avatar->changeSkinByResPath(hands);
+    ASSERT_NE(MKItemDataManager::findInterfaceArmature(avatar->getArmature(), "z_interface_righthand"), nullptr);
+    testsupport::stepFrames(1);
+    // The body (cyan), a bone of the export (grey) and the sword's blade (yellow, on its bone).
+    auto bonePlace = [](const char* name) {
+        for (const TestBone& b : avatarBones())
+            if (b.name == name) return engine::Vec2(20 + b.x, 10 + b.y);
+        return engine::Vec2();
+    };
+    const engine::Image before = rendertest::drawNode(scene, 160, 120);
+    engine::Vec2 blade(-1, -1);
+    for (int y = 0; y < before.height() && blade.x < 0; ++y)
+        for (int x = 0; x < before.width() && blade.x < 0; ++x)
+            if (before.pixel(x, y) == kYellow) blade = engine::Vec2(float(x + 2), float(before.height() - 1 - y - 2));
+    ASSERT_GE(blade.x, 0) << "the sword is drawn";
+    const engine::Vec2 places[] = {bonePlace("body"), bonePlace("shoe"), blade};
+    auto alphas = [&] {
+        const engine::Image drawn = rendertest::drawNode(scene, 160, 120);
+        std::vector<int> out;
+        for (const engine::Vec2& p : places) out.push_back(int(rendertest::alphaOf(rendertest::at(drawn, p.x, p.y))));
+        return out;
+    };
+    ASSERT_EQ(alphas(), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rendertest::at(before, blade.x, blade.y), kYellow);
+
+    avatar->setAnimationConfigData(&config);
+    avatar->runAction(avatar->createMainActionSequence(config.getActionIdList()));
+    testsupport::stepFrames(12);  // half of the fade out
+    for (int alpha : alphas()) EXPECT_NEAR(alpha, 128, 12);
+    testsupport::stepFrames(18);  // faded out, waiting
+    const engine::Image gone = rendertest::drawNode(scene, 160, 120);
+    int drawnPixels = 0;
+    for (int y = 0; y < gone.height(); ++y)
+        for (int x = 0; x < gone.width(); ++x) drawnPixels += gone.pixel(x, y) != 0;
+    EXPECT_EQ(drawnPixels, 0);
+    testsupport::stepFrames(48);  // faded in again
+    const engine::Image after = rendertest::drawNode(scene, 160, 120);
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
