@@ -39,7 +39,7 @@ const char* const kTimeOutKey = "_timeOutCallBack";
 // fan-out that multiplies into more actions than any script plays) comes from a broken or hostile
 // download and would exhaust the stack or the memory.
 constexpr size_t kMaxNesting = 32;
-constexpr size_t kMaxBuiltItems = 10000;
+constexpr size_t kMaxBuiltItems = ActionController::kMaxScriptActions;
 
 ActionController* controllerOf(const engine::WeakRef<engine::Node>& ref) {
     return static_cast<ActionController*>(ref.get());
@@ -116,26 +116,70 @@ void ActionController::playAnimation(std::string, int, int, MovementCallback) {}
 FiniteTimeAction* ActionController::createMainActionSequence(std::vector<int> ids) {
     if (!animationConfig) return engine::DelayTime::create(0);
     if (ids.empty()) return nullptr;
-    std::vector<FiniteTimeAction*> actions;
-    for (int id : ids) {
-        if (FiniteTimeAction* action = createActionByParameterData(animationConfig->itemOf(id))) {
-            actions.push_back(action);
-        }
-    }
+    std::vector<FiniteTimeAction*> actions = buildItems(*animationConfig, ids, "main sequence");
     if (actions.empty()) return nullptr;
     if (actions.size() == 1) return actions.front();
     return engine::Sequence::createWithVector(actions);
 }
 
+std::vector<FiniteTimeAction*> ActionController::buildItems(const AnimationConfigData& config,
+                                                            const std::vector<int>& ids, const char* what) {
+    // One build: the ceiling counts every action of the list, composites' members included.
+    builtCount = 0;
+    buildCut = false;
+    ++listBuilds;
+    std::vector<FiniteTimeAction*> actions;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (builtCount >= kMaxBuiltItems) {
+            engine::log("a %s of %zu items builds more than %zu actions: the rest is dropped", what, ids.size(),
+                        kMaxBuiltItems);
+            break;
+        }
+        if (FiniteTimeAction* action = createActionByParameterData(config.itemOf(ids[i]))) actions.push_back(action);
+    }
+    --listBuilds;
+    return actions;
+}
+
 FiniteTimeAction* ActionController::createActionByParameterData(const ActionParameter& item) {
     auto found = handlers.find(item.type);
     if (found == handlers.end()) return nullptr;
-    if (buildingIds.empty()) {
+    if (buildingIds.empty() && listBuilds == 0) {
         builtCount = 0;
         buildCut = false;
     }
     ++builtCount;
     return (this->*found->second)(item);
+}
+
+size_t ActionController::runningScriptActions() {
+    size_t total = 0;
+    auto alive = runningScripts.begin();
+    for (auto& script : runningScripts) {
+        // Alive while it runs, and until the frame that finished it ends.
+        if (!script.action.get()) continue;
+        total += script.actions;
+        *alive++ = script;
+    }
+    runningScripts.erase(alive, runningScripts.end());
+    return total;
+}
+
+engine::Action* ActionController::runScript(FiniteTimeAction* script, size_t actions) {
+    if (!script) return nullptr;
+    if (runningScriptActions() + actions > kMaxScriptActions) {
+        if (!atScriptCeiling) {
+            engine::log("%s runs %zu script actions, at most %zu: no further script is started until some end",
+                        getName().empty() ? "a controller" : getName().c_str(), runningScriptActions(),
+                        kMaxScriptActions);
+        }
+        atScriptCeiling = true;
+        return nullptr;
+    }
+    atScriptCeiling = false;
+    runAction(script);
+    runningScripts.push_back({engine::WeakRef<engine::Action>(script), actions});
+    return script;
 }
 
 bool ActionController::hasParameters(const ActionParameter& item, size_t count) {

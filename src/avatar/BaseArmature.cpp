@@ -271,6 +271,7 @@ void BaseArmature::playCombinationAnimation(int times, std::function<void()> cal
     if (!isExistAnimation()) return;
     engine::FiniteTimeAction* sequence = createMainActionSequence(getAnimationConfigData()->getActionIdList());
     if (!sequence) return;
+    const size_t built = lastBuildSize();
     engine::CallFunc* then = nullptr;
     if (times - 1 < 1) {
         then = engine::CallFunc::create([callback] {
@@ -280,7 +281,7 @@ void BaseArmature::playCombinationAnimation(int times, std::function<void()> cal
         // The action runs on this avatar, so it ends with it.
         then = engine::CallFunc::create([this, times, callback] { playCombinationAnimation(times - 1, callback); });
     }
-    runAction(engine::Sequence::create(sequence, then));
+    runScript(engine::Sequence::create(sequence, then), built);
 }
 
 void BaseArmature::playStandyAnimation() {
@@ -290,14 +291,29 @@ void BaseArmature::playStandyAnimation() {
 
 void BaseArmature::feedBack(ActionParameter parameter, AnimationConfigData* config) {
     if (!config) return;
-    std::vector<engine::FiniteTimeAction*> actions;
-    for (const std::string& text : parameter.parameters) {
-        if (engine::FiniteTimeAction* action = createActionByParameterData(config->itemOf(DecimalText::toInt(text)))) {
-            actions.push_back(action);
+    // A reaction still running is not started again: reactions that lead to further reactions
+    // would otherwise multiply with every call. It runs until its last action is done (or, when
+    // stopped early, until its sequence is released).
+    const std::pair<const AnimationConfigData*, int> key(config, parameter.id);
+    auto running = reactions.find(key);
+    if (running != reactions.end()) {
+        if (running->second.get()) {
+            engine::log("reaction %d to the partner is still running on this avatar: not started again", parameter.id);
+            return;
         }
+        reactions.erase(running);
     }
+    std::vector<int> ids;
+    for (const std::string& text : parameter.parameters) ids.push_back(DecimalText::toInt(text));
+    std::vector<engine::FiniteTimeAction*> actions = buildItems(*config, ids, "partner's call");
     if (actions.empty()) return;
-    runAction(engine::Sequence::createWithVector(actions));
+    const size_t built = lastBuildSize();
+    engine::WeakRef<engine::Node> self(this);
+    actions.push_back(engine::CallFunc::create([self, key] {
+        if (auto* avatar = static_cast<BaseArmature*>(self.get())) avatar->reactions.erase(key);
+    }));
+    if (engine::Action* started = runScript(engine::Sequence::createWithVector(actions), built))
+        reactions[key] = started;
 }
 
 // ---- the edit overlay -------------------------------------------------------------------

@@ -32,7 +32,9 @@ public:
     static BaseArmature* create(const std::string& gender);
 
     // Performs the items that `parameter` lists, looked up in `config` (may be null), one after
-    // the other on this avatar; an empty list runs nothing.
+    // the other on this avatar; an empty list runs nothing. While the reaction to the same call
+    // (the same item of the same configuration) still runs here, it is not started again (one
+    // log line); the scripts running on the avatar are bounded (see runScript).
     void feedBack(ActionParameter parameter, AnimationConfigData* config) override;
     // Builds the armature of `name` for this gender, dresses it and plays its first movement;
     // `durationTo` (blend frames) and `loop` of -1 take the export's own values. `callback`
@@ -124,6 +126,8 @@ private:
     std::map<std::string, std::string> skinData;
     // key (fid, "body", "underclothes", or a type name) -> item folder, "0" for nothing.
     std::map<std::string, std::string> skinPaths;
+    // Reactions to a partner's calls, by the calling item (configuration, id), while they run.
+    std::map<std::pair<const AnimationConfigData*, int>, engine::WeakRef<engine::Action>> reactions;
     // The edit overlay of the current armature; none before the first.
     std::unique_ptr<EditOverlay> editOverlay;
 };
