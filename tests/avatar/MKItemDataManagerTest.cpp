@@ -13,6 +13,7 @@
 #include "src/avatar/BoneTag.h"
 #include "src/avatar/MKItemDataManager.h"
 #include "tests/avatar/AvatarFixtures.h"
+#include "tests/avatar/FileOpenWatch.h"
 #include "tests/avatar/ItemTestBase.h"
 #include "tests/support/LogLines.h"
 
@@ -337,4 +338,59 @@ TEST_F(MKItemDataManagerTest, DetachingLeavesOtherChildrenWithTheSameTag) {
     ASSERT_TRUE(writeItemArmature(loose, "club", kYellow, false));
     wear(loose, a);
     EXPECT_EQ(a->getChildrenCount(), 1u);
+}
+
+// A skin.xml that names files outside its package (absolute, or up through "..") is refused
+// whole with one line, and nothing outside is opened: the outside files here are traps, real
+// pictures, frame lists and exports that would be read if the names were followed.
+TEST_F(MKItemDataManagerTest, FileNamesOutsideThePackageRefuseTheItem) {
+    const std::string package = itemFolder("pkg/inner");
+    ASSERT_TRUE(writeAtlas(app.path() + "pkg", "x.png", "b.plist", {{"hair.png", kRed}}));
+    ASSERT_TRUE(writeItemArmature(app.path() + "pkg", "sword", kYellow));
+    ASSERT_TRUE(writeAtlas(app.path(), "trap.png", "trap.plist", {{"hair.png", kRed}}));
+    struct Case {
+        const char* name;
+        std::string bigPng, plist, exportjson;
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {"picture up one folder", "../x.png", "item.plist", "", "bigPng"},
+        {"an absolute system file", "/etc/passwd", "item.plist", "", "bigPng"},
+        {"an absolute picture of another package", app.path() + "trap.png", "item.plist", "", "bigPng"},
+        {"a frame list up through a folder", "item.png", "a/../../b.plist", "", "plist"},
+        {"an export up one folder", "item.png", "item.plist", "../sword.ExportJson", "exportjson"},
+        {"a name that only ends in dots is fine", "item..png", "item.plist", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCaches();
+        manager()->loadModelBoneData("AnimatonData/bone.xml");
+        ASSERT_TRUE(writeAtlas(package, "item.png", "item.plist", {{"hair.png", kBlue}}));
+        ASSERT_TRUE(writeAtlas(package, "item..png", "item.plist", {{"hair.png", kBlue}}));
+        ASSERT_TRUE(writeText(package + "/skin.xml",
+                              skinXml("interface_righthand", "1", c.bigPng, c.plist,
+                                      {{"z_interface_righthand", c.exportjson, "0", "0", {{"hair", "hair.png"}}}})));
+        engine::Armature* armature = makeAvatarArmature();
+        FileOpenWatch outside(app.path() + "pkg");
+        FileOpenWatch root(app.path());
+        log.clear();
+        EXPECT_EQ(wear(package, armature), c.attribute ? 0 : 1);
+        if (c.attribute) {
+            EXPECT_EQ(manager()->getItemSkinDataFromFile(package), nullptr);
+            const std::vector<std::string> lines = shownLines(log);
+            // The refusal, then the put-on that finds no item.
+            EXPECT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+            if (lines.size() == 2) {
+                EXPECT_NE(lines[0].find(package + "/skin.xml refused: \"" + c.attribute +
+                                        "\" names a file outside the item's folder"),
+                          std::string::npos)
+                    << lines[0];
+                EXPECT_EQ(lines[1], "id does not exist or armature is null");
+            }
+        } else {
+            EXPECT_EQ(shown(armature, "hair"), package + "/hair.png");
+        }
+        EXPECT_EQ(outside.totalOpens(), 0) << testing::PrintToString(outside.allOpens());
+        EXPECT_EQ(root.opens("trap.png") + root.opens("trap.plist"), 0);
+    }
 }
