@@ -338,6 +338,27 @@ TEST_F(BaseArmatureTest, StandbyPlaysItsConfigurationAndFeedBackRunsTheListedIte
     avatar->feedBack(empty, config);
     avatar->feedBack(empty, nullptr);
     EXPECT_EQ(avatar->getNumberOfRunningActions(), 0u);
+
+    // A partner's call with listed items: the avatar acts them out in the list's order, ids
+    // without an item doing nothing.
+    AnimationConfigData partners;
+    ASSERT_TRUE(partners.loadConfigText(
+        "<data><actions><item id=\"1\" type=\"moveBy\" name=\"\"><parameter par=\"1\"/><parameter par=\"10\"/>"
+        "<parameter par=\"0\"/></item><item id=\"2\" type=\"moveTo\" name=\"\"><parameter par=\"1\"/>"
+        "<parameter par=\"0\"/><parameter par=\"50\"/></item></actions></data>",
+        "partner's items"));
+    ActionParameter call;
+    call.id = 3;
+    call.type = "douquCallFuncND";
+    call.parameters = {"2", "9", "1"};
+    avatar->setPosition(100, 100);
+    avatar->feedBack(call, &partners);
+    testsupport::stepFrames(24);
+    EXPECT_FLOAT_EQ(avatar->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(avatar->getPositionY(), 50);
+    testsupport::stepFrames(24);
+    EXPECT_FLOAT_EQ(avatar->getPositionX(), 10);
+    EXPECT_FLOAT_EQ(avatar->getPositionY(), 50);
 }
 
 TEST_F(BaseArmatureTest, EditOverlayIsOffByDefaultAndItsHandlesMoveScaleAndRotate) {
