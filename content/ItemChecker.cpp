@@ -72,8 +72,8 @@ bool BoneTable::parse(const std::string& xml, BoneTable& out, std::string& error
 
 bool ItemChecker::checkAtlas(const std::string& plist, const std::string* png, const std::string& where,
                              std::set<std::string>& frames, CheckReport& report) {
-    std::string error;
-    auto list = engine::PropertyList::parse(plist, &error);
+    const engine::PropertyList::Parsed list = engine::PropertyList::parse(plist);
+    const std::string& error = list.error();
     const engine::PropertyList* entries = list ? list->find("frames") : nullptr;
     if (!entries || !entries->isDict()) {
         report.add(where, "not an atlas frame list" + (error.empty() ? std::string() : " (" + error + ")"));
@@ -104,10 +104,9 @@ bool ItemChecker::checkAtlas(const std::string& plist, const std::string* png, c
 bool ItemChecker::checkExport(const std::string& text, const std::string& where, const std::string& armature,
                               const Lookup& files, const std::set<std::string>& bones, CheckReport& report,
                               std::vector<std::string>* events) {
-    std::string error;
-    const std::optional<engine::ExportData> data = engine::ExportParser::parse(text, error);
+    const engine::Result<engine::ExportData> data = engine::ExportParser::parse(text);
     if (!data) {
-        report.add(where, "not an armature export: " + error);
+        report.add(where, "not an armature export: " + data.error());
         return false;
     }
     const engine::ArmatureData* found = nullptr;

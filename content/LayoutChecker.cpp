@@ -50,12 +50,12 @@ void LayoutChecker::check(const Read& read, CheckReport& report) {
             report.add(layout.file, "missing");
             continue;
         }
-        std::string error;
-        auto root = engine::LayoutParser::parse(*text, &error);
-        if (!root) {
-            report.add(layout.file, "the layout loader refuses it: " + error);
+        engine::LayoutParser::Parsed tree = engine::LayoutParser::parse(*text);
+        if (!tree) {
+            report.add(layout.file, "the layout loader refuses it: " + tree.error());
             continue;
         }
+        const std::shared_ptr<const Data>& root = *tree;
         parsed[layout.file] = root;
         for (const NodeNeed& need : layout.nodes) {
             const Data* node = find(*root, need.path);

@@ -171,25 +171,23 @@ bool save(const engine::Image& image, const std::string& path, int& count) {
 
 }  // namespace
 
-int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir, std::string& error) {
-    const std::string root = contentDir.empty() || contentDir.back() == '/' ? contentDir : contentDir + "/";
-    const std::string out = outDir.empty() || outDir.back() == '/' ? outDir : outDir + "/";
-    const std::string work = out + "unpacked/";
+namespace {
+
+// The base action packages and the dresses the pictures wear, unpacked where the engine looks.
+bool unpackContent(const std::string& root, const std::string& work, std::string& error) {
     namespace fs = std::filesystem;
-    if (!FileTree::makeFolders(out.substr(0, out.size() - 1))) {
-        error = out + ": cannot be made";
-        return 0;
-    }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root + "server/comm/base", ec))
-        if (!unpack(entry.path().string(), work + "AnimatonData/exportjson/", error)) return 0;
+        if (!unpack(entry.path().string(), work + "AnimatonData/exportjson/", error)) return false;
     for (int pid : {103, 204, 302, 505, 601, 701, 110, 401, 506, 604, 801})
         if (!unpack(root + "server/comm/res/" + std::to_string(pid) + ".zip", work + "AnimatonData/skindata/", error))
-            return 0;
-    engine::FileUtils::getInstance()->setSearchPaths({root + "app/", work});
+            return false;
+    return true;
+}
 
-    int count = 0;
-    // Every export at rest (top row) and in the middle of its movement (bottom row).
+// Every export at rest (top row) and in the middle of its movement (bottom row), a sheet per
+// gender. False, with `error`, when an export has no armature.
+bool drawAvatarSheets(const std::string& out, int& count, std::string& error) {
     for (const std::string& gender : AvatarModel::genders()) {
         const auto& animations = AvatarModel::animations();
         engine::Image sheet(int(kPanelW * animations.size()), int(2 * kPanelH));
@@ -200,7 +198,7 @@ int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir,
                 engine::Armature* armature = avatar(gender, animations[i]);
                 if (!armature) {
                     error = "no armature " + AvatarModel::fullName(gender, animations[i]);
-                    return count;
+                    return false;
                 }
                 advance(armature, row == 0 ? 0 : MotionLibrary::duration(animations[i]) / 2);
                 drawPanel(sheet, armature, x, y, 0.95f);
@@ -208,8 +206,11 @@ int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir,
         }
         save(sheet, out + "avatar_" + gender + ".png", count);
     }
+    return true;
+}
 
-    // Dressed avatars: the default user's outfit on the girl, another on the boy, standing and waving.
+// Dressed avatars: the default user's outfit on the girl, another on the boy, standing and waving.
+void drawDressedAvatars(const std::string& out, int& count) {
     const std::vector<std::pair<std::string, std::vector<int>>> outfits = {{"girl", {103, 204, 302, 505, 601, 701}},
                                                                            {"boy", {110, 401, 506, 604, 801}}};
     engine::Image dressed(int(kPanelW * 4), int(kPanelH));
@@ -226,11 +227,12 @@ int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir,
         }
     }
     save(dressed, out + "avatar_dressed.png", count);
+}
 
-    // A few dress atlases, drawn frame by frame from the sprite frame cache.
+// A few dress atlases, drawn whole as the engine loads their pictures.
+void drawAtlases(const std::string& work, const std::string& out, int& count) {
     for (int pid : {103, 204, 401, 701}) {
         const std::string folder = work + "AnimatonData/skindata/" + std::to_string(pid) + "/";
-        const std::string list = engine::FileUtils::getInstance()->getStringFromFile(folder + "item.plist");
         engine::Image atlas;
         if (!atlas.loadPNG(folder + "item.png")) continue;
         engine::Image sheet(atlas.width() + 20, atlas.height() + 20);
@@ -243,8 +245,10 @@ int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir,
         }
         save(sheet, out + "atlas_" + std::to_string(pid) + ".png", count);
     }
+}
 
-    // Every layout as its loader builds it, on the design area (tiles at twice their size).
+// Every layout as its loader builds it, on the design area (tiles at twice their size).
+void drawLayouts(const std::string& out, int& count) {
     for (const LayoutNeed& layout : SceneNeeds::layouts()) {
         engine::Node* node = engine::LayoutLoader::createNode(layout.file);
         if (!node) continue;
@@ -260,12 +264,37 @@ int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir,
         const std::string name = layout.file.substr(layout.file.rfind('/') + 1);
         save(sheet, out + "layout_" + name.substr(0, name.rfind('.')) + ".png", count);
     }
-    if (engine::Node* zone = filledZone(root + "server/")) {
-        engine::Image sheet(720, 1280);
-        engine::Renderer renderer(sheet, 1, 1, 1280);
-        zone->visit(renderer, engine::AffineTransform::IDENTITY);
-        save(sheet, out + "zone_filled.png", count);
+}
+
+// The zone layout filled with the server's catalogue.
+void drawFilledZone(const std::string& root, const std::string& out, int& count) {
+    engine::Node* zone = filledZone(root + "server/");
+    if (!zone) return;
+    engine::Image sheet(720, 1280);
+    engine::Renderer renderer(sheet, 1, 1, 1280);
+    zone->visit(renderer, engine::AffineTransform::IDENTITY);
+    save(sheet, out + "zone_filled.png", count);
+}
+
+}  // namespace
+
+int PreviewMaker::draw(const std::string& contentDir, const std::string& outDir, std::string& error) {
+    const std::string root = contentDir.empty() || contentDir.back() == '/' ? contentDir : contentDir + "/";
+    const std::string out = outDir.empty() || outDir.back() == '/' ? outDir : outDir + "/";
+    const std::string work = out + "unpacked/";
+    if (!FileTree::makeFolders(out.substr(0, out.size() - 1))) {
+        error = out + ": cannot be made";
+        return 0;
     }
+    if (!unpackContent(root, work, error)) return 0;
+    engine::FileUtils::getInstance()->setSearchPaths({root + "app/", work});
+
+    int count = 0;
+    if (!drawAvatarSheets(out, count, error)) return count;
+    drawDressedAvatars(out, count);
+    drawAtlases(work, out, count);
+    drawLayouts(out, count);
+    drawFilledZone(root, out, count);
     engine::AutoreleasePool::getInstance()->clear();
     return count;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/ApiRoutes.h"
 #include "devserver/DevFaults.h"
 #include "devserver/DevStore.h"
 #include "devserver/format/DevContent.h"
@@ -16,9 +17,10 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-// The reference API server and download server on 127.0.0.1. API replies are JSON in the
-// module's MKBase64 text form; refusals are plain JSON {"code": <negative>, "msg": <percent-encoded>}
-// so the module's transport logs their message. State lives in <state folder>/devserver.db.
+// The reference API server and download server on 127.0.0.1: the transport, the injected
+// faults, the request record and the control interface; what each path answers is ApiRoutes'.
+// Refusals are plain JSON so the module's transport logs their message. State lives in
+// <state folder>/devserver.db.
 class ApiServer {
 public:
     struct Options {
@@ -41,17 +43,9 @@ public:
     // Thread-safe; ends run() and every wait of an injected fault.
     void stop();
 
-    // What a handler answers before faults are applied.
-    struct Reply {
-        int status = 200;
-        std::string body;
-        std::string type = "text/plain";
-    };
-
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res);
-    Reply route(const httplib::Request& req, const DevContent& content);
-    void deliver(Reply reply, const DevFault& fault, httplib::Response& res);
+    void deliver(ApiReply reply, const DevFault& fault, httplib::Response& res);
     void record(const httplib::Request& req);
     void control(const httplib::Request& req, httplib::Response& res);
     bool reload(std::string& error);
@@ -59,27 +53,12 @@ private:
     // Sleeps up to `ms`, less when the server stops; false when it stopped.
     bool waitFor(int ms);
 
-    // Handlers of the catalogue; `account` is the checked caller.
-    Reply typeList(const httplib::Request& req, const DevContent& c);
-    Reply dressList(const httplib::Request& req, const DevContent& c);
-    Reply showInfo(const httplib::Request& req, const DevContent& c);
-    Reply userShows(const httplib::Request& req, const DevContent& c);
-    Reply userInfo(const httplib::Request& req, const DevContent& c);
-    Reply buyShow(const httplib::Request& req, const DevContent& c, const DevUser& account);
-    Reply saveShow(const httplib::Request& req, const DevContent& c, const DevUser& account);
-    Reply smallImage(const httplib::Request& req, const DevContent& c);
-    Reply addSmallImage(const httplib::Request& req, const DevContent& c, const DevUser& account);
-    Reply baseActions(const DevContent& c);
-    Reply commFile(const httplib::Request& req, const DevContent& c);
-    Reply thumbnailFile(const httplib::Request& req);
-    std::string userShowsJson(int uid);
-    std::string md5For(const std::string& resPath, const std::string& md5);
-
     Options _options;
     int _port = 0;
     std::unique_ptr<httplib::Server> _http;
     DevStore _store;
     DevFaults _faults;
+    ApiRoutes _routes{_store, _faults};
 
     std::mutex _contentMutex;
     std::shared_ptr<const DevContent> _content;

@@ -64,9 +64,9 @@ void plainParse(const std::string& text) {
 }
 
 void guardedParse(const std::string& text) {
-    rapidjson::Document doc;
-    if (engine::JsonReader::parse(text, doc)) std::abort();
-    benchsupport::keep(&doc);
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text);
+    if (!parsed) std::abort();
+    benchsupport::keep(&parsed.value());
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ bool readJson(const std::string& path, rapidjson::Document& doc, bool required, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    const engine::JsonReader::Error parseError = engine::JsonReader::parse(text.str(), doc);
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text.str());
+    const engine::JsonReader::Error& parseError = parsed.error();
+    if (parsed) doc = std::move(parsed).value();
     if (parseError || !doc.IsObject()) {
         error = path + ": " + (parseError ? parseError.describe() : std::string("not an object"));
         return false;

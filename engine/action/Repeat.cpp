@@ -7,17 +7,14 @@ namespace engine {
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     if (!action) return nullptr;
     auto* repeat = new Repeat();
-    action->retain();
-    repeat->_inner = action;
+    repeat->_inner.reset(action);
     repeat->_times = times;
     repeat->initWithDuration(action->getDuration() * float(times));
     repeat->autorelease();
     return repeat;
 }
 
-Repeat::~Repeat() {
-    if (_inner) _inner->release();
-}
+Repeat::~Repeat() = default;
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/action/ActionInterval.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ private:
     Repeat() = default;
     ~Repeat() override;
 
-    FiniteTimeAction* _inner = nullptr;  // retained
+    RefPtr<FiniteTimeAction> _inner;
     unsigned int _times = 0;
     unsigned int _completed = 0;
 };

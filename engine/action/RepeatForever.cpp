@@ -5,15 +5,12 @@ namespace engine {
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     auto* repeat = new RepeatForever();
-    action->retain();
-    repeat->_inner = action;
+    repeat->_inner.reset(action);
     repeat->autorelease();
     return repeat;
 }
 
-RepeatForever::~RepeatForever() {
-    if (_inner) _inner->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

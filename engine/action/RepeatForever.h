@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/action/ActionInterval.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -18,7 +19,7 @@ private:
     RepeatForever() = default;
     ~RepeatForever() override;
 
-    ActionInterval* _inner = nullptr;  // retained
+    RefPtr<ActionInterval> _inner;
 };
 
 }  // namespace engine

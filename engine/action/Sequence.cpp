@@ -9,8 +9,7 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
     double total = 0;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;
-        action->retain();
-        sequence->_actions.push_back(action);
+        sequence->_actions.emplace_back(action);
         total += action->getDuration();
     }
     sequence->initWithDuration(float(total));
@@ -22,9 +21,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
     return createWithVector({first, second});
 }
 
-Sequence::~Sequence() {
-    for (FiniteTimeAction* action : _actions) action->release();
-}
+Sequence::~Sequence() = default;
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -53,7 +50,7 @@ void Sequence::update(float t) {
     // Every member whose end has been reached is finished (started, set to 1, stopped) in
     // order, so a big step never skips one; the first unfinished member gets its progress.
     while (_current < _actions.size()) {
-        FiniteTimeAction* action = _actions[_current];
+        FiniteTimeAction* action = _actions[_current].get();
         if (!_currentStarted) {
             action->startWithTarget(_target);
             _currentStarted = true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/action/ActionInterval.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -31,7 +32,7 @@ private:
     // The durations of the members as they stand now (an early end shortens one).
     void refreshDuration();
 
-    std::vector<FiniteTimeAction*> _actions;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> _actions;
     size_t _current = 0;
     bool _currentStarted = false;
     double _currentStart = 0;  // when the current member began, within the sequence

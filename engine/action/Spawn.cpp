@@ -9,8 +9,7 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;
-        action->retain();
-        spawn->_actions.push_back(action);
+        spawn->_actions.emplace_back(action);
         longest = std::max(longest, action->getDuration());
     }
     spawn->_finished.assign(spawn->_actions.size(), false);
@@ -19,9 +18,7 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     return spawn;
 }
 
-Spawn::~Spawn() {
-    for (FiniteTimeAction* action : _actions) action->release();
-}
+Spawn::~Spawn() = default;
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -40,7 +37,7 @@ void Spawn::stop() {
 
 void Spawn::refreshDuration() {
     float longest = 0;
-    for (FiniteTimeAction* action : _actions) longest = std::max(longest, action->getDuration());
+    for (const auto& action : _actions) longest = std::max(longest, action->getDuration());
     setDuration(longest);
 }
 
@@ -49,7 +46,7 @@ void Spawn::update(float t) {
     const double now = double(t) * _duration;
     for (size_t i = 0; i < _actions.size(); ++i) {
         if (_finished[i]) continue;
-        FiniteTimeAction* action = _actions[i];
+        FiniteTimeAction* action = _actions[i].get();
         const double d = action->getDuration();
         // Shorter members end early and are finished exactly once (an instant member runs once).
         bool ended = t >= 1 || now + tolerance >= d;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/action/ActionInterval.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ private:
 
     void refreshDuration();
 
-    std::vector<FiniteTimeAction*> _actions;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> _actions;
     std::vector<bool> _finished;
 };
 

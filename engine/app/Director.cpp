@@ -35,29 +35,31 @@ SceneHost& sceneHost() { return *Director::getInstance(); }
 
 Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {
-    ActionManager* actions = _actionManager;
+    ActionManager* actions = _actionManager.get();
     _scheduler->addTicker(actions, [actions](float dt) { actions->update(dt); });
 }
 
-void Director::setOpenGLView(GLView* view) { setRef(_view, view); }
+Director::~Director() = default;
+
+void Director::setOpenGLView(GLView* view) { _view.reset(view); }
 
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene || scene == _runningScene) return;
-    setRef(_nextScene, scene);
+    if (!scene || scene == _runningScene.get()) return;
+    _nextScene.reset(scene);
 }
 
 void Director::switchToNextScene() {
-    Scene* next = _nextScene;
-    _nextScene = nullptr;  // its reference moves to _runningScene
-    Scene* old = _runningScene;
-    _runningScene = next;
+    // Released when this returns, after it has left the stage.
+    RefPtr<Scene> old = std::move(_runningScene);
+    _runningScene = std::move(_nextScene);
+    Scene* next = _runningScene.get();
     // A transition takes the old scene over and ends it itself; otherwise the old scene leaves
     // the stage here.
     if (old && !isTransition(next)) {
         if (old->isRunning()) {
-            if (!isTransition(old)) old->onExitTransitionDidStart();
+            if (!isTransition(old.get())) old->onExitTransitionDidStart();
             old->onExit();
         }
         old->cleanup();
@@ -67,7 +69,6 @@ void Director::switchToNextScene() {
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }
-    if (old) old->release();
 }
 
 void Director::mainLoop() {
@@ -130,20 +131,14 @@ void Director::setClock(Clock clock) {
 }
 
 void Director::end() {
-    if (_nextScene) {
-        Scene* next = _nextScene;
-        _nextScene = nullptr;
-        next->release();
-    }
+    _nextScene.reset();
     if (_runningScene) {
-        Scene* old = _runningScene;
-        _runningScene = nullptr;
+        RefPtr<Scene> old = std::move(_runningScene);
         if (old->isRunning()) {
             old->onExitTransitionDidStart();
             old->onExit();
         }
         old->cleanup();
-        old->release();
     }
     _afterDraw.clear();
     _eventDispatcher->dropAllTouches();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/base/WallClock.h"
 #include "engine/node/SceneHost.h"
@@ -24,20 +26,20 @@ public:
 
     static Director* getInstance();
 
-    Scheduler* getScheduler() const override { return _scheduler; }
-    ActionManager* getActionManager() const override { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
+    Scheduler* getScheduler() const override { return _scheduler.get(); }
+    ActionManager* getActionManager() const override { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher.get(); }
 
     // The view is retained; may be null (then nothing is drawn and sizes are zero).
     void setOpenGLView(GLView* view);
-    GLView* getOpenGLView() const { return _view; }
+    GLView* getOpenGLView() const { return _view.get(); }
 
     // Both take effect at the start of the next frame. The old scene then gets exit and
     // clean-up and is released. A scene asked for twice in a frame: the last one wins.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene) override;
     // May be null (before the first scene has started).
-    Scene* getRunningScene() const override { return _runningScene; }
+    Scene* getRunningScene() const override { return _runningScene.get(); }
     bool hasPendingScene() const { return _nextScene != nullptr; }
 
     // One frame: posted functions, scene switch, scheduler (timers, then actions), drawing,
@@ -89,16 +91,17 @@ public:
 
 private:
     Director();
+    ~Director() override;
     void switchToNextScene();
     void drawScene();
     void runAfterDrawWork();
 
-    Scheduler* _scheduler;
-    ActionManager* _actionManager;
-    EventDispatcher* _eventDispatcher;
-    GLView* _view = nullptr;
-    Scene* _runningScene = nullptr;
-    Scene* _nextScene = nullptr;
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<ActionManager> _actionManager;
+    std::unique_ptr<EventDispatcher> _eventDispatcher;
+    RefPtr<GLView> _view;
+    RefPtr<Scene> _runningScene;
+    RefPtr<Scene> _nextScene;
     bool _displayStats = false;
     double _animationInterval = 1.0 / 60.0;
     bool _animating = true;

@@ -52,13 +52,12 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
         loadAtlases(*known->second, fullPath, imagePath, plistPath);
         return true;
     }
-    std::string error;
-    std::optional<ExportData> parsed = ExportParser::parse(files->getStringFromFile(fullPath), error);
+    Result<ExportData> parsed = ExportParser::parse(files->getStringFromFile(fullPath));
     if (!parsed) {
-        log("ArmatureDataManager: cannot load armature export %s: %s", configFilePath.c_str(), error.c_str());
+        log("ArmatureDataManager: cannot load armature export %s: %s", configFilePath.c_str(), parsed.error().c_str());
         return false;
     }
-    auto data = std::make_shared<const ExportData>(std::move(*parsed));
+    auto data = std::make_shared<const ExportData>(std::move(parsed).value());
     _files[fullPath] = data;
     for (const ArmatureData& a : data->armatures) {
         if (!_armatures.emplace(a.name, data).second)

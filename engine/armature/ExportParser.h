@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "engine/armature/ExportData.h"
+#include "engine/base/Result.h"
 
 namespace engine {
 
@@ -14,9 +14,9 @@ namespace engine {
 // Keys are stable-sorted by position. An unknown parent makes a root bone.
 class ExportParser {
 public:
-    // Null on failure; `error` then names the member and the problem
+    // The records, or the first fault: the member and the problem
     // ("armature_data[0].bone_data[1].name: missing").
-    static std::optional<ExportData> parse(const std::string& text, std::string& error);
+    static Result<ExportData> parse(const std::string& text);
 };
 
 }  // namespace engine

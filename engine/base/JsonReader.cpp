@@ -229,7 +229,15 @@ private:
 
 std::string JsonReader::Error::describe() const { return message + " at offset " + std::to_string(offset); }
 
-JsonReader::Error JsonReader::parse(const char* text, size_t length, rapidjson::Document& doc, const Limits& limits) {
+JsonReader::Parsed JsonReader::parse(const char* text, size_t length, const Limits& limits) {
+    rapidjson::Document doc;
+    Error error = parseInto(text, length, doc, limits);
+    if (error) return Parsed::failure(std::move(error));
+    return Parsed(std::move(doc));
+}
+
+JsonReader::Error JsonReader::parseInto(const char* text, size_t length, rapidjson::Document& doc,
+                                        const Limits& limits) {
     Error error;
     doc.SetNull();
     if (length > limits.maxBytes) {

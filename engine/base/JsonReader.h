@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/base/Result.h"
+
 namespace engine {
 
 // The one way in for JSON from outside (replies, saved lists, downloaded files): a size cap, a
@@ -37,18 +39,19 @@ public:
         std::string describe() const;
     };
 
-    // Parses `length` bytes at `text` into `doc`. On failure `doc` is left null (never a partial
-    // tree) and the returned error says why.
-    static Error parse(const char* text, size_t length, rapidjson::Document& doc, const Limits& limits);
-    static Error parse(const char* text, size_t length, rapidjson::Document& doc) {
-        return parse(text, length, doc, Limits());
+    using Parsed = Result<rapidjson::Document, Error>;
+
+    // The document of `length` bytes at `text`, whole, or the error saying why there is none
+    // (never a partial tree).
+    static Parsed parse(const char* text, size_t length, const Limits& limits);
+    static Parsed parse(const char* text, size_t length) { return parse(text, length, Limits()); }
+    static Parsed parse(const std::string& text, const Limits& limits) {
+        return parse(text.data(), text.size(), limits);
     }
-    static Error parse(const std::string& text, rapidjson::Document& doc, const Limits& limits) {
-        return parse(text.data(), text.size(), doc, limits);
-    }
-    static Error parse(const std::string& text, rapidjson::Document& doc) {
-        return parse(text.data(), text.size(), doc, Limits());
-    }
+    static Parsed parse(const std::string& text) { return parse(text.data(), text.size(), Limits()); }
+
+private:
+    static Error parseInto(const char* text, size_t length, rapidjson::Document& doc, const Limits& limits);
 };
 
 }  // namespace engine

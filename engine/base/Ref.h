@@ -72,13 +72,4 @@ T* created(T* object, bool initialised) {
     return object;
 }
 
-// Sets a Ref* member with retain/release in the right order.
-template <typename T>
-void setRef(T*& member, T* value) {
-    if (member == value) return;
-    if (value) value->retain();
-    if (member) member->release();
-    member = value;
-}
-
 }  // namespace engine

@@ -1,13 +1,9 @@
 #include "engine/network/HttpResponse.h"
 
-#include "engine/network/HttpRequest.h"
-
 namespace engine {
 
-HttpResponse::HttpResponse(HttpRequest* request) { setRef(_request, request); }
+HttpResponse::HttpResponse(HttpRequest* request) : _request(request) {}
 
-HttpResponse::~HttpResponse() {
-    if (_request) _request->release();
-}
+HttpResponse::~HttpResponse() = default;
 
 }  // namespace engine

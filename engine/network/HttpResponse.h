@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/network/HttpRequest.h"
 
 namespace engine {
-
-class HttpRequest;
 
 // The outcome of one request, made and read on the engine thread. It holds a reference to its
 // request for as long as it lives.
@@ -28,7 +28,7 @@ public:
     // status or a cancelled request. Empty on success.
     const char* getErrorBuffer() const { return _errorBuffer.c_str(); }
     // Never null while the response lives.
-    HttpRequest* getHttpRequest() const { return _request; }
+    HttpRequest* getHttpRequest() const { return _request.get(); }
 
     void setSucceed(bool succeed) { _succeed = succeed; }
     void setResponseCode(long code) { _responseCode = code; }
@@ -39,7 +39,7 @@ protected:
     ~HttpResponse() override;
 
 private:
-    HttpRequest* _request = nullptr;
+    RefPtr<HttpRequest> _request;
     bool _succeed = false;
     long _responseCode = 0;
     std::vector<char> _responseData;

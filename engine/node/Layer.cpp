@@ -19,29 +19,24 @@ bool Layer::init() {
 }
 
 Layer::~Layer() {
-    if (_touchListener) {
-        sceneHost().getEventDispatcher()->removeEventListener(_touchListener);
-        _touchListener->release();
-    }
+    if (_touchListener) sceneHost().getEventDispatcher()->removeEventListener(_touchListener.get());
 }
 
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled()) return;
     EventDispatcher* dispatcher = sceneHost().getEventDispatcher();
     if (!enabled) {
-        dispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
-        _touchListener = nullptr;
+        dispatcher->removeEventListener(_touchListener.get());
+        _touchListener.reset();
         return;
     }
-    _touchListener = EventListenerTouchOneByOne::create();
-    _touchListener->retain();
+    _touchListener.reset(EventListenerTouchOneByOne::create());
     _touchListener->setSwallowTouches(_swallowsTouches);
     _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
 }
 
 void Layer::setSwallowsTouches(bool swallows) {

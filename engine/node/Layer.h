@@ -1,12 +1,13 @@
 #pragma once
 
+#include "engine/base/RefPtr.h"
+#include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
 #include "engine/node/Node.h"
 
 namespace engine {
 
 class Event;
-class EventListenerTouchOneByOne;
 
 // A full-screen container that can take touches: with touch enabled it registers a
 // single-touch listener (scene-graph priority) whose calls go to the overridable handlers.
@@ -37,7 +38,7 @@ protected:
     ~Layer() override;
 
 private:
-    EventListenerTouchOneByOne* _touchListener = nullptr;  // retained while touch is enabled
+    RefPtr<EventListenerTouchOneByOne> _touchListener;  // while touch is enabled
     Touch::DispatchMode _touchMode = Touch::DispatchMode::ONE_BY_ONE;
     bool _swallowsTouches = true;
 };

@@ -22,9 +22,8 @@ bool RenderTexture::initWithSize(int width, int height) {
     _height = height;
     auto* texture = new Texture2D();
     texture->initWithImage(Image(width, height));
-    _sprite = Sprite::createWithTexture(texture);
+    _sprite.reset(Sprite::createWithTexture(texture));
     texture->release();
-    _sprite->retain();
     _sprite->setFlippedY(true);
     setContentSize(Size(float(width), float(height)));
     return true;
@@ -32,7 +31,6 @@ bool RenderTexture::initWithSize(int width, int height) {
 
 RenderTexture::~RenderTexture() {
     if (_renderer) end();
-    if (_sprite) _sprite->release();
 }
 
 Texture2D* RenderTexture::getTexture() const { return _sprite->getTexture(); }

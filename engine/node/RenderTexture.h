@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Node.h"
 #include "engine/render/Image.h"
 
@@ -35,7 +36,7 @@ public:
     void clear(float r, float g, float b, float a);
 
     // The texture's sprite (anchor middle, flipped in y). Lives as long as the render texture.
-    Sprite* getSprite() const { return _sprite; }
+    Sprite* getSprite() const { return _sprite.get(); }
     Texture2D* getTexture() const;
     // An upright copy of the pixels (top row first).
     Image newImage() const;
@@ -58,7 +59,7 @@ protected:
     bool initWithSize(int width, int height);
 
     int _width = 0, _height = 0;
-    Sprite* _sprite = nullptr;
+    RefPtr<Sprite> _sprite;
     std::unique_ptr<Renderer> _renderer;
 };
 

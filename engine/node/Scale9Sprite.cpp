@@ -13,9 +13,7 @@ namespace engine {
 
 Scale9Sprite::Scale9Sprite() = default;
 
-Scale9Sprite::~Scale9Sprite() {
-    if (_texture) _texture->release();
-}
+Scale9Sprite::~Scale9Sprite() = default;
 
 bool Scale9Sprite::init() {
     if (!Node::init()) return false;
@@ -83,7 +81,7 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
 
 bool Scale9Sprite::setPicture(Texture2D* texture, const Rect& rect, bool rotated, const Rect& capInsets) {
     if (!texture || rect.size.width <= 0 || rect.size.height <= 0) return false;
-    setRef(_texture, texture);
+    _texture.reset(texture);
     _rect = rect;
     _rotated = rotated;
     _originalSize = rect.size;
@@ -127,7 +125,7 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
             const float qw = dx[col + 1] - dx[col], qh = dyDown[row + 1] - dyDown[row];
             if (pw <= 0 || ph <= 0 || qw <= 0 || qh <= 0) continue;
             TextureQuad q;
-            q.texture = _texture;
+            q.texture = _texture.get();
             q.rotated = _rotated;
             if (_rotated) {
                 // Picture pixel (u, v) of a clockwise-stored frame is atlas (X + h - 1 - v, Y + u).

@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Node.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
 class Sprite;
 class SpriteFrame;
-class Texture2D;
 
 // A picture cut in nine by cap insets: the corners keep their size, the edges stretch along
 // one axis and the centre along both, so the picture fills any content size. The cap insets are
@@ -39,7 +40,7 @@ public:
     // Size of the picture itself (the stored pixels of a trimmed frame).
     const Size& getOriginalSize() const { return _originalSize; }
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
-    Texture2D* getTexture() const { return _texture; }  // May be null.
+    Texture2D* getTexture() const { return _texture.get(); }  // May be null.
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
@@ -48,7 +49,7 @@ protected:
     ~Scale9Sprite() override;
     bool setPicture(Texture2D* texture, const Rect& rect, bool rotated, const Rect& capInsets);
 
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     Rect _rect;  // texture pixels (unrotated size)
     bool _rotated = false;
     Size _originalSize;

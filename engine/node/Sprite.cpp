@@ -17,9 +17,7 @@ Rect wholeRect(const Texture2D* texture) { return texture ? Rect(Vec2::ZERO, tex
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite() {
-    if (_texture) _texture->release();
-}
+Sprite::~Sprite() = default;
 
 bool Sprite::init() {
     if (!Node::init()) return false;
@@ -66,13 +64,13 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!init()) return false;
-    setRef(_texture, texture);
+    _texture.reset(texture);
     setTextureRect(rect, rotated, rect.size);
     return true;
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    setRef(_texture, texture);
+    _texture.reset(texture);
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     setTextureRect(wholeRect(texture));
 }
@@ -99,7 +97,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     _unflippedOffsetPositionFromCenter = frame->getOffset();
-    setRef(_texture, frame->getTexture());
+    _texture.reset(frame->getTexture());
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
 
@@ -108,12 +106,12 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-    return SpriteFrame::createWithTexture(_texture, _rect, _rectRotated, _unflippedOffsetPositionFromCenter,
+    return SpriteFrame::createWithTexture(_texture.get(), _rect, _rectRotated, _unflippedOffsetPositionFromCenter,
                                           getContentSize());
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
-    return frame && frame->getTexture() == _texture && frame->getRect() == _rect &&
+    return frame && frame->getTexture() == _texture.get() && frame->getRect() == _rect &&
            frame->isRotated() == _rectRotated && frame->getOffset() == _unflippedOffsetPositionFromCenter;
 }
 
@@ -131,7 +129,7 @@ void Sprite::setFlippedY(bool flipped) {
 
 TextureQuad Sprite::makeQuad() const {
     TextureQuad q;
-    q.texture = _texture;
+    q.texture = _texture.get();
     q.source = _rect;
     q.rotated = _rectRotated;
     q.quad = Rect(_offsetPosition, _rect.size);

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Node.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
 class SpriteFrame;
-class Texture2D;
 
 // A node that draws a texture region: a whole picture, a rectangle of it, or an atlas frame
 // (rotated and trimmed frames included). Its content size is the untrimmed size; the anchor
@@ -31,7 +32,7 @@ public:
     virtual void setTexture(Texture2D* texture);
     // Loads the file through the texture cache; keeps the current picture when it fails.
     void setTexture(const std::string& filename);
-    Texture2D* getTexture() const { return _texture; }  // May be null.
+    Texture2D* getTexture() const { return _texture.get(); }  // May be null.
 
     // Rectangle of the texture in points (origin top-left of the texture). Sets the content
     // size to the rectangle's size.
@@ -62,7 +63,7 @@ protected:
     ~Sprite() override;
     TextureQuad makeQuad() const;
 
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _unflippedOffsetPositionFromCenter;

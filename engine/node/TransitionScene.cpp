@@ -21,18 +21,13 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     }
     Scene::init();
     _duration = duration < 0 ? 0 : duration;
-    _inScene = scene;
-    _inScene->retain();
-    _outScene = sceneHost().getRunningScene();
-    if (!_outScene || _outScene == _inScene) _outScene = Scene::create();
-    _outScene->retain();
+    _inScene.reset(scene);
+    Scene* running = sceneHost().getRunningScene();
+    _outScene.reset(running && running != scene ? running : Scene::create());
     return true;
 }
 
-TransitionScene::~TransitionScene() {
-    if (_inScene) _inScene->release();
-    if (_outScene) _outScene->release();
-}
+TransitionScene::~TransitionScene() = default;
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
@@ -51,7 +46,7 @@ void TransitionScene::finish() {
     _finished = true;
     _inScene->setVisible(true);
     _outScene->setVisible(false);
-    sceneHost().replaceScene(_inScene);
+    sceneHost().replaceScene(_inScene.get());
 }
 
 void TransitionScene::onExit() {
@@ -60,7 +55,7 @@ void TransitionScene::onExit() {
     if (_outScene->isRunning()) _outScene->onExit();
     // The outgoing scene was hidden for the transition; it may be shown again later.
     _outScene->setVisible(true);
-    if (sceneHost().getRunningScene() == _inScene) {
+    if (sceneHost().getRunningScene() == _inScene.get()) {
         _inScene->onEnterTransitionDidFinish();
     } else if (_inScene->isRunning()) {
         // Replaced by some other scene before finishing: the incoming scene leaves too.
@@ -72,13 +67,13 @@ void TransitionScene::onExit() {
 void TransitionScene::cleanup() {
     Scene::cleanup();
     _outScene->cleanup();
-    if (sceneHost().getRunningScene() != _inScene) _inScene->cleanup();
+    if (sceneHost().getRunningScene() != _inScene.get()) _inScene->cleanup();
 }
 
 void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!_visible) return;
-    Scene* below = _inSceneOnTop ? _outScene : _inScene;
-    Scene* above = _inSceneOnTop ? _inScene : _outScene;
+    Scene* below = (_inSceneOnTop ? _outScene : _inScene).get();
+    Scene* above = (_inSceneOnTop ? _inScene : _outScene).get();
     below->visit(renderer, parentTransform);
     above->visit(renderer, parentTransform);
     Scene::visit(renderer, parentTransform);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Scene.h"
 
 namespace engine {
@@ -11,8 +12,8 @@ class TransitionScene : public Scene {
 public:
     static TransitionScene* create(float duration, Scene* scene);
 
-    Scene* getInScene() const { return _inScene; }
-    Scene* getOutScene() const { return _outScene; }  // May be null-free: an empty scene stands in.
+    Scene* getInScene() const { return _inScene.get(); }
+    Scene* getOutScene() const { return _outScene.get(); }  // May be null-free: an empty scene stands in.
     float getDuration() const { return _duration; }
 
     void onEnter() override;
@@ -31,8 +32,8 @@ protected:
     // Starts whatever leads to finish(); the base waits for the duration.
     virtual void startTransition();
 
-    Scene* _inScene = nullptr;   // retained
-    Scene* _outScene = nullptr;  // retained
+    RefPtr<Scene> _inScene;
+    RefPtr<Scene> _outScene;
     float _duration = 0;
     bool _inSceneOnTop = true;
     bool _finished = false;

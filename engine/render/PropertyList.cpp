@@ -65,12 +65,9 @@ public:
     }
 };
 
-std::unique_ptr<PropertyList> PropertyList::parse(const std::string& text, std::string* error) {
+PropertyList::Parsed PropertyList::parse(const std::string& text) {
     std::string why;
-    auto fail = [&](const std::string& message) {
-        if (error) *error = message;
-        return std::unique_ptr<PropertyList>();
-    };
+    auto fail = [](const std::string& message) { return Parsed::failure(message); };
     if (text.compare(0, 6, "bplist") == 0) return fail("binary property lists are not supported");
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
@@ -80,9 +77,9 @@ std::unique_ptr<PropertyList> PropertyList::parse(const std::string& text, std::
     if (!root || std::strcmp(root->Name(), "plist") != 0) return fail("no <plist> root element");
     const tinyxml2::XMLElement* top = root->FirstChildElement();
     if (!top) return fail("empty <plist>");
-    auto out = std::make_unique<PropertyList>();
-    if (!PropertyListReader::read(top, *out, why, 0)) return fail(why);
-    return out;
+    PropertyList out;
+    if (!PropertyListReader::read(top, out, why, 0)) return fail(why);
+    return Parsed(std::move(out));
 }
 
 const PropertyList* PropertyList::find(const std::string& key) const {

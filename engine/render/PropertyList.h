@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
+
 namespace engine {
 
 // A value of an XML property list: dict, array, string, integer, real, bool (date and data are
@@ -13,9 +15,11 @@ class PropertyList {
 public:
     enum class Type { NONE, DICT, ARRAY, STRING, INTEGER, REAL, BOOL };
 
-    // Parses the text of an XML property list. Null on malformed XML, a binary property list or
-    // a document without a <plist> root; `error` (when given) then says why.
-    static std::unique_ptr<PropertyList> parse(const std::string& text, std::string* error = nullptr);
+    using Parsed = Result<PropertyList>;
+
+    // Parses the text of an XML property list. Fails, saying why, on malformed XML, a binary
+    // property list or a document without a <plist> root.
+    static Parsed parse(const std::string& text);
 
     Type type() const { return _type; }
     bool isDict() const { return _type == Type::DICT; }

@@ -8,12 +8,10 @@ namespace engine {
 SpriteFrame::SpriteFrame(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                          const Size& originalSize)
     : _rect(rect), _rotated(rotated), _offset(offset), _originalSize(originalSize) {
-    setRef(_texture, texture);
+    _texture.reset(texture);
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture) _texture->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) {
     return create(filename, rect, false, Vec2::ZERO, rect.size);
@@ -37,9 +35,11 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 }
 
 void SpriteFrame::setTexture(Texture2D* texture) {
-    if (texture) setRef(_texture, texture);
+    if (texture) _texture.reset(texture);
 }
 
-SpriteFrame* SpriteFrame::clone() const { return createWithTexture(_texture, _rect, _rotated, _offset, _originalSize); }
+SpriteFrame* SpriteFrame::clone() const {
+    return createWithTexture(_texture.get(), _rect, _rotated, _offset, _originalSize);
+}
 
 }  // namespace engine

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
-
-class Texture2D;
 
 // A picture inside a texture: the rectangle of its stored pixels (texture pixels, origin
 // top-left, unrotated size), whether it is stored turned 90 degrees clockwise, the offset of
@@ -23,8 +23,8 @@ public:
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                           const Size& originalSize);
 
-    Texture2D* getTexture() const { return _texture; }  // never null
-    void setTexture(Texture2D* texture);                // ignored when null
+    Texture2D* getTexture() const { return _texture.get(); }  // never null
+    void setTexture(Texture2D* texture);                      // ignored when null
     const Rect& getRect() const { return _rect; }
     const Rect& getRectInPixels() const { return _rect; }
     void setRect(const Rect& rect) { _rect = rect; }
@@ -44,7 +44,7 @@ protected:
     ~SpriteFrame() override;
 
 private:
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     Rect _rect;
     bool _rotated = false;
     Vec2 _offset;

@@ -176,10 +176,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         log("SpriteFrameCache: cannot find %s", plist.c_str());
         return false;
     }
-    std::string error;
-    auto doc = PropertyList::parse(FileUtils::getInstance()->getStringFromFile(full), &error);
+    const PropertyList::Parsed doc = PropertyList::parse(FileUtils::getInstance()->getStringFromFile(full));
     if (!doc) {
-        log("SpriteFrameCache: cannot read %s: %s", plist.c_str(), error.c_str());
+        log("SpriteFrameCache: cannot read %s: %s", plist.c_str(), doc.error().c_str());
         return false;
     }
     const PropertyList* frames = doc->find("frames");
@@ -244,10 +243,9 @@ bool SpriteFrameCache::addFrames(const std::string& content, Texture2D* texture,
         log("SpriteFrameCache: no texture for %s", source.c_str());
         return false;
     }
-    std::string error;
-    auto doc = PropertyList::parse(content, &error);
+    const PropertyList::Parsed doc = PropertyList::parse(content);
     if (!doc) {
-        log("SpriteFrameCache: cannot read %s: %s", source.c_str(), error.c_str());
+        log("SpriteFrameCache: cannot read %s: %s", source.c_str(), doc.error().c_str());
         return false;
     }
     const PropertyList* frames = doc->find("frames");
@@ -261,6 +259,7 @@ bool SpriteFrameCache::addFrames(const std::string& content, Texture2D* texture,
         log("SpriteFrameCache: %s has unsupported format %d", source.c_str(), format);
         return false;
     }
+    std::string error;
     for (const auto& [bareName, entry] : frames->dict()) {
         const std::string name = namePrefix + bareName;
         // First loaded wins: a name already known keeps its frame.
@@ -294,19 +293,17 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
-    SpriteFrame*& slot = _frames[name];
-    setRef(slot, frame);
+    _frames[name].reset(frame);
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = _frames.find(name);
-    return it == _frames.end() ? nullptr : it->second;
+    return it == _frames.end() ? nullptr : it->second.get();
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     auto it = _frames.find(name);
     if (it == _frames.end()) return;
-    it->second->release();
     _frames.erase(it);
 }
 
@@ -319,7 +316,6 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    for (auto& [name, frame] : _frames) frame->release();
     _frames.clear();
     _framesOfFile.clear();
 }

@@ -50,7 +50,7 @@ private:
                    std::set<std::string>* added, const std::string& namePrefix = std::string());
     bool addFramesOfFile(const std::string& plist, Texture2D* texture, const std::string& namePrefix);
 
-    std::map<std::string, SpriteFrame*> _frames;
+    std::map<std::string, RefPtr<SpriteFrame>> _frames;
     std::map<std::string, std::set<std::string>> _framesOfFile;  // full plist path -> names
 };
 

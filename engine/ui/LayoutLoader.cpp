@@ -169,28 +169,27 @@ void LayoutLoader::destroyInstance() {
     s_instance = nullptr;
 }
 
-std::shared_ptr<const LayoutNodeData> LayoutLoader::load(const std::string& path) {
+LayoutLoader::Loaded LayoutLoader::load(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
     const std::string full = path.empty() ? std::string() : files->fullPathForFilename(path);
     if (full.empty() || !files->isFileExist(full)) {
         engine::log("LayoutLoader: layout \"%s\" not found", path.c_str());
-        return nullptr;
+        return Loaded::failure("not found");
     }
     auto cached = _cache.find(full);
-    if (cached != _cache.end()) return cached->second;
-    std::string error;
-    auto data = LayoutParser::parse(files->getStringFromFile(full), &error);
+    if (cached != _cache.end()) return Loaded(cached->second);
+    LayoutParser::Parsed data = LayoutParser::parse(files->getStringFromFile(full));
     if (!data) {
-        engine::log("LayoutLoader: layout \"%s\": %s", path.c_str(), error.c_str());
-        return nullptr;
+        engine::log("LayoutLoader: layout \"%s\": %s", path.c_str(), data.error().c_str());
+        return Loaded::failure(data.error());
     }
-    _cache.emplace(full, data);
-    return data;
+    _cache.emplace(full, *data);
+    return Loaded(*data);
 }
 
 Node* LayoutLoader::createNode(const std::string& path) {
-    auto data = getInstance()->load(path);
-    return data ? createNode(*data) : nullptr;
+    Loaded data = getInstance()->load(path);
+    return data ? createNode(**data) : nullptr;
 }
 
 Node* LayoutLoader::createNode(const LayoutNodeData& data) { return build(data); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "engine/node/Node.h"
 #include "engine/ui/LayoutNodeData.h"
 
@@ -23,8 +24,10 @@ public:
     // Builds a tree from parsed data (what createNode does once the file is read).
     static Node* createNode(const LayoutNodeData& data);
 
-    // The parsed file, or null (logged) when it cannot be read.
-    std::shared_ptr<const LayoutNodeData> load(const std::string& path);
+    using Loaded = Result<std::shared_ptr<const LayoutNodeData>>;
+
+    // The parsed file (never null), or why it cannot be read (also logged).
+    Loaded load(const std::string& path);
     // Forgets every parsed file, so changed files are read again.
     void purgeCache() { _cache.clear(); }
 

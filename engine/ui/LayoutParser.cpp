@@ -257,19 +257,14 @@ bool readNode(const Value& obj, const std::string& prefix, int depth, Data& out,
 
 }  // namespace
 
-std::shared_ptr<const LayoutNodeData> LayoutParser::parse(const std::string& json, std::string* error) {
-    rapidjson::Document doc;
-    if (const JsonReader::Error e = JsonReader::parse(json, doc)) {
-        if (error) *error = "is not JSON (" + e.describe() + ")";
-        return nullptr;
-    }
+LayoutParser::Parsed LayoutParser::parse(const std::string& json) {
+    JsonReader::Parsed parsed = JsonReader::parse(json);
+    if (!parsed) return Parsed::failure("is not JSON (" + parsed.error().describe() + ")");
+    const rapidjson::Document& doc = parsed.value();
     auto root = std::make_shared<LayoutNodeData>();
     Failure failure;
-    if (!readNode(doc, "", 0, *root, failure)) {
-        if (error) *error = failure.message;
-        return nullptr;
-    }
-    return root;
+    if (!readNode(doc, "", 0, *root, failure)) return Parsed::failure(failure.message);
+    return Parsed(std::move(root));
 }
 
 }  // namespace engine

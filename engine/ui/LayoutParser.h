@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "engine/ui/LayoutNodeData.h"
 
 namespace engine {
@@ -11,9 +12,11 @@ namespace engine {
 // of the wrong type or value, an unknown node type, or text that is not JSON fails the whole file.
 class LayoutParser {
 public:
-    // Null on failure, with *error (when given) set to one line naming the member at fault,
-    // e.g. `"children[2].position" must be [x, y]`.
-    static std::shared_ptr<const LayoutNodeData> parse(const std::string& json, std::string* error);
+    using Parsed = Result<std::shared_ptr<const LayoutNodeData>>;
+
+    // The tree (never null), or one line naming the member at fault, e.g.
+    // `"children[2].position" must be [x, y]`.
+    static Parsed parse(const std::string& json);
 };
 
 }  // namespace engine

@@ -98,10 +98,7 @@ Vec2 ScrollView::axisDelta(const Vec2& from, const Vec2& to) const {
     return Vec2::ZERO;
 }
 
-void ScrollView::clearDrag() {
-    if (_drag.child) _drag.child->release();
-    _drag = Drag();
-}
+void ScrollView::clearDrag() { _drag = Drag(); }
 
 void ScrollView::beginDrag(Touch* touch, Widget* child) {
     if (_drag.touchId >= 0) return;  // already driven, possibly by this very touch
@@ -109,7 +106,7 @@ void ScrollView::beginDrag(Touch* touch, Widget* child) {
     _drag.start = touch->getLocation();
     _drag.startPosition = _inner->getPosition();
     _drag.dragging = false;
-    setRef(_drag.child, child);
+    _drag.child.reset(child);
     onDragStarted();
 }
 
@@ -173,9 +170,9 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
 
 void ScrollView::abandonTouch(Widget* sender) {
     // Only a drag the leaving child feeds is lost; one fed straight by the dispatcher goes on.
-    if (_drag.touchId < 0 || _drag.child != sender) return;
+    if (_drag.touchId < 0 || _drag.child.get() != sender) return;
     if (_drag.direct) {
-        setRef(_drag.child, static_cast<Widget*>(nullptr));
+        _drag.child.reset();
         return;
     }
     const bool moved = _drag.dragging;

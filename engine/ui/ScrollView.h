@@ -84,8 +84,8 @@ private:
         Vec2 start;
         Vec2 startPosition;
         bool dragging = false;
-        bool direct = false;      // the dispatcher delivers this touch to the view itself
-        Widget* child = nullptr;  // retained while the touch lasts
+        bool direct = false;   // the dispatcher delivers this touch to the view itself
+        RefPtr<Widget> child;  // while the touch lasts
     };
     void beginDrag(Touch* touch, Widget* child);
     void moveDrag(Touch* touch);

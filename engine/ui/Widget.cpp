@@ -15,10 +15,7 @@ Widget::Widget() {
 }
 
 Widget::~Widget() {
-    if (_touchListener) {
-        sceneHost().getEventDispatcher()->removeEventListener(_touchListener);
-        _touchListener->release();
-    }
+    if (_touchListener) sceneHost().getEventDispatcher()->removeEventListener(_touchListener.get());
 }
 
 Widget* Widget::create() {
@@ -49,18 +46,16 @@ void Widget::setSwallowTouches(bool swallow) {
 void Widget::updateListener() {
     EventDispatcher* dispatcher = sceneHost().getEventDispatcher();
     if (_touchEnabled && !_touchListener) {
-        _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->retain();
+        _touchListener.reset(EventListenerTouchOneByOne::create());
         _touchListener->setSwallowTouches(_swallowTouches);
         _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
     } else if (!_touchEnabled && _touchListener) {
-        dispatcher->removeEventListener(_touchListener);
-        _touchListener->release();
-        _touchListener = nullptr;
+        dispatcher->removeEventListener(_touchListener.get());
+        _touchListener.reset();
     }
 }
 

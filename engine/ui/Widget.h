@@ -2,13 +2,14 @@
 
 #include <functional>
 
+#include "engine/base/RefPtr.h"
+#include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/node/Node.h"
 
 namespace engine {
 
 class Touch;
 class Event;
-class EventListenerTouchOneByOne;
 
 // A node that takes single touches. A widget claims a touch that begins on its content
 // rectangle (while visible, enabled and touch-enabled), reports began/moved/ended/cancelled to its
@@ -114,7 +115,7 @@ private:
     Vec2 _touchBeganPosition, _touchMovePosition, _touchEndPosition;
     TouchCallback _touchCallback;
     ClickCallback _clickCallback;
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
 };
 
 }  // namespace engine

@@ -51,6 +51,8 @@ SqliteStatement::Step SqliteStatement::step() {
     }
 }
 
+int SqliteStatement::columnCount() const { return _stmt ? sqlite3_column_count(_stmt) : 0; }
+
 std::string SqliteStatement::columnText(int index) const {
     if (!_stmt) return std::string();
     const unsigned char* text = sqlite3_column_text(_stmt, index);

@@ -27,6 +27,8 @@ public:
     bool bindDouble(int index, double value);
     bool bindBlob(int index, const std::string& bytes);
     Step step();
+    // Columns of a row of this statement (0 when invalid).
+    int columnCount() const;
     // Column `index` (0-based) of the current row; a NULL cell reads as "" or 0.
     std::string columnText(int index) const;
     long long columnInt64(int index) const;

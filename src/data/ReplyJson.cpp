@@ -19,7 +19,13 @@ engine::JsonReader::Error parse(const std::string& text, rapidjson::Document& do
     engine::JsonReader::Limits limits;
     long long cap = MKSettings::current().maxJsonBytes;
     limits.maxBytes = cap > 0 ? static_cast<size_t>(cap) : 0;
-    return engine::JsonReader::parse(text, document, limits);
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    if (!parsed) {
+        document.SetNull();
+        return parsed.error();
+    }
+    document = std::move(parsed).value();
+    return engine::JsonReader::Error();
 }
 
 const rapidjson::Value* objectMember(const rapidjson::Value& object, const char* name) {

@@ -93,12 +93,11 @@ bool MKHttpProtocl::jsonParse(std::string text, rapidjson::Document& document) {
     engine::JsonReader::Limits limits;
     limits.maxBytes = static_cast<size_t>(MKSettings::current().maxJsonBytes);
     // Parsed aside, so that a failure leaves the caller's document as it was.
-    rapidjson::Document parsed;
-    const engine::JsonReader::Error error = engine::JsonReader::parse(text, parsed, limits);
-    if (error) {
-        engine::log("GetParseError %s\n", error.message.c_str());
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    if (!parsed) {
+        engine::log("GetParseError %s\n", parsed.error().message.c_str());
         return false;
     }
-    document.Swap(parsed);
+    document.Swap(parsed.value());
     return true;
 }

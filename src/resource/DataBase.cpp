@@ -5,13 +5,6 @@
 #include "src/net/MD5.h"
 #include "src/resource/DataManager.h"
 
-DataBase* DataBase::m_instance = nullptr;
-
-DataBase* DataBase::GetInstance() {
-    if (!m_instance) m_instance = new DataBase();
-    return m_instance;
-}
-
 DataBase::DataBase() : ResourceTable("AnimationData", "ID") {}
 
 std::string DataBase::storagePathFor(const std::string& writable, const std::string& key, const std::string&) const {

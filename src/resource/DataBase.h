@@ -2,23 +2,23 @@
 
 #include <string>
 
+#include "src/common/IDSSingleton.h"
 #include "src/resource/ResourceTable.h"
 
 // The records of the dresses' animation packages (table "AnimationData", key "ID" = the dress
 // id). A package is a zip archive unpacked into "AnimatonData/skindata/", where it makes the
 // folder named after the key; its version text is the archive's MD5 digest. Engine thread only.
-class DataBase : public ResourceTable {
+class DataBase : public ResourceTable, public IDSSingleton<DataBase> {
 public:
     // Never null; lives for the process.
-    static DataBase* GetInstance();
+    using IDSSingleton<DataBase>::GetInstance;
 
 private:
+    friend class IDSSingleton<DataBase>;
     DataBase();
     std::string storagePathFor(const std::string& writable, const std::string& key,
                                const std::string& url) const override;
     bool isPresent(const std::string& storagePath) const override;
     std::string jobName(const std::string& key, const std::string& storagePath) const override;
     std::string finishDownload(const std::string& key, const std::string& storagePath) override;
-
-    static DataBase* m_instance;
 };

@@ -152,8 +152,9 @@ DataManager* DataManager::create(std::string url, std::string storagePath, std::
                                  std::function<void(int)> onProgress, std::function<void()> onSuccess) {
     auto* job = new DataManager(std::move(url), std::move(storagePath));
     job->init();
-    job->_delegate = new DelegateProtocolImpl(std::move(onError), std::move(onProgress), std::move(onSuccess));
-    job->_ownsDelegate = true;
+    job->_handlers =
+        std::make_unique<DelegateProtocolImpl>(std::move(onError), std::move(onProgress), std::move(onSuccess));
+    job->_delegate = job->_handlers.get();
     job->autorelease();
     return job;
 }
@@ -166,7 +167,6 @@ DataManager::DataManager(std::string packageUrl, std::string storagePath)
 DataManager::~DataManager() {
     // Reports still on their way find no job and are dropped.
     if (_task) _task->owner = nullptr;
-    if (_ownsDelegate) delete _delegate;
 }
 
 void DataManager::update() {

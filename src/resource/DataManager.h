@@ -98,8 +98,11 @@ private:
 
     std::string _storagePath;
     std::string _packageUrl;
+    // Not owned; the handlers of create() when set there.
     UpgradeManagerDelegate* _delegate = nullptr;
-    bool _ownsDelegate = false;
+    // The delegate create() made for its handlers; it stays until the job goes, so a delegate
+    // set over it later never frees or is freed by the job.
+    std::unique_ptr<UpgradeManagerDelegate> _handlers;
     // The running (or last) task; its flag is the job's downloading flag.
     std::shared_ptr<Task> _task;
 

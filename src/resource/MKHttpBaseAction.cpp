@@ -85,8 +85,14 @@ engine::JsonReader::Error MKHttpBaseAction::parseList(const std::string& text, L
     list.refusedIds = 0;
     engine::JsonReader::Limits limits;
     limits.maxBytes = maxBytes;
-    engine::JsonReader::Error error = engine::JsonReader::parse(text, list.document, limits);
-    if (error || !list.document.IsObject()) return error;
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    if (!parsed) {
+        list.document.SetNull();
+        return parsed.error();
+    }
+    list.document = std::move(parsed).value();
+    const engine::JsonReader::Error error;
+    if (!list.document.IsObject()) return error;
     list.digest = stringMember(list.document, "basicactionMd5");
     auto data = list.document.FindMember("data");
     if (data == list.document.MemberEnd()) {
@@ -137,26 +143,54 @@ std::string MKHttpBaseAction::packageFolder() {
     return engine::FileUtils::getInstance()->getWritablePath() + "/" + "AnimatonData/exportjson/";
 }
 
+MKHttpBaseAction::MKHttpBaseAction() = default;
+
+MKHttpBaseAction::~MKHttpBaseAction() = default;
+
 engine::Node* MKHttpBaseAction::newHost() {
-    engine::Node* host = engine::Node::create();
-    host->retain();
-    _hosts.push_back(host);
-    return host;
+    _hosts.push_back(Host{engine::RefPtr<engine::Node>(engine::Node::create()), true});
+    return _hosts.back().node.get();
 }
 
-void MKHttpBaseAction::HttpForBaseAction() {
-    engine::Node* host = newHost();
-    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { checkJsonData(body, host); }, requestUrl(), false, true,
-        [this](int) { notify(0); });
+void MKHttpBaseAction::answered(engine::Node* host) {
+    for (Host& h : _hosts) {
+        if (h.node == host) h.awaitingAnswer = false;
+    }
+    releaseIdleHosts();
 }
 
-void MKHttpBaseAction::HttpForNoResource() {
-    engine::Node* host = newHost();
-    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
-        [this, host](std::string& body) { downLoadResFromUrl(body, host); }, requestUrl(), false, true,
-        [this](int) { notify(0); });
+bool MKHttpBaseAction::hostsJobs(const engine::Node* host) const {
+    for (const auto& entry : _running) {
+        if (entry.second.host == host) return true;
+    }
+    return false;
 }
+
+void MKHttpBaseAction::releaseIdleHosts() {
+    _hosts.erase(std::remove_if(_hosts.begin(), _hosts.end(),
+                                [this](const Host& h) { return !h.awaitingAnswer && !hostsJobs(h.node.get()); }),
+                 _hosts.end());
+    if (_ownHost && !hostsJobs(_ownHost.get())) _ownHost.reset();
+}
+
+void MKHttpBaseAction::requestList(AnswerHandler handle) {
+    engine::Node* host = newHost();
+    // The host is held until answered() runs, so it is alive in both handlers.
+    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(
+        [this, host, handle](std::string& body) {
+            (this->*handle)(body, host);
+            answered(host);
+        },
+        requestUrl(), false, true,
+        [this, host](int) {
+            notify(0);
+            answered(host);
+        });
+}
+
+void MKHttpBaseAction::HttpForBaseAction() { requestList(&MKHttpBaseAction::checkJsonData); }
+
+void MKHttpBaseAction::HttpForNoResource() { requestList(&MKHttpBaseAction::downLoadResFromUrl); }
 
 bool MKHttpBaseAction::parseAnswer(const std::string& json, List& answer) {
     engine::JsonReader::Error error = parseList(json, answer, jsonLimit());
@@ -290,11 +324,11 @@ void MKHttpBaseAction::writeAccepted() {
 }
 
 void MKHttpBaseAction::saveJsonData(std::string json) {
-    rapidjson::Document document;
     engine::JsonReader::Limits limits;
     limits.maxBytes = jsonLimit();
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(json, limits);
     std::optional<std::string> text;
-    if (engine::JsonReader::parse(json, document, limits) || !(text = compact(document))) {
+    if (!parsed || !(text = compact(parsed.value()))) {
         notify(0);
         return;
     }
@@ -318,13 +352,10 @@ void MKHttpBaseAction::startPackage(const std::string& url, const std::string& m
     // files behind a package that counts as whole. The running one's end starts the next.
     if (_running.count(fileName)) return;
     if (!host) {
-        if (!_ownHost) {
-            _ownHost = engine::Node::create();
-            _ownHost->retain();
-        }
-        host = _ownHost;
+        if (!_ownHost) _ownHost.reset(engine::Node::create());
+        host = _ownHost.get();
     }
-    Running job{url, md5};
+    Running job{url, md5, host};
     _running[fileName] = job;
     std::string folder = packageFolder();
     // The job is the host's child, so the host is alive whenever one of these runs.
@@ -370,4 +401,5 @@ void MKHttpBaseAction::packageEnded(const std::string& fileName, const Running& 
             break;
         }
     }
+    releaseIdleHosts();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/JsonReader.h"
+#include "engine/base/RefPtr.h"
 #include "src/common/IDSSingleton.h"
 
 namespace engine {
@@ -28,6 +29,10 @@ class Node;
 // start completes. A saved list that cannot be used is logged and treated as absent.
 class MKHttpBaseAction : public IDSSingleton<MKHttpBaseAction> {
 public:
+    MKHttpBaseAction();
+    // Releases the host nodes still held, with the jobs on them.
+    ~MKHttpBaseAction();
+
     // One element of a list's "data" that is an object. A member of the wrong type, and a "bacid"
     // that is not an integer of int's range, count as absent.
     struct Package {
@@ -75,8 +80,9 @@ public:
     std::string requestUrl() const;
     static std::string savedListPath();
     static std::string packageFolder();
-    // The host node of the latest request; null before the first. Kept for the process.
-    engine::Node* getHostNode() const { return _hosts.empty() ? nullptr : _hosts.back(); }
+    // The host node of the latest request still held: each is kept while its request waits for
+    // the answer and while downloads it started run, then released. Null when none is held.
+    engine::Node* getHostNode() const { return _hosts.empty() ? nullptr : _hosts.back().node.get(); }
 
 private:
     // A package of the accepted answer whose "md5" is withheld from the saved list until it is
@@ -94,10 +100,24 @@ private:
     struct Running {
         std::string url;
         std::string md5;
+        engine::Node* host = nullptr;  // not owned: the node the job hangs under
     };
+    // A host node made for a request.
+    struct Host {
+        engine::RefPtr<engine::Node> node;
+        bool awaitingAnswer = true;
+    };
+
+    using AnswerHandler = void (MKHttpBaseAction::*)(std::string json, engine::Node* host);
 
     void notify(int result);
     engine::Node* newHost();
+    // Requests the list on a new host; its answer goes to `handle`, a failure notifies 0.
+    void requestList(AnswerHandler handle);
+    // The request of `host` has been answered (or failed): it is kept only while jobs run on it.
+    void answered(engine::Node* host);
+    bool hostsJobs(const engine::Node* host) const;
+    void releaseIdleHosts();
     bool parseAnswer(const std::string& json, List& answer);
     bool readSavedList(List& saved);
     // Validates the answer and fetches every listed package; `saved` (may be null) gives the
@@ -116,10 +136,12 @@ private:
     void packageEnded(const std::string& fileName, const Running& job, bool succeeded, int error);
 
     std::function<void(int)> _notifier;
-    // Every host node made, retained until the process ends so earlier jobs keep running.
-    std::vector<engine::Node*> _hosts;
-    // Keeps the jobs of downloads started without a host, so that they still report.
-    engine::Node* _ownHost = nullptr;
+    // The host nodes of requests, oldest first, held until their answer has come and their
+    // jobs have ended, so earlier jobs keep running.
+    std::vector<Host> _hosts;
+    // Keeps the jobs of downloads started without a host, so that they still report; held while
+    // such a job runs.
+    engine::RefPtr<engine::Node> _ownHost;
     // The latest accepted answer, unchanged, and its packages not yet whole on disk.
     rapidjson::Document _accepted;
     bool _hasAccepted = false;

@@ -7,8 +7,6 @@
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 
-PngDataBase* PngDataBase::m_instance = nullptr;
-
 namespace {
 
 std::string afterLastSlash(const std::string& text) {
@@ -32,11 +30,6 @@ bool isPicture(const std::string& path) {
 }
 
 }  // namespace
-
-PngDataBase* PngDataBase::GetInstance() {
-    if (!m_instance) m_instance = new PngDataBase();
-    return m_instance;
-}
 
 PngDataBase::PngDataBase() : ResourceTable("XmlData", "Name") {}
 

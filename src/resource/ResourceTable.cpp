@@ -248,10 +248,9 @@ void ResourceTable::startFetch(const std::string& key, const std::string& storag
     DataManager* job = DataManager::create(
         url, folder, [this, key](int) { endFetch(key, "", false); }, nullptr,
         [this, key, storagePath] { endFetch(key, finishDownload(key, storagePath), true); });
-    // The store keeps the job until its final report, whichever of its waiters' hosts remain.
-    job->retain();
     Fetch& fetch = _fetches[key];
-    fetch.job = job;
+    // The store keeps the job until its final report, whichever of its waiters' hosts remain.
+    fetch.job.reset(job);
     fetch.storagePath = storagePath;
     fetch.waiters.push_back(std::move(waiter));
     job->update();
@@ -272,5 +271,5 @@ void ResourceTable::endFetch(const std::string& key, const std::string& answer, 
         waiter.callback(answer);
         if (succeeded && waiter.hosted && !waiter.alive.expired()) waiter.ticket->removeFromParentAndCleanup(true);
     }
-    fetch.job->release();
+    // `fetch` releases the job as it goes.
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "src/common/SqliteDatabase.h"
 
 namespace engine {
@@ -78,7 +79,7 @@ private:
         std::weak_ptr<void> alive;
     };
     struct Fetch {
-        DataManager* job = nullptr;  // retained until its final report
+        engine::RefPtr<DataManager> job;  // held until its final report
         std::string storagePath;
         std::vector<Waiter> waiters;
     };

@@ -31,11 +31,6 @@ AnimationLayer::AnimationLayer() { AvatarSkinApplier::install(); }
 
 AnimationLayer::~AnimationLayer() = default;
 
-void AnimationLayer::resetForTests() {
-    GetInstance()->removeFromParent();
-    IDSSingleton<AnimationLayer>::ResetForTests();
-}
-
 bool AnimationLayer::init(int uid1, int uid2) {
     // The fields name the new chat's avatars; the old ones stand until theirs replace them.
     const unsigned chat = ++chatNumber;

@@ -32,10 +32,6 @@ public:
     // Counts the chats begun; the answers of an earlier one are recognised by it.
     unsigned getChatNumber() const { return chatNumber; }
 
-    // Test-only: takes the stage off its scene and frees it with its avatars; the next
-    // GetInstance() makes a fresh one. Only when no request of it is waiting.
-    static void resetForTests();
-
 protected:
     friend class IDSSingleton<AnimationLayer>;
     AnimationLayer();

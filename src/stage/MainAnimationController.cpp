@@ -32,11 +32,6 @@ constexpr float kButtonY = 45;
 
 }  // namespace
 
-void MainAnimationController::resetForTests() {
-    GetInstance()->removeFromParent();
-    IDSSingleton<MainAnimationController>::ResetForTests();
-}
-
 bool MainAnimationController::init() { return true; }
 
 void MainAnimationController::showIn(engine::Node* host) {

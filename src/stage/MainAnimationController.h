@@ -27,10 +27,6 @@ public:
     // Moves this layer under `host` (off the scene it stood in) and builds its menu.
     void showIn(engine::Node* host);
 
-    // Test-only: takes the layer off its host and frees it; the next GetInstance() makes a
-    // fresh one.
-    static void resetForTests();
-
 protected:
     friend class IDSSingleton<MainAnimationController>;
     MainAnimationController() = default;

@@ -38,7 +38,9 @@ bool ToolManager::initLanguageJson() {
     engine::JsonReader::Limits limits;
     long long cap = MKSettings::current().maxJsonBytes;
     limits.maxBytes = cap > 0 ? static_cast<size_t>(cap) : 0;
-    engine::JsonReader::Error error = engine::JsonReader::parse(text, m_languageDocument, limits);
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    engine::JsonReader::Error error = parsed.error();
+    if (parsed) m_languageDocument = std::move(parsed).value();
     if (!error && !m_languageDocument.IsObject()) {
         // Texts are looked up by key: any other root is no table.
         error.kind = engine::JsonReader::Error::Kind::Syntax;

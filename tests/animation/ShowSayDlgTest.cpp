@@ -7,6 +7,7 @@
 #include "engine/node/Scale9Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "src/tools/ToolManager.h"
 #include "tests/animation/ScriptFixture.h"
 #include "tests/support/LogLines.h"
 
@@ -20,6 +21,8 @@ protected:
         ScriptFixture::SetUp();
         // A picture wider than 0.8 of its height: 100 by 60 points.
         ASSERT_TRUE(engine::Image(100, 60).savePNG(dir.path() + "bubble.png"));
+        // Made now, so what it says when it is made (its language table) is not among a case's lines.
+        IDSSingleton<ToolManager>::GetInstance();
     }
     void TearDown() override {
         engine::TextureCache::getInstance()->removeAllTextures();

@@ -2,51 +2,28 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
-#include <sqlite3.h>
 
 #include "engine/base/FileUtils.h"
-#include "src/data/DressTypeData.h"
 #include "src/data/UserData.h"
-#include "src/data/UserDataList.h"
-#include "src/data/ZoneData.h"
-#include "src/net/MKHttpProtocl.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/PngDataBase.h"
 #include "src/resource/ResourceTable.h"
-
-namespace {
-
-void resetSingletons() {
-    IDSSingleton<ZoneData>::ResetForTests();
-    IDSSingleton<DressTypeData>::ResetForTests();
-    IDSSingleton<UserDataList>::ResetForTests();
-    IDSSingleton<MKHttpProtocl>::ResetForTests();
-}
-
-void closeRecordStores() {
-    for (ResourceTable* store : {static_cast<ResourceTable*>(DataBase::GetInstance()),
-                                 static_cast<ResourceTable*>(PngDataBase::GetInstance())}) {
-        store->commitPendingWrites();
-        store->closeDataBase();
-    }
-}
-
-}  // namespace
+#include "tests/support/SingletonReset.h"
+#include "tests/support/SqliteRows.h"
 
 void DataTestFixture::SetUp() {
     _savedSettings = MKSettings::current();
-    closeRecordStores();
+    // The record stores close with the old writable path before the new one is set.
+    testsupport::resetSingletons();
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
     MKSettings::current().downloadBaseUrl = kDownloadBase;
-    resetSingletons();
     UserData::setSkinApplier(nullptr);
 }
 
 void DataTestFixture::TearDown() {
     // Work posted by the test (the batch commits) runs before the stores close.
     testsupport::stepFrames(1);
-    closeRecordStores();
-    resetSingletons();
+    testsupport::resetSingletons();
     UserData::setSkinApplier(nullptr);
     MKSettings::current() = _savedSettings;
 }
@@ -57,24 +34,7 @@ void DataTestFixture::commitRecords() {
 }
 
 std::vector<std::vector<std::string>> DataTestFixture::rows(const std::string& sql) const {
-    std::vector<std::vector<std::string>> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(ResourceTable::databasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                std::vector<std::string> row;
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                    const unsigned char* t = sqlite3_column_text(stmt, i);
-                    row.push_back(t ? reinterpret_cast<const char*>(t) : "");
-                }
-                out.push_back(row);
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return out;
+    return testsupport::sqliteRows(ResourceTable::databasePath(), sql);
 }
 
 std::string DataTestFixture::packageCell(const std::string& pid, const std::string& column) const {

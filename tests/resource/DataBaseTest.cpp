@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/PngDataBase.h"
+#include "tests/support/SqliteRows.h"
 
 namespace {
 
@@ -27,26 +27,7 @@ std::function<void(std::string)> into(const std::shared_ptr<Answer>& answer) {
 }
 
 // Reads the file with a connection of its own, as another process would.
-std::vector<std::vector<std::string>> rawRows(const std::string& file, const std::string& sql) {
-    std::vector<std::vector<std::string>> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                std::vector<std::string> row;
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                    const unsigned char* t = sqlite3_column_text(stmt, i);
-                    row.push_back(t ? reinterpret_cast<const char*>(t) : "");
-                }
-                rows.push_back(row);
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
-}
+const auto& rawRows = testsupport::sqliteRows;
 
 class DataBaseTest : public ResourceTestFixture {
 protected:

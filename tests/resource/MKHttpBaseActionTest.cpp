@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ResourceTestFixture.h"
+#include "engine/base/WeakRef.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MKHttpClient.h"
@@ -87,6 +88,14 @@ protected:
                                                               bootstrap->requestUrl(), false, true);
         ASSERT_TRUE(testsupport::waitUntil([&] { return back; }));
     }
+    // The server answers the next request on `prefix` with `status`.
+    void failOnce(const std::string& prefix, int status) {
+        testsupport::DevServerFault fault;
+        fault.prefix = prefix;
+        fault.status = status;
+        fault.times = 1;
+        ASSERT_TRUE(server->setFault(fault));
+    }
     size_t packageRequests() {
         size_t count = 0;
         for (const auto& request : server->requests())
@@ -107,6 +116,8 @@ TEST_F(MKHttpBaseActionTest, FirstRunFetchesEveryPackageAndSavesTheList) {
     startServer();
 
     bootstrap->HttpForBaseAction();
+    engine::WeakRef<engine::Node> requestHost = bootstrap->getHostNode();
+    ASSERT_TRUE(requestHost);
     ASSERT_TRUE(waitForNotes(2));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
@@ -134,9 +145,9 @@ TEST_F(MKHttpBaseActionTest, FirstRunFetchesEveryPackageAndSavesTheList) {
     ASSERT_TRUE(d.IsObject());
     EXPECT_EQ(d["data"].Size(), 2u);
     EXPECT_FALSE(pathExists(MKHttpBaseAction::savedListPath() + ".tmp"));
-    // The jobs left their host once done; the host stays for the process.
-    ASSERT_NE(bootstrap->getHostNode(), nullptr);
-    EXPECT_EQ(bootstrap->getHostNode()->getChildrenCount(), 0u);
+    // The host went once its jobs had ended.
+    EXPECT_FALSE(requestHost);
+    EXPECT_EQ(bootstrap->getHostNode(), nullptr);
 }
 
 TEST_F(MKHttpBaseActionTest, UnchangedListFetchesNothingSavesNothingAndSaysNothing) {
@@ -513,6 +524,44 @@ TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     EXPECT_EQ(notes, (std::vector<int>{1, 1}));
     EXPECT_EQ(requestsFor("/base/o.zip"), 2u);
     EXPECT_EQ(saved(), compactJson(newer));
+}
+
+TEST_F(MKHttpBaseActionTest, HostsGoWhenTheirRequestFailsTheirJobsEndAndAtTheReset) {
+    servePackage("g_1");
+    content->add(testsupport::DevContentFixture::BaseAction{1, "/base/g_1.zip", ""});
+    startServer();
+    const long before = engine::Ref::liveCount();
+
+    failOnce("/setting/basicaction.html", 500);
+    bootstrap->HttpForBaseAction();
+    engine::WeakRef<engine::Node> failedHost = bootstrap->getHostNode();
+    ASSERT_TRUE(failedHost);
+    ASSERT_TRUE(waitForNotes(1));
+    EXPECT_EQ(notes, std::vector<int>{0});
+    EXPECT_FALSE(failedHost);
+
+    // A download started without a host runs under the bootstrap's own, which goes after it.
+    bootstrap->checkJsonData(listJson("D1", {{1, "m1", "/base/g_1.zip"}}), nullptr);
+    ASSERT_TRUE(waitForNotes(2));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    EXPECT_EQ(notes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(engine::Ref::liveCount(), before);
+
+    // A download still running when the singleton is reset: its host and job go with it.
+    std::filesystem::remove(MKHttpBaseAction::savedListPath());
+    testsupport::DevServerFault slow;
+    slow.prefix = "/comm/base/";
+    slow.delayMs = 300;
+    ASSERT_TRUE(server->setFault(slow));
+    bootstrap->HttpForBaseAction();
+    engine::WeakRef<engine::Node> runningHost = bootstrap->getHostNode();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return runningHost && runningHost->getChildrenCount() == 1; }));
+    IDSSingleton<MKHttpBaseAction>::ResetForTests();
+    engine::AutoreleasePool::getInstance()->clear();
+    EXPECT_FALSE(runningHost);
+    EXPECT_EQ(engine::Ref::liveCount(), before);
+    bootstrap = IDSSingleton<MKHttpBaseAction>::GetInstance();
 }
 
 }  // namespace

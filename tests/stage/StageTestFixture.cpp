@@ -3,58 +3,24 @@
 #include <cstdlib>
 
 #include "engine/app/Director.h"
-#include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Scene.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/render/TextureCache.h"
-#include "src/animation/SoundEffectManager.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
-#include "src/data/DressTypeData.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
 #include "src/data/ZoneData.h"
-#include "src/net/MKHttpProtocl.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
-#include "src/resource/PngDataBase.h"
 #include "src/stage/AnimationLayer.h"
-#include "src/stage/MainAnimationController.h"
+#include "tests/support/SingletonReset.h"
 
 const char* const kUserInfoPath = "/sync/userinfo.html";
 const char* const kUserShowsPath = "/mkShow/getUserShows.html";
 
 std::unique_ptr<testsupport::TempDir> StageTestFixture::stateDir;
 std::unique_ptr<testsupport::DevServer> StageTestFixture::server;
-
-namespace {
-
-void resetSingletons() {
-    AnimationLayer::resetForTests();
-    MainAnimationController::resetForTests();
-    IDSSingleton<UserDataList>::ResetForTests();
-    IDSSingleton<ZoneData>::ResetForTests();
-    IDSSingleton<DressTypeData>::ResetForTests();
-    IDSSingleton<MKHttpProtocl>::ResetForTests();
-    IDSSingleton<SoundEffectManager>::ResetForTests();
-    MKItemData::MKItemDataManager::ResetForTests();
-    engine::ArmatureDataManager::destroyInstance();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    UserData::setSkinApplier(nullptr);
-}
-
-void closeRecordStores() {
-    for (ResourceTable* store : {static_cast<ResourceTable*>(DataBase::GetInstance()),
-                                 static_cast<ResourceTable*>(PngDataBase::GetInstance())}) {
-        store->commitPendingWrites();
-        store->closeDataBase();
-    }
-}
-
-}  // namespace
 
 std::string StageTestFixture::generated() { return std::string(MOREKA_BINARY_DIR) + "/content/generated/"; }
 
@@ -74,9 +40,8 @@ void StageTestFixture::SetUp() {
     ASSERT_TRUE(server->running()) << server->error();
     ASSERT_TRUE(server->reset());
     _savedSettings = MKSettings::current();
-    closeRecordStores();
-    resetSingletons();
-    engine::AutoreleasePool::getInstance()->clear();
+    testsupport::resetSingletons();
+    UserData::setSkinApplier(nullptr);
     _liveAtStart = engine::Ref::liveCount();
 
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
@@ -107,9 +72,8 @@ void StageTestFixture::TearDown() {
     EXPECT_TRUE(testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0));
     testsupport::stepFrames(2);
     testsupport::resetEngine();
-    closeRecordStores();
-    resetSingletons();
-    engine::AutoreleasePool::getInstance()->clear();
+    testsupport::resetSingletons();
+    UserData::setSkinApplier(nullptr);
     EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
     engine::FileUtils::getInstance()->setSearchPaths({});
     MKSettings::current() = _savedSettings;

@@ -1,6 +1,6 @@
 // The main() of every test binary: brings the director up headless with the stepping clock,
 // a small frame (the design area 720x1280 drawn at a tenth) and a temporary writable path, and
-// ends the running scene after each test so tests never see each other's nodes.
+// resets the engine and every singleton after each test (TestReset).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,15 +9,9 @@
 #include "engine/app/GLView.h"
 #include "engine/base/FileUtils.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SingletonReset.h"
+#include "tests/support/TestReset.h"
 #include "tests/support/TestSupport.h"
-
-namespace {
-
-class EngineReset : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo&) override { testsupport::resetEngine(); }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // Started again by a test as a child process: run that part only, on the same engine.
@@ -31,8 +25,9 @@ int main(int argc, char** argv) {
     testsupport::TempDir writable;
     engine::FileUtils::getInstance()->setWritablePath(writable.path());
     testsupport::setUpHeadlessEngine();
-    testing::UnitTest::GetInstance()->listeners().Append(new EngineReset);
+    testing::UnitTest::GetInstance()->listeners().Append(new testsupport::TestReset);
     int result = RUN_ALL_TESTS();
     testsupport::resetEngine();
+    testsupport::resetSingletons();
     return result;
 }

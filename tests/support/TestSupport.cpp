@@ -55,18 +55,15 @@ struct LogCapture::Impl {
     std::vector<engine::LogLine> lines;
 };
 
-LogCapture::LogCapture() : _impl(new Impl) {
-    Impl* impl = _impl;
+LogCapture::LogCapture() : _impl(std::make_unique<Impl>()) {
+    Impl* impl = _impl.get();
     engine::setLogSink([impl](const engine::LogLine& line) {
         std::lock_guard<std::mutex> lock(impl->mutex);
         impl->lines.push_back(line);
     });
 }
 
-LogCapture::~LogCapture() {
-    engine::setLogSink({});
-    delete _impl;
-}
+LogCapture::~LogCapture() { engine::setLogSink({}); }
 
 std::vector<engine::LogLine> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(_impl->mutex);

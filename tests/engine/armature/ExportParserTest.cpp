@@ -12,10 +12,17 @@ using engine::ExportParser;
 
 namespace {
 
+// The parser's answer, with its error (when any) in `error`.
+engine::Result<ExportData> parse(const std::string& text, std::string& error) {
+    engine::Result<ExportData> parsed = ExportParser::parse(text);
+    error = parsed.error();
+    return parsed;
+}
+
 ExportData parseOk(const std::string& text) {
     std::string error;
-    auto data = ExportParser::parse(text, error);
-    EXPECT_TRUE(data.has_value()) << error;
+    auto data = parse(text, error);
+    EXPECT_TRUE(data.ok()) << error;
     return data ? *data : ExportData{};
 }
 
@@ -120,8 +127,8 @@ TEST(ExportParser, RejectsBrokenExportsNamingTheMember) {
     };
     for (const BrokenCase& c : cases) {
         std::string error;
-        auto data = ExportParser::parse(c.text, error);
-        EXPECT_FALSE(data.has_value()) << c.what;
+        auto data = parse(c.text, error);
+        EXPECT_FALSE(data.ok()) << c.what;
         EXPECT_NE(error.find(c.expectedError), std::string::npos) << c.what << ": got \"" << error << "\"";
     }
 }
@@ -222,7 +229,7 @@ TEST(ExportParser, LegacySumsStayInTheIntRange) {
         "mov_bone_data": [ { "name": "b", "frame_data": [ )";
     const std::string tail = " ] } ] } ] } ] }";
     std::string error;
-    EXPECT_FALSE(ExportParser::parse(head + R"({ "dr": 2000000000 }, { "dr": 2000000000 })" + tail, error));
+    EXPECT_FALSE(parse(head + R"({ "dr": 2000000000 }, { "dr": 2000000000 })" + tail, error));
     EXPECT_NE(error.find("frame_data[1].dr: track too long"), std::string::npos) << error;
 
     const ExportData d = parseOk(head + R"({ "dr": 2, "z": 2000000000 })" + tail);

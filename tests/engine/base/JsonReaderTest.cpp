@@ -11,6 +11,21 @@ namespace {
 using engine::JsonReader;
 using Kind = JsonReader::Error::Kind;
 
+// The reader's answer as the checks below read it: the error (none on success), and the
+// document in `doc`, null when there is none.
+JsonReader::Error read(const std::string& text, rapidjson::Document& doc, const JsonReader::Limits& limits) {
+    JsonReader::Parsed parsed = JsonReader::parse(text, limits);
+    if (!parsed) {
+        doc.SetNull();
+        return parsed.error();
+    }
+    doc = std::move(parsed).value();
+    return JsonReader::Error();
+}
+JsonReader::Error read(const std::string& text, rapidjson::Document& doc) {
+    return read(text, doc, JsonReader::Limits());
+}
+
 TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
     struct Case {
         std::string text;
@@ -44,23 +59,21 @@ TEST(JsonReaderTest, ParsesAndRefusesWithTheReason) {
     for (const Case& c : cases) {
         rapidjson::Document doc;
         doc.SetObject();
-        JsonReader::Error error = JsonReader::parse(c.text, doc);
+        JsonReader::Error error = read(c.text, doc);
         EXPECT_EQ(error.kind, c.kind) << c.text.substr(0, 40);
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
-        if (error) {
-            EXPECT_TRUE(doc.IsNull()) << "a failed parse leaves no partial tree";
-        }
+        EXPECT_EQ(JsonReader::parse(c.text).ok(), !error) << "a failed parse hands out no tree";
     }
 }
 
 TEST(JsonReaderTest, NestingAtTheLimitParsesAndFarPastItStopsEarly) {
     rapidjson::Document doc;
     std::string atLimit = std::string(512, '[') + std::string(512, ']');
-    EXPECT_FALSE(JsonReader::parse(atLimit, doc));
+    EXPECT_FALSE(read(atLimit, doc));
     EXPECT_TRUE(doc.IsArray());
     // Hostile depth: refused where the limit is crossed, without walking the rest.
     std::string hostile(300000, '[');
-    JsonReader::Error error = JsonReader::parse(hostile, doc);
+    JsonReader::Error error = read(hostile, doc);
     EXPECT_EQ(error.kind, Kind::TooDeep);
     EXPECT_LE(error.offset, 513u);
 }
@@ -86,8 +99,8 @@ TEST(JsonReaderTest, DeepestTextsFitASmallThreadStack) {
                   [](void* arg) -> void* {
                       auto* r = static_cast<Run*>(arg);
                       rapidjson::Document doc;
-                      r->parsed = !JsonReader::parse(r->text, doc);
-                      r->refusedTooDeep = JsonReader::parse("[" + r->text + "]", doc).kind == Kind::TooDeep;
+                      r->parsed = !read(r->text, doc);
+                      r->refusedTooDeep = read("[" + r->text + "]", doc).kind == Kind::TooDeep;
                       return nullptr;
                   },
                   &run),
@@ -100,7 +113,7 @@ TEST(JsonReaderTest, DeepestTextsFitASmallThreadStack) {
     JsonReader::Limits limits;
     limits.maxDepth = 100000;
     rapidjson::Document doc;
-    EXPECT_EQ(JsonReader::parse(std::string(600, '['), doc, limits).kind, Kind::TooDeep);
+    EXPECT_EQ(read(std::string(600, '['), doc, limits).kind, Kind::TooDeep);
 }
 
 TEST(JsonReaderTest, EncodingFaultsAreFoundWhereverTheyAre) {
@@ -120,7 +133,7 @@ TEST(JsonReaderTest, EncodingFaultsAreFoundWhereverTheyAre) {
     };
     for (const Case& c : cases) {
         rapidjson::Document doc;
-        const JsonReader::Error error = JsonReader::parse(c.text, doc);
+        const JsonReader::Error error = read(c.text, doc);
         EXPECT_EQ(error.kind, c.kind) << c.text;
         EXPECT_EQ(error.message, c.message) << c.text;
         if (error) {
@@ -137,16 +150,15 @@ TEST(JsonReaderTest, ScanFindsFaultsAtEveryPositionOfABlock) {
         const std::string lead = "[\"" + std::string(pad, 'a') + "\",";
         rapidjson::Document doc;
         SCOPED_TRACE(pad);
-        JsonReader::Error bad = JsonReader::parse(lead + "\"\xff\"]", doc);
+        JsonReader::Error bad = read(lead + "\"\xff\"]", doc);
         EXPECT_EQ(bad.message, "Invalid encoding in string.");
         EXPECT_EQ(bad.offset, lead.size() + 1);
-        EXPECT_EQ(JsonReader::parse(lead + "1.5e-12345678901]", doc).message,
-                  "number with an exponent of ten digits or more");
-        EXPECT_EQ(JsonReader::parse(lead + "1.5E-12345678901]", doc).offset, lead.size() + 3);
-        EXPECT_FALSE(JsonReader::parse(lead + "\"1.5e-12345678901\", -2, -0.5e-3]", doc));
-        EXPECT_EQ(JsonReader::parse(lead + "\"\\udc00\"]", doc).message, "The surrogate pair in string is invalid.");
-        EXPECT_FALSE(JsonReader::parse(lead + "\"\\\\udc00\"]", doc)) << "an escaped backslash, then text";
-        EXPECT_FALSE(JsonReader::parse(lead + "\"\xc3\xa9\xe4\xb8\xad\"]", doc));
+        EXPECT_EQ(read(lead + "1.5e-12345678901]", doc).message, "number with an exponent of ten digits or more");
+        EXPECT_EQ(read(lead + "1.5E-12345678901]", doc).offset, lead.size() + 3);
+        EXPECT_FALSE(read(lead + "\"1.5e-12345678901\", -2, -0.5e-3]", doc));
+        EXPECT_EQ(read(lead + "\"\\udc00\"]", doc).message, "The surrogate pair in string is invalid.");
+        EXPECT_FALSE(read(lead + "\"\\\\udc00\"]", doc)) << "an escaped backslash, then text";
+        EXPECT_FALSE(read(lead + "\"\xc3\xa9\xe4\xb8\xad\"]", doc));
     }
 }
 
@@ -154,15 +166,15 @@ TEST(JsonReaderTest, SizeCapIsAStatedError) {
     rapidjson::Document doc;
     JsonReader::Limits limits;
     limits.maxBytes = 8;
-    EXPECT_FALSE(JsonReader::parse("[1,2,3]", doc, limits));
-    JsonReader::Error error = JsonReader::parse("[1,2,3,4,5]", doc, limits);
+    EXPECT_FALSE(read("[1,2,3]", doc, limits));
+    JsonReader::Error error = read("[1,2,3,4,5]", doc, limits);
     EXPECT_EQ(error.kind, Kind::TooLarge);
     EXPECT_TRUE(doc.IsNull());
 }
 
 TEST(JsonReaderTest, SyntaxErrorGivesRapidJsonsMessageAndOffset) {
     rapidjson::Document doc;
-    JsonReader::Error error = JsonReader::parse("{\"a\":1,}", doc);
+    JsonReader::Error error = read("{\"a\":1,}", doc);
     EXPECT_EQ(error.code, rapidjson::kParseErrorObjectMissName);
     EXPECT_EQ(error.offset, 7u);
     EXPECT_EQ(error.describe(), error.message + " at offset 7");
@@ -196,7 +208,7 @@ TEST(CheckedNumberTest, DoublesBecomeIntegersOnlyWhenTheyFit) {
 
 TEST(CheckedNumberTest, JsonValuesOfEveryNumberKind) {
     rapidjson::Document doc;
-    ASSERT_FALSE(JsonReader::parse(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null])", doc));
+    ASSERT_FALSE(read(R"([5, -5, 4294967295, 18446744073709551615, 1.9, "7", null])", doc));
     const auto& a = doc.GetArray();
     EXPECT_EQ(engine::jsonInteger<int>(a[0]), 5);
     EXPECT_EQ(engine::jsonInteger<int>(a[1]), -5);

@@ -4,6 +4,17 @@
 
 using engine::PropertyList;
 
+namespace {
+
+// The reader's answer, with its error (when any) in `error`.
+PropertyList::Parsed parse(const std::string& text, std::string* error) {
+    PropertyList::Parsed parsed = PropertyList::parse(text);
+    if (error) *error = parsed.error();
+    return parsed;
+}
+
+}  // namespace
+
 TEST(PropertyListTest, ReadsNestedValuesOfEveryType) {
     const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -18,7 +29,7 @@ TEST(PropertyListTest, ReadsNestedValuesOfEveryType) {
   <key>empty</key><array/>
 </dict></plist>)";
     std::string error;
-    auto doc = PropertyList::parse(text, &error);
+    auto doc = parse(text, &error);
     ASSERT_TRUE(doc) << error;
     EXPECT_EQ(doc->stringFor("name & more"), "a<b");
     EXPECT_EQ(doc->numberFor("count"), 3);
@@ -52,7 +63,7 @@ TEST(PropertyListTest, RejectsWhatIsNotAnXmlPropertyList) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(PropertyList::parse(c.text, &error)) << c.text;
+        EXPECT_FALSE(parse(c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
 }

@@ -10,6 +10,13 @@ using engine::LayoutNodeData;
 using engine::LayoutParser;
 using Kind = LayoutNodeData::Kind;
 
+// The parser's answer, with its error (when any) in `error`.
+std::shared_ptr<const LayoutNodeData> parse(const std::string& json, std::string* error) {
+    LayoutParser::Parsed parsed = LayoutParser::parse(json);
+    if (error) *error = parsed.error();
+    return parsed ? *parsed : nullptr;
+}
+
 TEST(LayoutParser, ReadsEveryMemberOfANode) {
     const char* json = R"({
         "type": "Panel", "name": "Root", "tag": 7, "position": [10, 20.5], "anchor": [0.25, 1],
@@ -25,7 +32,7 @@ TEST(LayoutParser, ReadsEveryMemberOfANode) {
         ]
     })";
     std::string error;
-    auto root = LayoutParser::parse(json, &error);
+    auto root = parse(json, &error);
     ASSERT_TRUE(root) << error;
     EXPECT_EQ(root->kind, Kind::Panel);
     EXPECT_EQ(root->name, "Root");
@@ -69,7 +76,7 @@ TEST(LayoutParser, ReadsEveryMemberOfANode) {
 }
 
 TEST(LayoutParser, LeavesDefaultsForAbsentMembers) {
-    auto root = LayoutParser::parse(R"({"type": "Node"})", nullptr);
+    auto root = parse(R"({"type": "Node"})", nullptr);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->name, "");
     EXPECT_EQ(root->tag, -1);
@@ -164,7 +171,7 @@ TEST(LayoutParser, RejectsBrokenFilesNamingTheMember) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         std::string error;
-        EXPECT_FALSE(LayoutParser::parse(c.json, &error));
+        EXPECT_FALSE(parse(c.json, &error));
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
     }
@@ -178,12 +185,12 @@ TEST(LayoutParser, BoundsNestingDepth) {
         for (int i = 0; i < levels; ++i) json += "]}";
         return json;
     };
-    EXPECT_TRUE(LayoutParser::parse(nested(60), nullptr));
+    EXPECT_TRUE(parse(nested(60), nullptr));
     std::string error;
-    EXPECT_FALSE(LayoutParser::parse(nested(200), &error));
+    EXPECT_FALSE(parse(nested(200), &error));
     EXPECT_NE(error.find("nests deeper than 64 levels"), std::string::npos) << error;
     // Far deeper texts are refused by the reader before any tree is built.
-    EXPECT_FALSE(LayoutParser::parse(nested(150000), &error));
+    EXPECT_FALSE(parse(nested(150000), &error));
     EXPECT_NE(error.find("is not JSON (nesting deeper than 512 levels"), std::string::npos) << error;
 }
 

@@ -38,9 +38,8 @@ void play(const engine::ExportData& parsed, const uint8_t* data, size_t size) {
 }
 
 fuzz::Outcome run(const uint8_t* data, size_t size) {
-    std::string error;
-    const auto parsed = engine::ExportParser::parse(std::string(reinterpret_cast<const char*>(data), size), error);
-    fuzz::require(parsed.has_value() == error.empty(), "an error text exactly when refused");
+    const auto parsed = engine::ExportParser::parse(std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::require(parsed.ok() == parsed.error().empty(), "an error text exactly when refused");
     if (!parsed) return fuzz::Outcome::Refused;
     fuzz::require(parsed->animations.size() == parsed->armatures.size(), "an animation entry per armature");
     play(*parsed, data, size);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/render/Image.h"
 #include "engine/render/PropertyList.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -11,22 +12,20 @@
 
 namespace {
 
-engine::Texture2D* atlasTexture() {
-    static engine::Texture2D* texture = [] {
-        auto* t = new engine::Texture2D();
-        fuzz::require(t->initWithImage(engine::Image(16, 16)), "the atlas texture");
-        return t;
-    }();
+// Made for each input, so that no engine object outlives a run.
+engine::RefPtr<engine::Texture2D> atlasTexture() {
+    auto texture = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
+    fuzz::require(texture->initWithImage(engine::Image(16, 16)), "the atlas texture");
     return texture;
 }
 
 fuzz::Outcome run(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    const bool isList = engine::PropertyList::parse(text, &error) != nullptr;
-    fuzz::require(isList || !error.empty(), "a refused list says why");
+    const engine::PropertyList::Parsed list = engine::PropertyList::parse(text);
+    const bool isList = list.ok();
+    fuzz::require(isList || !list.error().empty(), "a refused list says why");
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-    const bool added = cache->addSpriteFramesWithFileContent(text, atlasTexture());
+    const bool added = cache->addSpriteFramesWithFileContent(text, atlasTexture().get());
     fuzz::require(isList || !added, "frames only from a property list");
     cache->removeSpriteFrames();
     engine::AutoreleasePool::getInstance()->clear();

@@ -27,15 +27,14 @@ std::string text(const rapidjson::Value& v, const char* key) {
 fuzz::Outcome run(const uint8_t* data, size_t size) {
     engine::JsonReader::Limits limits;
     limits.maxBytes = static_cast<size_t>(MKSettings::current().maxJsonBytes);
-    rapidjson::Document list;
-    if (engine::JsonReader::parse(reinterpret_cast<const char*>(data), size, list, limits))
-        return fuzz::Outcome::Refused;
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(reinterpret_cast<const char*>(data), size, limits);
+    if (!parsed) return fuzz::Outcome::Refused;
+    const rapidjson::Document& list = parsed.value();
 
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     fuzz::require(list.Accept(writer), "a parsed list writes back whole");
-    rapidjson::Document again;
-    fuzz::require(!engine::JsonReader::parse(buffer.GetString(), buffer.GetSize(), again, limits),
+    fuzz::require(engine::JsonReader::parse(buffer.GetString(), buffer.GetSize(), limits).ok(),
                   "what was written parses again");
 
     if (!list.IsObject()) return fuzz::Outcome::Refused;

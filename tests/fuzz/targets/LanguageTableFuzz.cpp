@@ -35,9 +35,9 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
         return fuzz::Outcome::Refused;
     }
     // The same bytes as a plain document: what each key must answer.
-    rapidjson::Document table;
-    fuzz::require(!engine::JsonReader::parse(reinterpret_cast<const char*>(data), size, table) && table.IsObject(),
-                  "a loaded table is an object");
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(reinterpret_cast<const char*>(data), size);
+    fuzz::require(parsed && parsed->IsObject(), "a loaded table is an object");
+    const rapidjson::Document& table = parsed.value();
     for (size_t i = 0; i < texts.size(); ++i) {
         auto it = table.FindMember(kKeys[i]);
         const std::string expected = it != table.MemberEnd() && it->value.IsString()

@@ -12,13 +12,13 @@
 namespace {
 
 fuzz::Outcome run(const uint8_t* data, size_t size) {
-    std::string error;
-    const auto layout = engine::LayoutParser::parse(std::string(reinterpret_cast<const char*>(data), size), &error);
+    const auto layout = engine::LayoutParser::parse(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string& error = layout.error();
     if (!layout) {
         fuzz::require(!error.empty() && error.find('\n') == std::string::npos, "one line says why");
         return fuzz::Outcome::Refused;
     }
-    engine::Node* tree = engine::LayoutLoader::createNode(*layout);
+    engine::Node* tree = engine::LayoutLoader::createNode(**layout);
     fuzz::require(tree != nullptr, "a read layout builds");
     engine::AutoreleasePool::getInstance()->clear();
     return fuzz::Outcome::Accepted;

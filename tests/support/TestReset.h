@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// The tests' main appends it to the listeners: after each test it ends the running scene and
+// frees every singleton, so tests never see each other's nodes or state, and fails the test when
+// an engine object it made is still alive then. It runs before the result printer's end of a
+// test, so a leak shows as that test's failure.
+class TestReset : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo& info) override;
+    void OnTestEnd(const testing::TestInfo& info) override;
+
+private:
+    long _liveAtStart = 0;
+};
+
+}  // namespace testsupport
