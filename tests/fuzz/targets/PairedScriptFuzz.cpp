@@ -10,6 +10,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/node/Label.h"
 #include "engine/node/Scene.h"
@@ -109,11 +110,10 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
     fuzz::useScratchWritablePath();
     const std::string& packages = content();
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    engine::Scene* stage = engine::Scene::create();
-    stage->retain();
+    engine::RefPtr<engine::Scene> stage(engine::Scene::create());
     stage->onEnter();
-    BaseArmature* first = dressedAvatar("girl", packages, stage);
-    BaseArmature* second = dressedAvatar("boy", packages, stage);
+    BaseArmature* first = dressedAvatar("girl", packages, stage.get());
+    BaseArmature* second = dressedAvatar("boy", packages, stage.get());
     first->setPosition(260, 950);
     second->setPosition(495, 950);
     first->setScale(0.6f);
@@ -133,7 +133,7 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
         if (frame % 50 == 0) {
             fuzz::require(engine::Ref::liveCount() <= kMaxLiveObjects, "the objects alive stay bounded");
             fuzz::require(engine::Texture2D::getLiveBytes() <= kMaxTextureBytes, "the texture bytes stay bounded");
-            checkLabels(stage);
+            checkLabels(stage.get());
             // Drawing makes the labels' pictures.
             engine::Image target(180, 320);
             engine::Renderer renderer(target, 0.25f, 0.25f, 1280);
@@ -142,7 +142,7 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
     }
     stage->onExit();
     stage->removeAllChildren();
-    stage->release();
+    stage.reset();
     fuzz::finishFrame();
     return fuzz::Outcome::Accepted;
 }
