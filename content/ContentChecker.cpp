@@ -335,6 +335,14 @@ void checkServer(Folder& server, const BoneTable& bones, CheckReport& report) {
         fidOf[pid] = fid;
         if (pid <= 9) report.add("catalogue.json", label + ": a pid of 9 or less never reaches the checkout");
         if (fid < 1 || fid > 10) report.add("catalogue.json", label + ": unknown type " + std::to_string(fid));
+        // "forever" 0 is a dress without time limit; any other value lasts "vtime" days.
+        const int forever = intOf(d, "forever"), vtime = intOf(d, "vtime");
+        if (forever != 0 && vtime <= 0)
+            report.add("catalogue.json", label + ": time-limited (\"forever\" " + std::to_string(forever) +
+                                             ") but lasting " + std::to_string(vtime) + " days");
+        if (forever == 0 && vtime != 0)
+            report.add("catalogue.json",
+                       label + ": without time limit (\"forever\" 0) but lasting " + std::to_string(vtime) + " days");
         if (!isPng(comm(textOf(d, "iconUrl"))))
             report.add("catalogue.json", label + ": its icon '" + textOf(d, "iconUrl") + "' is missing");
         const std::string sale = textOf(d, "saleIcon");

@@ -40,7 +40,7 @@ DressEntry make(int pid, int fid, int index, const char* word) {
     }
     d.charm = 5 + (index * 7 + fid) % 30;
     if (index % 4 == 3) {
-        d.forever = 0;
+        d.forever = 1;
         d.vtime = index % 8 == 3 ? 7 : 30;
     }
     if (index % 5 == 2) d.saleIcon = "/icon/sale/sale_" + std::to_string(index % 3) + ".png";
@@ -76,7 +76,7 @@ std::vector<DressEntry> DressCatalogue::standard() {
     }
     for (int i = 0; i < 4; ++i) {
         DressEntry b = make(1001 + i, 10, i, "背景");
-        b.forever = 1;
+        b.forever = 0;
         b.vtime = 0;
         out.push_back(b);
     }

@@ -12,7 +12,7 @@ struct DressEntry {
     int pid = 0, fid = 0;
     std::string pname;
     int coin = 0, diamond = 0, lolipop = 0, charm = 0;
-    int forever = 1, vtime = 0;  // the server's rule: forever 0 lasts `vtime` days from the purchase
+    int forever = 0, vtime = 0;  // forever 0: no time limit; any other value: `vtime` days from the purchase
     std::string saleIcon;        // path on the download server, "" none
     std::vector<int> members;    // member dresses of a package (type 9)
     DressLook look;

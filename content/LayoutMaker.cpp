@@ -254,7 +254,8 @@ L shopLayer() {
     L tip = text("tip", "", 30, kWhite).at(W / 2, H - 56);
     tip.hAlign = "center";
     bg.add(tip);
-    bg.add(text("charm", "魅力", 26, kDark).at(60, 190).anchored(0, 0.5));
+    // Centred: the charm total hangs from the middle of this text, 30 points past its half width.
+    bg.add(text("charm", "魅力", 26, kDark).at(86, 190));
     bg.add(text("price", "价格", 26, kDark).at(340, 190).anchored(0, 0.5));
     bg.add(button("cancel", "ui/pop/btn_grey", "取消").at(190, 90));
     bg.add(button("buy", "ui/pop/btn_pink", "").at(W - 190, 90));

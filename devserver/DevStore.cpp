@@ -164,7 +164,8 @@ DevStore::BuyResult DevStore::buy(int uid, const std::vector<int>& pids, const D
         SqliteStatement& ins = _db.cached("INSERT OR REPLACE INTO shows VALUES(?,?,?,?,0,?,?)");
         ok = ok && ins.valid();
         if (!ok) break;
-        bool forever = d->forever != 0;
+        // A dress's "forever" 0 is the one without time limit; the show's isForever says so.
+        bool forever = d->forever == 0;
         long long end = forever ? 0 : nowMs + static_cast<long long>(d->vtime) * 86400000LL;
         bindAll(ins, uid, d->pid, d->fid, d->charm, forever ? 1 : 0, end);
         ok = run(ins);

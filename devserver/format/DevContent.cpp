@@ -72,7 +72,7 @@ DevDress readDress(const Value& v) {
     d.diamond = intOf(v, "diamond", 0);
     d.lolipop = intOf(v, "lolipop", 0);
     d.charm = intOf(v, "charm", 0);
-    d.forever = intOf(v, "forever", 1);
+    d.forever = intOf(v, "forever", 0);
     d.saleType = intOf(v, "saleType", 0);
     d.vtime = intOf(v, "vtime", 0);
     d.discount = numberOf(v, "discount", 1.0);

@@ -18,7 +18,8 @@ struct DevType {
 };
 
 struct DevDress {
-    int pid = 0, fid = 0, coin = 0, diamond = 0, lolipop = 0, charm = 0, forever = 1, saleType = 0, vtime = 0;
+    // "forever" 0: owned without time limit; any other value: for `vtime` days from the purchase.
+    int pid = 0, fid = 0, coin = 0, diamond = 0, lolipop = 0, charm = 0, forever = 0, saleType = 0, vtime = 0;
     double discount = 1.0;
     std::string pname, iconUrl, resUrl, md5, pdesc, saleIcon;
     std::vector<int> packages;  // member dress ids of a package dress

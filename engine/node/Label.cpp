@@ -95,9 +95,7 @@ LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& params) {
 
 Label::Label() = default;
 
-Label::~Label() {
-    if (_texture) _texture->release();
-}
+Label::~Label() = default;
 
 Label* Label::create() {
     auto* l = new Label();
@@ -202,8 +200,7 @@ void Label::renderText() {
     const int w = toInteger<int>(std::ceil(size.width)).value_or(0);
     const int h = toInteger<int>(std::ceil(size.height)).value_or(0);
     if (_text.empty() || w <= 0 || h <= 0) {
-        if (_texture) _texture->release();
-        _texture = nullptr;
+        _texture.reset();
         return;
     }
     Image image(w, h);
@@ -227,7 +224,7 @@ void Label::renderText() {
                               _textColor.a / 255.0);
         pango_cairo_show_layout(cr, layout.get());
     }
-    if (!_texture) _texture = new Texture2D();
+    if (!_texture) _texture = RefPtr<Texture2D>::adopt(new Texture2D());
     _texture->initWithImage(image);
 }
 
@@ -235,7 +232,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     if (_textDirty) renderText();
     if (!_texture) return;
     TextureQuad q;
-    q.texture = _texture;
+    q.texture = _texture.get();
     q.source = Rect(0, 0, float(_texture->getPixelsWide()), float(_texture->getPixelsHigh()));
     const Size& size = getContentSize();
     // The picture is whole pixels tall; its top row sits at the top of the content box.

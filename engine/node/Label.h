@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Node.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
-
-class Texture2D;
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
@@ -74,7 +74,7 @@ protected:
     int _lines = 0;
     int _unknownGlyphs = 0;
     bool _textDirty = true;
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
 };
 
 }  // namespace engine

@@ -32,16 +32,10 @@ bool Menu::initWithArray(const std::vector<MenuItemImage*>& items) {
 Menu::~Menu() { setSelectedItem(nullptr); }
 
 void Menu::setSelectedItem(MenuItemImage* item) {
-    if (item == _selectedItem) return;
-    if (_selectedItem) {
-        _selectedItem->unselected();
-        _selectedItem->release();
-    }
-    _selectedItem = item;
-    if (_selectedItem) {
-        _selectedItem->retain();
-        _selectedItem->selected();
-    }
+    if (item == _selectedItem.get()) return;
+    if (_selectedItem) _selectedItem->unselected();
+    _selectedItem.reset(item);
+    if (_selectedItem) _selectedItem->selected();
 }
 
 MenuItemImage* Menu::itemForTouch(Touch* touch) {
@@ -75,11 +69,10 @@ void Menu::onTouchEnded(Touch* touch, Event*) {
     if (!_tracking) return;
     _tracking = false;
     MenuItemImage* item = itemForTouch(touch);
-    if (item && item == _selectedItem) {
-        item->retain();  // the callback may remove the menu and its items
+    if (item && item == _selectedItem.get()) {
+        const RefPtr<MenuItemImage> kept(item);  // the callback may remove the menu and its items
         setSelectedItem(nullptr);
         item->activate();
-        item->release();
         return;
     }
     setSelectedItem(nullptr);

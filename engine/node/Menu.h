@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "engine/node/Layer.h"
+#include "engine/node/MenuItemImage.h"
 
 namespace engine {
-
-class MenuItemImage;
 
 // A layer of MenuItemImage children that takes single touches (swallowing): a touch that
 // begins on an enabled, visible item selects it, moving off and on follows, and ending on it
@@ -43,7 +42,7 @@ protected:
     MenuItemImage* itemForTouch(Touch* touch);
     void setSelectedItem(MenuItemImage* item);
 
-    MenuItemImage* _selectedItem = nullptr;  // retained while a touch is on it
+    RefPtr<MenuItemImage> _selectedItem;  // while a touch is on it
     bool _enabled = true;
     bool _tracking = false;
 };

@@ -2,14 +2,22 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/node/Node.h"
 #include "src/common/IDSSingleton.h"
 
-// The module's utility service: splitting texts, the language table, folder and file copies.
-// (Screen capture and the price badge join this class with the zone dress-up.) Engine thread
-// only.
+namespace engine {
+class RenderTexture;
+}  // namespace engine
+
+// The module's utility service: splitting texts, the language table, folder and file copies,
+// pictures of parts of the scene saved as PNG under "screen/", and the three-currency price
+// badge. Engine thread only.
 class ToolManager : public IDSSingleton<ToolManager> {
 public:
     // Creates "screen" under the writable path and loads the language table.
@@ -38,8 +46,53 @@ public:
     // replaces an existing copy. False, logging "copy file %s failed.", when nothing was copied.
     bool copyDataBase(const std::string& relativePath);
 
+    // Capture. Pictures are drawn now and written after the drawing of the current frame; the
+    // callback then hears the full path (also when the write failed). Every node handed in is
+    // held until its picture is written, so a scene may end meanwhile. The result is whether the
+    // save was accepted. An empty name takes a time-stamped one (screenGetFileName).
+
+    // Appends `node` (held until the next list capture or clear); null is ignored.
+    void screenCaptureNodeListAdd(engine::Node* node);
+    void screenCaptureNodeListClear();
+    // The list drawn in order into a window-sized picture, the list emptied, saved as
+    // "screen/" + name.
+    bool screenCaptureNodeList(std::string name);
+    // The avatar thumbnail: `node` drawn window-sized, the part at (150, 620) of 0.4 times the
+    // window (288 x 512 at 720 x 1280) saved as "screen/" + name; the list is emptied.
+    bool screenCaptureAni(engine::Node* node, std::string name);
+    // `nodes` drawn into a window-sized picture saved under "screen/" with a time-stamped name.
+    bool screenCapture(std::vector<engine::Node*> nodes);
+    // The running scene saved as `name` directly under the writable path.
+    bool screenAllCapture(std::string name);
+    // "/" + the wall clock's seconds with 16 fraction digits + "screenshot.png".
+    std::string screenGetFileName();
+    // Replaces the capture callback (kept until replaced; every later capture reports to it).
+    void screenSetCallBackFunc(std::function<void(const std::string&)> callback);
+    // Called when a picture has been written: the capture callback, when one is set.
+    void screenCallBack(engine::RenderTexture* texture, const std::string& fullPath);
+    // Nodes waiting in the capture list.
+    size_t screenCaptureNodeCount() const { return m_captureNodes.size(); }
+
+    // The badge of an amount per currency (diamonds, lollipops, kubi coins), every amount shown,
+    // 0 too; autoreleased.
+    engine::Node* createPriceNode(int coins, int diamonds, int lollipops);
+
     static const char* const LANGUAGE_FILE;
+    static const char* const PICTURE_FOLDER;
+    // The thumbnail's cut, in points of the window-sized drawing.
+    static constexpr float kThumbnailX = 150, kThumbnailY = 620, kThumbnailScale = 0.4f;
 
 private:
+    using NodeHold = engine::RefPtr<engine::Node>;
+    // The relative name a capture saves under: "screen/" + name, or a time-stamped one.
+    std::string capturePath(const std::string& name);
+    // Draws the nodes into a new window-sized render texture (null when the window has no size).
+    engine::RenderTexture* drawWindowSized(const std::vector<engine::Node*>& nodes);
+    // Saves `texture` at `relativePath`, holding `keep` until it is written.
+    bool save(engine::RenderTexture* texture, const std::string& relativePath, std::vector<NodeHold> keep);
+
+    std::vector<NodeHold> m_captureNodes;
+    std::function<void(const std::string&)> m_captureCallback;
+    std::string m_pictureFolder;
     rapidjson::Document m_languageDocument;
 };

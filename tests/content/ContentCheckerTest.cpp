@@ -70,6 +70,18 @@ const BrokenCase kCases[] = {
          editFile(root + "server/catalogue.json", md5, MD5(std::string("other")).toString());
      },
      "is not the catalogue's"},
+    {"time-limited dress without days", false,
+     [](const std::string& root) {
+         editFile(root + "server/catalogue.json", "\"forever\": 0,\n            \"vtime\": 0,",
+                  "\"forever\": 1,\n            \"vtime\": 0,");
+     },
+     "dress 101: time-limited (\"forever\" 1) but lasting 0 days"},
+    {"dress without time limit that names days", false,
+     [](const std::string& root) {
+         editFile(root + "server/catalogue.json", "\"forever\": 1,\n            \"vtime\": 7,",
+                  "\"forever\": 0,\n            \"vtime\": 7,");
+     },
+     "without time limit (\"forever\" 0) but lasting 7 days"},
     {"layout node of the wrong kind", false,
      [](const std::string& root) {
          editFile(root + "app/csb/ZoneScene/ZoneScene.csb", "\"type\": \"ListView\"", "\"type\": \"ScrollView\"");

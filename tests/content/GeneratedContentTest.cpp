@@ -23,6 +23,7 @@
 #include "src/net/MD5.h"
 #include "tests/content/ContentTestEnv.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/SingletonReset.h"
 
 using namespace contenttest;
 using content::AvatarModel;
@@ -32,10 +33,7 @@ namespace {
 class GeneratedContentTest : public testing::Test {
 protected:
     void SetUp() override {
-        engine::ArmatureDataManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::LayoutLoader::destroyInstance();
+        testsupport::resetSingletons();
         unpackBaseActions(downloads.path());
         engine::FileUtils::getInstance()->setSearchPaths({app(), downloads.path()});
         std::string error;
@@ -243,7 +241,7 @@ TEST_F(GeneratedContentTest, CatalogueAndUsers) {
         coins += d["coin"].GetInt() > 0;
         diamonds += d["diamond"].GetInt() > 0;
         lollipops += d["lolipop"].GetInt() > 0;
-        limited += d["forever"].GetInt() == 0 && d["vtime"].GetInt() > 0;
+        limited += d["forever"].GetInt() != 0 && d["vtime"].GetInt() > 0;
         sale += std::string(d["saleIcon"].GetString()).size() > 1;
     }
     int dresses = 0;

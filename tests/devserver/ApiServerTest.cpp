@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -283,6 +284,26 @@ TEST_F(ApiServerTest, BuyingChangesWalletAndOwnedDresses) {
         for (const auto& entry : shown(kDevAccount.uid)) owned.push_back(entry.first);
         EXPECT_EQ(owned, c.owned) << c.params;
     }
+}
+
+// A bought dress of "forever" 0 is owned without end; any other value ends "vtime" days later.
+TEST_F(ApiServerTest, BoughtDressesExpireByTheirTimeLimit) {
+    const double before = 1000.0 * static_cast<double>(std::time(nullptr));
+    ASSERT_EQ(api("/mkShow/buyShow.html", "&uid=9032394&showStr=102|301")->code(), 0);
+    const double after = 1000.0 * static_cast<double>(std::time(nullptr) + 1);
+    auto shows = api("/mkShow/getUserShows.html", "&uid=9032394");
+    std::map<int, const rapidjson::Value*> byPid;
+    for (const auto& s : shows->json["userShows"].GetArray()) byPid[s["pid"].GetInt()] = &s;
+    ASSERT_TRUE(byPid.count(102) && byPid.count(301));
+    const rapidjson::Value& limited = *byPid[102];
+    EXPECT_EQ(limited["isForever"].GetInt(), 0);
+    ASSERT_TRUE(limited.HasMember("etime"));
+    const double week = 7 * 86400000.0;
+    EXPECT_GE(limited["etime"]["time"].GetDouble(), before + week);
+    EXPECT_LE(limited["etime"]["time"].GetDouble(), after + week);
+    const rapidjson::Value& kept = *byPid[301];
+    EXPECT_EQ(kept["isForever"].GetInt(), 1);
+    EXPECT_FALSE(kept.HasMember("etime"));
 }
 
 TEST_F(ApiServerTest, SavingWearsOneOwnedDressPerType) {

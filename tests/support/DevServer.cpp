@@ -74,6 +74,8 @@ DevContentFixture DevContentFixture::standard(const std::string& folder) {
     };
     dress(101, 1, 10, 0, 0, {});
     dress(102, 1, 0, 5, 0, {});
+    f._records.dresses.back().forever = 1;  // time-limited: a week from the purchase
+    f._records.dresses.back().vtime = 7;
     dress(301, 3, 30, 0, 0, {});
     dress(501, 5, 0, 0, 2, {});
     dress(502, 5, 0, 50, 0, {});

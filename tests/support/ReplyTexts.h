@@ -13,7 +13,7 @@ struct Dress {
     std::string pname;
     std::string iconUrl, resUrl, md5;
     std::string saleIcon, pdesc;
-    int saleType = 0, charm = 0, forever = 1, vtime = 0;
+    int saleType = 0, charm = 0, forever = 0, vtime = 0;
     double discount = 1.0;
     std::vector<int> packages;
 };
