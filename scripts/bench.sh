@@ -4,7 +4,8 @@
 # median of per-round ratios with quartiles) and which goals are met.
 #   MOREKA_BENCH_CORE   core to pin to (default: the highest-numbered one)
 #   MOREKA_BENCH_ONLY   run only programs whose name contains this text
-#   MOREKA_BENCH_ROUNDS, MOREKA_BENCH_SAMPLE_MS, MOREKA_BENCH_MIB: passed to the programs
+#   MOREKA_BENCH_ROUNDS, MOREKA_BENCH_SAMPLE_MS, MOREKA_BENCH_MIB, MOREKA_BENCH_CASE: passed to
+#   the programs (the last runs only the cases whose name contains it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)

@@ -20,7 +20,7 @@ declare -A ALLOWED=(
   [engine/audio]="engine/base engine/platform"
 )
 # The module: every folder may include the engine and the module folders below it, in this order.
-MODULE=(common net resource data tools animation avatar stage popup zone bridge)
+MODULE=(common net resource tools animation avatar data stage popup zone bridge)
 below="engine"
 for m in "${MODULE[@]}"; do
   ALLOWED[src/$m]="$below"

@@ -1,8 +1,10 @@
 // Cost of playing armatures: 1, 10 and 100 armatures of 60 bones, each bone animated by three
-// sine-eased keys (with colour) of a looping movement, every tenth bone raising a frame event,
-// updated frame by frame at 24 frames per second. The reference is a plain loop doing the same
-// pose math on flat arrays: per bone a contiguous key track and a time cursor, sample, ease,
-// lerp, rest pose, composition with the parent's world values. Goal: within 2x at every size.
+// sine-eased keys of a looping movement, updated frame by frame at 24 frames per second. Two
+// kinds of export: the bench's own (colour keys, every tenth bone raising a frame event) and a
+// dressed one shaped like the avatars' (a picture on every bone, no colour keys, no events).
+// The reference is a plain loop doing the same pose math on flat arrays: per bone a contiguous
+// key track and a time cursor, sample, ease, lerp (colour only where the export has it), rest
+// pose, composition with the parent's world values. Goal: within 1.5x at every size.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,48 +15,98 @@
 #include "bench/support/RatioBench.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/FileUtils.h"
+#include "engine/render/Image.h"
 
 namespace {
 
 constexpr int kBones = 60;
 constexpr float kDt = 1.0f / 24.0f;
 
-// A tree of 60 bones (each bone's parent is bone (i − 1) / 2) with one looping movement.
-std::string benchExport() {
-    std::string bones, tracks;
+constexpr int kAtlas = 128, kCell = 16;
+
+std::string pictureName(int i) { return "parts/p" + std::to_string(i) + ".png"; }
+
+// One 16x16 picture per bone in a 128x128 atlas.
+std::string atlasPlist() {
+    std::string frames;
     for (int i = 0; i < kBones; ++i) {
-        const std::string name = "b" + std::to_string(i);
-        const std::string parent = i == 0 ? "" : "b" + std::to_string((i - 1) / 2);
-        bones += std::string(i ? "," : "") + "{\"name\":\"" + name + "\",\"parent\":\"" + parent +
-                 "\",\"x\":10.0,\"y\":5.0,\"cX\":1.0,\"cY\":1.0,\"kX\":0.1,\"kY\":-0.1,\"z\":" + std::to_string(i) +
-                 "}";
-        tracks += std::string(i ? "," : "") + "{\"name\":\"" + name + "\",\"frame_data\":[" +
-                  "{\"fi\":0,\"x\":0.0,\"kX\":0.0,\"kY\":0.0,\"twE\":3}," +
-                  "{\"fi\":12,\"x\":4.0,\"cX\":1.2,\"kX\":0.5,\"kY\":-0.5,\"twE\":3" +
-                  (i % 10 == 0 ? ",\"evt\":\"step\"" : "") + ",\"color\":{\"a\":200,\"r\":255,\"g\":200,\"b\":200}}," +
-                  "{\"fi\":24,\"x\":0.0,\"kX\":0.0,\"kY\":0.0}]}";
+        const int x = (i % 8) * kCell, y = (i / 8) * kCell;
+        frames += "<key>" + pictureName(i) + "</key><dict><key>frame</key><string>{{" + std::to_string(x) + "," +
+                  std::to_string(y) +
+                  "},{16,16}}</string><key>offset</key><string>{0,0}</string>"
+                  "<key>rotated</key><false/><key>sourceColorRect</key><string>{{0,0},{16,16}}</string>"
+                  "<key>sourceSize</key><string>{16,16}</string></dict>";
     }
-    return "{\"armature_data\":[{\"name\":\"bench\",\"version\":1.6,\"bone_data\":[" + bones +
-           "]}],\"animation_data\":[{\"name\":\"bench\",\"mov_data\":[{\"name\":\"run\",\"dr\":24,\"lp\":true,"
-           "\"to\":0,\"sc\":0.4,\"mov_bone_data\":[" +
-           tracks + "]}]}]}";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+           "<string>bench0.png</string><key>size</key><string>{128,128}</string></dict></dict></plist>";
 }
 
-bool registerExport() {
+engine::Image atlasImage() {
+    engine::Image image(kAtlas, kAtlas);
+    for (int y = 0; y < kAtlas; ++y)
+        for (int x = 0; x < kAtlas; ++x)
+            image.data()[y * kAtlas + x] = 0xff000000u | uint32_t(x * 2) << 8 | uint32_t(y);
+    return image;
+}
+
+// A tree of 60 bones (each bone's parent is bone (i − 1) / 2) with one looping movement. The
+// bench's own export has colour keys and every tenth bone raises an event; the dressed one has
+// a picture on every bone and neither.
+std::string benchExport(const std::string& name, bool dressed) {
+    std::string bones, tracks, textures;
+    for (int i = 0; i < kBones; ++i) {
+        const std::string bone = "b" + std::to_string(i);
+        const std::string parent = i == 0 ? "" : "b" + std::to_string((i - 1) / 2);
+        const std::string display = dressed ? ",\"display_data\":[{\"name\":\"" + pictureName(i) +
+                                                  "\",\"displayType\":0,\"skin_data\":[{\"x\":0,\"y\":0,\"cX\":1,"
+                                                  "\"cY\":1,\"kX\":0,\"kY\":0}]}]"
+                                            : "";
+        bones += std::string(i ? "," : "") + "{\"name\":\"" + bone + "\",\"parent\":\"" + parent +
+                 "\",\"x\":10.0,\"y\":5.0,\"cX\":1.0,\"cY\":1.0,\"kX\":0.1,\"kY\":-0.1,\"z\":" + std::to_string(i) +
+                 display + "}";
+        const std::string extras = dressed ? ""
+                                           : std::string(i % 10 == 0 ? ",\"evt\":\"step\"" : "") +
+                                                 ",\"color\":{\"a\":200,\"r\":255,\"g\":200,\"b\":200}";
+        tracks += std::string(i ? "," : "") + "{\"name\":\"" + bone + "\",\"frame_data\":[" +
+                  "{\"fi\":0,\"x\":0.0,\"kX\":0.0,\"kY\":0.0,\"twE\":3}," +
+                  "{\"fi\":12,\"x\":4.0,\"cX\":1.2,\"kX\":0.5,\"kY\":-0.5,\"twE\":3" + extras + "}," +
+                  "{\"fi\":24,\"x\":0.0,\"kX\":0.0,\"kY\":0.0}]}";
+        textures += std::string(i ? "," : "") + "{\"name\":\"parts/p" + std::to_string(i) +
+                    "\",\"width\":16,\"height\":16,\"pX\":0.5,\"pY\":0.5,\"plistFile\":\"\"}";
+    }
+    const std::string atlas = dressed
+                                  ? ",\"texture_data\":[" + textures +
+                                        "],\"config_file_path\":[\"bench0.plist\"],\"config_png_path\":[\"bench0.png\"]"
+                                  : "";
+    return "{\"armature_data\":[{\"name\":\"" + name + "\",\"version\":1.6,\"bone_data\":[" + bones +
+           "]}],\"animation_data\":[{\"name\":\"" + name +
+           "\",\"mov_data\":[{\"name\":\"run\",\"dr\":24,\"lp\":true,"
+           "\"to\":0,\"sc\":0.4,\"mov_bone_data\":[" +
+           tracks + "]}]}]" + atlas + "}";
+}
+
+bool registerExports() {
     char folder[] = "/tmp/moreka-armature-bench-XXXXXX";
     if (!mkdtemp(folder)) return false;
-    const std::string path = std::string(folder) + "/bench.ExportJson";
-    std::ofstream(path) << benchExport();
-    const bool ok = engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
-    std::remove(path.c_str());
-    std::remove(folder);
+    const std::string dir = std::string(folder) + "/";
+    auto* files = engine::FileUtils::getInstance();
+    bool ok = files->writeStringToFile(atlasPlist(), dir + "bench0.plist") && atlasImage().savePNG(dir + "bench0.png");
+    for (const bool dressed : {false, true}) {
+        const std::string name = dressed ? "dressed" : "bench";
+        const std::string path = dir + name + ".ExportJson";
+        ok = ok && files->writeStringToFile(benchExport(name, dressed), path) &&
+             engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
     return ok;
 }
 
-std::vector<engine::Armature*> makeArmatures(int count) {
+std::vector<engine::Armature*> makeArmatures(const std::string& name, int count) {
     std::vector<engine::Armature*> made;
     for (int i = 0; i < count; ++i) {
-        engine::Armature* a = engine::Armature::create("bench");
+        engine::Armature* a = engine::Armature::create(name);
         if (!a) break;
         a->retain();
         a->getAnimation()->setFrameEventCallFunc([](engine::Bone*, const std::string&, int, int) {});
@@ -90,17 +142,19 @@ struct FlatRig {
     std::vector<Colour> colour;  // per bone
     std::vector<int> events;     // bones whose key raised an event this frame
     double progress = 0;
+    bool colours = true;  // the export has colour keys and events
 };
 
-FlatRig makeFlatRig(int armatures) {
+FlatRig makeFlatRig(int armatures, bool colours) {
     FlatRig rig;
+    rig.colours = colours;
     rig.bones = armatures * kBones;
     for (int a = 0; a < armatures; ++a)
         for (int i = 0; i < kBones; ++i) {
             rig.parent.push_back(i == 0 ? -1 : a * kBones + (i - 1) / 2);
             rig.rest.push_back({10, 5, 1, 1, 0.1f, -0.1f});
             rig.keys.push_back({0, {0, 0, 1, 1, 0, 0}, 255, 255, 255, 255, false});
-            rig.keys.push_back({12, {4, 0, 1.2f, 1, 0.5f, -0.5f}, 200, 255, 200, 200, i % 10 == 0});
+            rig.keys.push_back({12, {4, 0, 1.2f, 1, 0.5f, -0.5f}, 200, 255, 200, 200, colours && i % 10 == 0});
             rig.keys.push_back({24, {0, 0, 1, 1, 0, 0}, 255, 255, 255, 255, false});
         }
     rig.cursor.assign(size_t(rig.bones), 0);
@@ -127,7 +181,7 @@ void flatUpdate(FlatRig& rig, float dt) {
         int c = wrapped ? 0 : rig.cursor[size_t(i)];
         while (c + 1 < 3 && k[c + 1].position <= position) {
             ++c;
-            if (k[c].event && float(before * 23) < k[c].position) rig.events.push_back(i);
+            if (rig.colours && k[c].event && float(before * 23) < k[c].position) rig.events.push_back(i);
         }
         rig.cursor[size_t(i)] = c;
         const Key& A = k[c];
@@ -143,10 +197,11 @@ void flatUpdate(FlatRig& rig, float dt) {
             d.cY += t * (B.delta.cY - A.delta.cY);
             d.kX += t * (B.delta.kX - A.delta.kX);
             d.kY += t * (B.delta.kY - A.delta.kY);
-            col = {lerpChannel(A.a, B.a, t), lerpChannel(A.r, B.r, t), lerpChannel(A.g, B.g, t),
-                   lerpChannel(A.b, B.b, t)};
+            if (rig.colours)
+                col = {lerpChannel(A.a, B.a, t), lerpChannel(A.r, B.r, t), lerpChannel(A.g, B.g, t),
+                       lerpChannel(A.b, B.b, t)};
         }
-        rig.colour[size_t(i)] = col;
+        if (rig.colours) rig.colour[size_t(i)] = col;
         const Pose& r = rig.rest[size_t(i)];
         Pose local{r.x + d.x, r.y + d.y, r.cX + d.cX - 1, r.cY + d.cY - 1, r.kX + d.kX, r.kY + d.kY};
         Pose& w = rig.world[size_t(i)];
@@ -174,36 +229,43 @@ void flatUpdate(FlatRig& rig, float dt) {
 }  // namespace
 
 int main() {
-    if (!registerExport()) {
-        std::fprintf(stderr, "could not register the bench export\n");
+    if (!registerExports()) {
+        std::fprintf(stderr, "could not register the bench exports\n");
         return 1;
     }
-    bool allMet = true;
-    for (int armatures : {1, 10, 100}) {
-        std::vector<engine::Armature*> list = makeArmatures(armatures);
-        if (list.size() != size_t(armatures)) {
-            std::fprintf(stderr, "could not build the armatures\n");
-            return 1;
+    for (const bool dressed : {false, true}) {
+        for (int armatures : {1, 10, 100}) {
+            std::vector<engine::Armature*> list = makeArmatures(dressed ? "dressed" : "bench", armatures);
+            if (list.size() != size_t(armatures)) {
+                std::fprintf(stderr, "could not build the armatures\n");
+                return 1;
+            }
+            FlatRig rig = makeFlatRig(armatures, !dressed);
+            const int bones = armatures * kBones;
+            const std::string name = std::string(dressed ? "armature_update_dressed_" : "armature_update_") +
+                                     std::to_string(bones) + "_bones";
+            // Many short rounds: on a shared machine a neighbour's burst spoils a few of them,
+            // which the median leaves out, instead of a few long ones.
+            benchsupport::RatioOptions options;
+            options.rounds = 41;
+            options.sampleSeconds = 0.005;
+            const benchsupport::RatioResult r = benchsupport::compare(
+                name, 1.5,
+                [&] {
+                    for (engine::Armature* a : list) a->update(kDt);
+                    benchsupport::keep(&list.back()->getBones().back()->getWorldInfo());
+                },
+                [&] {
+                    flatUpdate(rig, kDt);
+                    benchsupport::keep(rig.world.data());
+                },
+                options);
+            char text[160];
+            std::snprintf(text, sizeof text, "%.4f us per bone per frame (reference %.4f)",
+                          r.projectSeconds * 1e6 / bones, r.referenceSeconds * 1e6 / bones);
+            benchsupport::note(name, text);
+            for (engine::Armature* a : list) a->release();
         }
-        FlatRig rig = makeFlatRig(armatures);
-        const int bones = armatures * kBones;
-        const std::string name = "armature_update_" + std::to_string(bones) + "_bones";
-        const benchsupport::RatioResult r = benchsupport::compare(
-            name, 2.0,
-            [&] {
-                for (engine::Armature* a : list) a->update(kDt);
-                benchsupport::keep(&list.back()->getBones().back()->getWorldInfo());
-            },
-            [&] {
-                flatUpdate(rig, kDt);
-                benchsupport::keep(rig.world.data());
-            });
-        char text[160];
-        std::snprintf(text, sizeof text, "%.4f us per bone per frame (reference %.4f)", r.projectSeconds * 1e6 / bones,
-                      r.referenceSeconds * 1e6 / bones);
-        benchsupport::note(name, text);
-        allMet = allMet && r.met;
-        for (engine::Armature* a : list) a->release();
     }
     return 0;
 }

@@ -1,8 +1,11 @@
-// One frame of the chat stage (update and draw, headless, 720 by 1280): the stage with its two
-// dressed avatars mid-script, and the same stage with 20 dressed avatars (ten pairs, each first
-// of a pair mid-script; budget one frame at 24 frames per second). The reference is the armature update alone of the
-// same avatars, so the ratio is what the scripts, the scene graph and the drawing add. The outfits come from the
-// generated content through a real moreka-devserver. Goal: under 15 ms for the two-avatar stage.
+// One frame of the chat stage (update and draw, headless, 720 by 1280) with 2, 6, 20 and 50
+// dressed avatars: the chat's two at full size mid-script, the others in pairs at 0.4, each first
+// of a pair mid-script. The outfits come from the generated content through a real
+// moreka-devserver. The references replay the quads one frame draws with plain cairo: (a) from
+// the same mipmap levels with the same weights (two levels mixed in a group: the picture the
+// renderer makes, drawn the straightforward way), (b) from level 0 alone (the fastest picture
+// cairo makes of those quads). Rows: the whole frame against (b), goal 1.2x; the draw alone
+// against (a), goal 1x (no slower than plain cairo drawing the same picture).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include "engine/armature/Armature.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Scene.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
 #include "src/common/MKSettings.h"
@@ -28,15 +33,15 @@
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/QuadReplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 constexpr int kGirl = 9032394, kBoy = 9032401;
 const char* const kHello = "AnimatonData/animationconfig/chat_hello.xml";
-// The two-avatar stage's budget, and for the crowd one frame at 24 frames per second.
-constexpr double kGoalMs = 15;
-constexpr double kFrameMs = 1000.0 / 24;
+constexpr int kWidth = 720, kHeight = 1280;
+const engine::Color4B kClear(0, 0, 0, 255);
 
 std::string generated() { return std::string(MOREKA_BINARY_DIR) + "/content/generated/"; }
 
@@ -69,39 +74,97 @@ struct Cast {
                 a->playCombinationAnimation(1, nullptr);
             }
     }
-    void updateArmatures() const {
-        for (BaseArmature* a : avatars)
-            if (engine::Armature* armature = a->getArmature()) armature->update(testsupport::kFrame);
-    }
 };
 
-// Milliseconds of one armature update of the whole cast (median of a few hundred).
-double referenceMs(const Cast& cast) {
-    std::vector<double> samples;
-    for (int i = 0; i < 301; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        cast.updateArmatures();
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(samples.begin(), samples.begin() + 150, samples.end());
-    return samples[150];
+// The quads of one frame of the running scene, drawn as the frame draws them.
+std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame, size_t* groupMixed) {
+    std::vector<engine::DrawnQuad> quads;
+    engine::Renderer renderer(frame, 1, 1, kHeight);
+    renderer.setRecording(&quads);
+    renderer.clear(kClear);
+    engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
+    *groupMixed = renderer.stats().groupMixedQuads;
+    return quads;
 }
 
-// The ratio's goal is the frame budget `budgetMs` expressed against the measured reference, so
-// "met" in the summary means the frame fits its budget.
-void run(const std::string& name, const Cast& cast, double budgetMs) {
-    const double goal = budgetMs / std::max(referenceMs(cast), 1e-6);
+void drawFrame(engine::Image& frame) {
+    engine::Renderer renderer(frame, 1, 1, kHeight);
+    renderer.clear(kClear);
+    engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
+    benchsupport::keep(frame.data());
+}
+
+void run(const Cast& cast) {
+    const std::string name = "chat_stage_" + std::to_string(cast.avatars.size()) + "_avatars";
+    engine::Image frame(kWidth, kHeight), replay(kWidth, kHeight);
+    size_t groupMixed = 0;
+    const std::vector<engine::DrawnQuad> quads = recordFrame(frame, &groupMixed);
+    size_t mixed = 0, copied = 0;
+    for (const engine::DrawnQuad& q : quads) {
+        mixed += q.levelCount == 2 ? 1 : 0;
+        copied += q.copied ? 1 : 0;
+    }
+    auto replayA = [&] {
+        testsupport::replayQuads(replay, kClear, quads, testsupport::ReplayLevels::SameLevels);
+        benchsupport::keep(replay.data());
+    };
+    auto replayB = [&] {
+        testsupport::replayQuads(replay, kClear, quads, testsupport::ReplayLevels::LevelZero);
+        benchsupport::keep(replay.data());
+    };
     benchsupport::RatioOptions options;
     options.rounds = 20;
-    options.fixedRepeats = 8;
-    const benchsupport::RatioResult r = benchsupport::compare(
-        name, goal, [] { testsupport::stepFrames(1); }, [&] { cast.updateArmatures(); }, options,
+    options.fixedRepeats = 6;
+    const benchsupport::RatioResult whole = benchsupport::compare(
+        name + "_frame_vs_level0_replay", 1.2, [] { testsupport::stepFrames(1); }, replayB, options,
         [&] { cast.keepActing(); });
-    char text[160];
-    const double ms = r.projectSeconds * 1e3;
-    std::snprintf(text, sizeof text, "frame %.2f ms, armature update alone %.3f ms, %zu avatars, budget %.1f ms %s", ms,
-                  r.referenceSeconds * 1e3, cast.avatars.size(), budgetMs, ms < budgetMs ? "met" : "NOT met");
+    const benchsupport::RatioResult draw = benchsupport::compare(
+        name + "_draw_vs_same_levels_replay", 1.0, [&] { drawFrame(frame); }, replayA, options,
+        [&] { cast.keepActing(); });
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "frame %.2f ms, draw %.2f ms, replay (a) same levels %.2f ms, replay (b) level 0 %.2f ms; "
+                  "%zu quads, %zu of two levels (%zu of them through a group), %zu copied",
+                  whole.projectSeconds * 1e3, draw.projectSeconds * 1e3, draw.referenceSeconds * 1e3,
+                  whole.referenceSeconds * 1e3, quads.size(), mixed, groupMixed, copied);
     benchsupport::note(name, text);
+}
+
+// Adds pairs of avatars at 0.4, dressed from the chat's outfits, each first one acting, until
+// the cast has `size` avatars; false when they were not dressed in time.
+bool growCast(Cast& cast, size_t size) {
+    AnimationLayer* stage = AnimationLayer::GetInstance();
+    const size_t first = cast.avatars.size();
+    while (cast.avatars.size() + 2 <= size) {
+        const int pair = int(cast.avatars.size() - 2) / 2, column = pair % 9, row = pair / 9;
+        BaseArmature* a = BaseArmature::create("girl");
+        BaseArmature* b = BaseArmature::create("boy");
+        a->setPosition(40 + 75 * column, 150 + 60 * (column % 3) + 360 * row);
+        b->setPosition(80 + 75 * column, 330 + 60 * (column % 3) + 360 * row);
+        for (BaseArmature* x : {a, b}) {
+            x->setScale(0.4f);
+            stage->addChild(x);
+            x->playStandyAnimation();
+            cast.avatars.push_back(x);
+        }
+        a->setDouquObject(b);
+        b->setDouquObject(a);
+        testsupport::stepFrames(1);
+        UserDataList::GetInstance()->getUserData(kGirl)->updateArmatureSkin(a);
+        UserDataList::GetInstance()->getUserData(kBoy)->updateArmatureSkin(b);
+        cast.actors.push_back(a);
+    }
+    if (!testsupport::waitUntil(
+            [&] {
+                for (size_t i = first; i < cast.avatars.size(); ++i)
+                    if (!dressedAs(cast.avatars[i], i % 2 == 0 ? kGirl : kBoy)) return false;
+                return settled();
+            },
+            60))
+        return false;
+    cast.keepActing();
+    testsupport::stepFrames(30);
+    return true;
 }
 
 }  // namespace
@@ -148,44 +211,16 @@ int main() {
         std::fprintf(stderr, "the chat's avatars were not dressed\n");
         return 1;
     }
-    Cast two{{stage->getFirstArmature(), stage->getSecondArmature()}, {stage->getFirstArmature()}};
+    Cast cast{{stage->getFirstArmature(), stage->getSecondArmature()}, {stage->getFirstArmature()}};
     stage->playFirstArmatureAnimation(kHello);
     testsupport::stepFrames(30);
-    run("chat_stage_frame_2_avatars", two, kGoalMs);
-
-    // Nine more pairs beside them, dressed from the same outfits, each first one acting.
-    Cast twenty = two;
-    for (int pair = 0; pair < 9; ++pair) {
-        BaseArmature* a = BaseArmature::create("girl");
-        BaseArmature* b = BaseArmature::create("boy");
-        a->setPosition(40 + 75 * pair, 200 + 80 * (pair % 3));
-        b->setPosition(80 + 75 * pair, 500 + 80 * (pair % 3));
-        for (BaseArmature* x : {a, b}) {
-            x->setScale(0.4f);
-            stage->addChild(x);
-            x->playStandyAnimation();
-            twenty.avatars.push_back(x);
+    for (const size_t size : {2, 6, 20, 50}) {
+        if (!growCast(cast, size)) {
+            std::fprintf(stderr, "the added avatars were not dressed\n");
+            return 1;
         }
-        a->setDouquObject(b);
-        b->setDouquObject(a);
-        testsupport::stepFrames(1);
-        UserDataList::GetInstance()->getUserData(kGirl)->updateArmatureSkin(a);
-        UserDataList::GetInstance()->getUserData(kBoy)->updateArmatureSkin(b);
-        twenty.actors.push_back(a);
+        run(cast);
     }
-    if (!testsupport::waitUntil(
-            [&] {
-                for (size_t i = 2; i < twenty.avatars.size(); ++i)
-                    if (!dressedAs(twenty.avatars[i], i % 2 == 0 ? kGirl : kBoy)) return false;
-                return settled();
-            },
-            60)) {
-        std::fprintf(stderr, "the added avatars were not dressed\n");
-        return 1;
-    }
-    twenty.keepActing();
-    testsupport::stepFrames(30);
-    run("chat_stage_frame_20_avatars", twenty, kFrameMs);
 
     director->end();
     testsupport::stepFrames(1);

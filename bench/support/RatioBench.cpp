@@ -50,11 +50,18 @@ int envInt(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
+// MOREKA_BENCH_CASE, when set, runs (and prints) only the cases whose name contains it.
+bool selected(const std::string& name) {
+    const char* only = std::getenv("MOREKA_BENCH_CASE");
+    return !only || !*only || name.find(only) != std::string::npos;
+}
+
 }  // namespace
 
 RatioResult compare(const std::string& name, double goal, const std::function<void()>& project,
                     const std::function<void()>& reference, RatioOptions options,
                     const std::function<void()>& prepare) {
+    if (!selected(name)) return RatioResult{};
     const int rounds = std::max(5, envInt("MOREKA_BENCH_ROUNDS", options.rounds));
     const int sampleMs = envInt("MOREKA_BENCH_SAMPLE_MS", 0);
     if (sampleMs > 0) options.sampleSeconds = sampleMs / 1000.0;
@@ -99,6 +106,7 @@ RatioResult compare(const std::string& name, double goal, const std::function<vo
 }
 
 void note(const std::string& name, const std::string& text) {
+    if (!selected(name)) return;
     std::printf("NOTE %s %s\n", name.c_str(), text.c_str());
     std::fflush(stdout);
 }

@@ -6,7 +6,8 @@
 namespace benchsupport {
 
 // How a comparison is run. Rounds and the minimum sample length can be overridden for a whole
-// run with MOREKA_BENCH_ROUNDS and MOREKA_BENCH_SAMPLE_MS.
+// run with MOREKA_BENCH_ROUNDS and MOREKA_BENCH_SAMPLE_MS; MOREKA_BENCH_CASE runs only the
+// cases whose name contains it (the others answer an empty result and print nothing).
 struct RatioOptions {
     int rounds = 15;              // at least 5 are always run
     double sampleSeconds = 0.02;  // each timed sample repeats the work until it lasts this long

@@ -178,14 +178,16 @@ void Armature::removeBone(Bone* bone, bool recursion) {
 }
 
 void Armature::updateWorldTransforms() {
-    for (Bone* bone : _bones) {
-        if (!bone->getParentBone() && _parentBone) {
-            // A nested armature: its root bones hang under the hosting bone.
-            bone->_local = addFrameDelta(bone->_rest, bone->_frameDelta);
-            bone->_world = composeWithParent(bone->_local, _parentBone->getWorldInfo());
-        } else {
-            bone->updateWorldTransform();
-        }
+    for (Bone* bone : _bones) updateWorldTransform(bone);
+}
+
+void Armature::updateWorldTransform(Bone* bone) {
+    if (!bone->getParentBone() && _parentBone) {
+        // A nested armature: its root bones hang under the hosting bone.
+        bone->_local = addFrameDelta(bone->_rest, bone->_frameDelta);
+        bone->setWorld(composeWithParent(bone->_local, _parentBone->getWorldInfo(), _parentBone->worldMatrix()));
+    } else {
+        bone->updateWorldTransform();
     }
 }
 
@@ -219,8 +221,8 @@ Rect Armature::getBoundingBox() const { return applyAffine(getDisplayBox(), getN
 void Armature::update(float dt) {
     // Event callbacks may remove this armature from its parent.
     retain();
-    _animation.update(dt);
-    updateWorldTransforms();
+    // The animation brings the world values up to date as it poses the bones when it can.
+    if (!_animation.update(dt)) updateWorldTransforms();
     for (Bone* bone : _bones) {
         if (!bone->_hasNestedArmature) continue;
         for (int i = 0; i < bone->getDisplayCount(); ++i)

@@ -44,6 +44,8 @@ public:
     // Recomputes every bone's world values (parents first; a root bone whose parent belongs to
     // another armature composes with that bone's current world values).
     void updateWorldTransforms();
+    // The same for one bone of this armature, whose parent's world values are current.
+    void updateWorldTransform(Bone* bone);
     // Box of the shown displays in armature space.
     Rect getDisplayBox() const;
     // Box of the shown displays in the parent's space.

@@ -83,6 +83,8 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
 
     _bones.clear();
     _keys.clear();
+    _blends.clear();
+    _anyEvents = false;
     for (Bone* bone : _armature->getBones()) {
         BoneState s;
         s.bone = bone;
@@ -90,12 +92,13 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
         if (s.track && s.track->frames.empty()) s.track = nullptr;
         if (s.track) {
             // Packed once per play, so a frame reads each bone's keys from one run of memory.
-            s.firstKey = _keys.size();
-            s.keyCount = s.track->frames.size();
+            s.firstKey = uint32_t(_keys.size());
+            s.keyCount = uint32_t(s.track->frames.size());
             for (const FrameData& key : s.track->frames) {
                 _keys.push_back(packKey(key));
                 s.hasEvents = s.hasEvents || _keys.back().hasEvent;
             }
+            _anyEvents = _anyEvents || s.hasEvents;
         }
         s.phase = (_loop && s.track) ? float(fraction(1.0 - s.track->delay)) : 0.f;
         if (!s.track) bone->applyKeyDisplayIndex(-1);  // no track: hidden during this movement
@@ -106,11 +109,13 @@ void ArmatureAnimation::start(int index, int durationTo, int loop) {
         for (BoneState& s : _bones) {
             if (!s.track) continue;
             const TrackSample target = sample(s, bonePosition(s, 0));
-            s.blendFrom = s.bone->getFrameDelta();
-            s.blendFromColor = s.bone->getFrameColor();
-            s.blendTo = target.delta;
-            s.blendToColor = target.color;
-            s.blendColor = target.colorChanged;
+            s.blend = int(_blends.size());
+            BoneBlend& b = _blends.emplace_back();
+            b.from = s.bone->getFrameDelta();
+            b.fromColor = s.bone->getFrameColor();
+            b.to = target.delta;
+            b.toColor = target.color;
+            b.color = target.colorChanged;
             s.lastKey = target.keyIndex;
             s.bone->applyKeyDisplayIndex(target.displayIndex);
             s.bone->setFrameZ(target.z);
@@ -163,7 +168,14 @@ void ArmatureAnimation::forgetBone(Bone* bone) {
 float ArmatureAnimation::bonePosition(const BoneState& s, double progress) const {
     if (!_movement || _movement->duration <= 1) return 0;
     double u = progress + s.phase;
-    u = _loop ? fraction(u) : std::min(u, 1.0);
+    if (!_loop) {
+        u = std::min(u, 1.0);
+    } else if (u >= 1 && u < 2) {
+        // The usual case (progress and phase both below one): the same value as the floor's.
+        u -= 1;
+    } else if (u >= 2 || u < 0) {
+        u = fraction(u);
+    }
     return float(u * (_movement->duration - 1));
 }
 
@@ -189,8 +201,10 @@ void ArmatureAnimation::poseAt(BoneState& s, float position) {
 void ArmatureAnimation::poseBlend(float progress) {
     for (BoneState& s : _bones) {
         if (!s.track) continue;
-        s.bone->setFramePose(lerpTransformShortestSkew(s.blendFrom, s.blendTo, progress));
-        if (s.blendColor) s.bone->setFrameColor(mixColor(s.blendFromColor, s.blendToColor, progress));
+        if (s.blend < 0) continue;
+        const BoneBlend& b = _blends[size_t(s.blend)];
+        s.bone->setFramePose(lerpTransformShortestSkew(b.from, b.to, progress));
+        if (b.color) s.bone->setFrameColor(mixColor(b.fromColor, b.toColor, progress));
     }
 }
 
@@ -213,12 +227,12 @@ void ArmatureAnimation::collectFrameEvents(const BoneState& s, double from, doub
     }
 }
 
-void ArmatureAnimation::update(float dt) {
-    if (!_playing || _paused || !_movement) return;
+bool ArmatureAnimation::update(float dt) {
+    if (!_playing || _paused || !_movement) return false;
     // Hitch guard: a step of more than a second is skipped.
-    if (!(dt > 0) || dt > 1.0f) return;
+    if (!(dt > 0) || dt > 1.0f) return false;
     double ticks = double(dt) * 60.0 * _movement->speed * _speedScale;
-    if (!(ticks > 0)) return;
+    if (!(ticks > 0)) return false;
     // However large the speed scale, a step advances no further than the fastest speed an export
     // may have: the passes one step crosses (one loop event each) stay few and fit a long.
     ticks = std::min(ticks, double(dt) * kMaxTicksPerSecond);
@@ -228,7 +242,7 @@ void ArmatureAnimation::update(float dt) {
         _blendElapsed += ticks;
         if (_blendElapsed < _blendTicks) {
             poseBlend(float(std::sin(_blendElapsed / _blendTicks * kHalfPi)));
-            return;
+            return false;
         }
         ticks = _blendElapsed - _blendTicks;
     }
@@ -238,7 +252,7 @@ void ArmatureAnimation::update(float dt) {
         for (BoneState& s : _bones) poseAt(s, 0);
         _playing = false;
         _complete = true;
-        return;
+        return false;
     }
 
     const bool firstUpdate = !_passBegun;
@@ -248,9 +262,19 @@ void ArmatureAnimation::update(float dt) {
     const bool ends = !_loop && to >= 1.0;
     if (ends) to = 1.0;
 
-    if (_frameCallback)
-        for (const BoneState& s : _bones) collectFrameEvents(s, from, to, firstUpdate);
-    for (BoneState& s : _bones) poseAt(s, bonePosition(s, to));
+    // One pass over the bones: each one's frame events are queued (bone after bone, as they are
+    // delivered), then its pose is set, and while the played bones are the armature's, in its
+    // order (parents first), its world values follow, while its data is at hand.
+    const bool events = _frameCallback && _anyEvents;
+    const std::vector<Bone*>& order = _armature->getBones();
+    bool worldDone = order.size() == _bones.size();
+    for (size_t i = 0; i < _bones.size(); ++i) {
+        BoneState& s = _bones[i];
+        if (events) collectFrameEvents(s, from, to, firstUpdate);
+        poseAt(s, bonePosition(s, to));
+        worldDone = worldDone && order[i] == s.bone;
+        if (worldDone) _armature->updateWorldTransform(s.bone);
+    }
 
     // Jumping past the whole first pass completes without a start.
     if (firstUpdate && !ends) _movementEvents.push_back(START);
@@ -266,6 +290,7 @@ void ArmatureAnimation::update(float dt) {
             _complete = true;
         }
     }
+    return worldDone;
 }
 
 void ArmatureAnimation::dispatchEvents() {

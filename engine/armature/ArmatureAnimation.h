@@ -58,8 +58,10 @@ public:
     void setFrameEventCallFunc(FrameEventCallback callback) { _frameCallback = std::move(callback); }
 
     // Advances by dt seconds and poses the bones. Events are queued; dispatchEvents() delivers
-    // them (the armature calls it once the world transforms are up to date).
-    void update(float dt);
+    // them (the armature calls it once the world transforms are up to date). True when it has
+    // also brought every bone's world values up to date, bone by bone as it posed them (one pass
+    // over the bones instead of two); false leaves that to the armature.
+    bool update(float dt);
     void dispatchEvents();
     // Poses the bones at the first key of the first movement (nothing plays).
     void applyInitialPose();
@@ -67,17 +69,22 @@ public:
     void forgetBone(Bone* bone);
 
 private:
+    // What every frame reads of a bone, kept small: a large armature's states stay in cache.
     struct BoneState {
         Bone* bone = nullptr;
-        const TrackData* track = nullptr;   // null: the bone is hidden in this movement
-        size_t firstKey = 0, keyCount = 0;  // the track's keys in _keys
-        size_t cursor = 0;                  // the key the playhead was last found at
-        bool hasEvents = false;
+        const TrackData* track = nullptr;     // null: the bone is hidden in this movement
+        size_t cursor = 0;                    // the key the playhead was last found at
+        uint32_t firstKey = 0, keyCount = 0;  // the track's keys in _keys
         int lastKey = -1;
         float phase = 0;  // loop phase offset, in passes
-        TransformData blendFrom, blendTo;
-        FrameColor blendFromColor, blendToColor;
-        bool blendColor = false;
+        int blend = -1;   // its entry in _blends while blending in
+        bool hasEvents = false;
+    };
+    // Where a bone's blend-in starts and ends.
+    struct BoneBlend {
+        TransformData from, to;
+        FrameColor fromColor, toColor;
+        bool color = false;
     };
     struct FrameEvent {
         Bone* bone;
@@ -97,6 +104,8 @@ private:
     int _movementIndex = -1;
     std::vector<BoneState> _bones;  // bone order
     std::vector<PackedKey> _keys;   // every played track's keys, bone after bone
+    std::vector<BoneBlend> _blends;
+    bool _anyEvents = false;  // some played key raises a frame event
     bool _playing = false, _paused = false, _complete = false, _started = false;
     bool _loop = false;
     bool _passBegun = false;  // the first pass has received time

@@ -202,10 +202,16 @@ void Bone::applyKeyDisplayIndex(int index) {
 
 void Bone::updateWorldTransform() {
     _local = addFrameDelta(_rest, _frameDelta);
-    _world = _parent ? composeWithParent(_local, _parent->_world) : _local;
+    setWorld(_parent ? composeWithParent(_local, _parent->_world, _parent->worldMatrix()) : _local);
 }
 
-AffineTransform Bone::getNodeToArmatureTransform() const { return transformMatrix(_world); }
+const AffineTransform& Bone::worldMatrix() const {
+    if (!_worldMatrixValid) {
+        _worldMatrix = transformMatrix(_world);
+        _worldMatrixValid = true;
+    }
+    return _worldMatrix;
+}
 
 AffineTransform Bone::getNodeToWorldTransform() const {
     const AffineTransform toArmature = getNodeToArmatureTransform();

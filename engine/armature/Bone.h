@@ -69,7 +69,10 @@ public:
     const TransformData& getLocalInfo() const { return _local; }
     const TransformData& getWorldInfo() const { return _world; }
     // Bone space to armature space (the world values as a matrix).
-    AffineTransform getNodeToArmatureTransform() const;
+    AffineTransform getNodeToArmatureTransform() const { return worldMatrix(); }
+    // The same, worked out once after the world values change: the children's updates and the
+    // drawing share it.
+    const AffineTransform& worldMatrix() const;
     // Bone space to scene space through the armature node (identity part when loose).
     AffineTransform getNodeToWorldTransform() const;
     // Colour multiplier of the current key (255s when no key carried colour).
@@ -100,23 +103,31 @@ private:
         Node* node = nullptr;               // retained; may be null (image not found)
     };
     void setShownIndex(int index);
+    void setWorld(const TransformData& world) {
+        _world = world;
+        _worldMatrixValid = false;
+    }
     // Notes whether any display is an armature, after the displays changed.
     void noteDisplaysChanged();
     bool isAncestorOrSelf(const Bone* bone) const;
 
+    // What every frame reads and writes comes first, together, so a bone's update touches few
+    // cache lines.
+    Bone* _parent = nullptr;
+    TransformData _rest, _frameDelta, _local, _world;
+    mutable AffineTransform _worldMatrix;
+    mutable bool _worldMatrixValid = false;
+    int _displayIndex = -1;
+    int _keyDisplayIndex = 0;
+    int _baseZ = 0, _frameZ = 0;
+    bool _forcedDisplay = false;
+    bool _hasNestedArmature = false;  // some display is an armature (updated with the displays)
+    FrameColor _color;
+    std::vector<Slot> _displays;
     std::string _name;
     const BoneData* _data = nullptr;
     Armature* _armature = nullptr;
-    Bone* _parent = nullptr;
     std::vector<Bone*> _children;  // retained
-    std::vector<Slot> _displays;
-    int _displayIndex = -1;
-    int _keyDisplayIndex = 0;
-    bool _forcedDisplay = false;
-    bool _hasNestedArmature = false;  // some display is an armature (updated with the displays)
-    int _baseZ = 0, _frameZ = 0;
-    TransformData _rest, _frameDelta, _local, _world;
-    FrameColor _color;
 };
 
 }  // namespace engine

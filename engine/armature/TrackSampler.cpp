@@ -10,9 +10,13 @@ namespace {
 
 int visibleIndex(int index, int displayCount) { return (index >= 0 && index < displayCount) ? index : -1; }
 
+// a + t (b − a) clamped to 0…255 (NaN gives 0) and rounded half away from zero, as lround
+// would: v + 0.5 is exact in double for every float v of that range, so truncating it rounds.
 uint8_t lerpChannel(uint8_t a, uint8_t b, float t) {
-    const float v = a + t * (float(b) - float(a));
-    return static_cast<uint8_t>(std::lround(std::fmin(255.f, std::fmax(0.f, v))));
+    float v = a + t * (float(b) - float(a));
+    v = v > 0.f ? v : 0.f;
+    v = v < 255.f ? v : 255.f;
+    return static_cast<uint8_t>(int(double(v) + 0.5));
 }
 
 FrameColor lerpColor(const FrameColor& a, const FrameColor& b, float t) {
@@ -58,8 +62,9 @@ TrackSample sampleKeys(const Key* keys, size_t count, size_t a, int movementEasi
         t = easeProgress(easing, (position - A.position) / float(B.position - A.position), paramsOf(A));
     }
     s.delta = lerpTransform(A.delta, B.delta, t);
+    // A segment whose keys carry no colour leaves the colour alone: nothing to blend.
     s.colorChanged = A.hasColor || B.hasColor;
-    s.color = lerpColor(colorOf(A), colorOf(B), t);
+    if (s.colorChanged) s.color = lerpColor(colorOf(A), colorOf(B), t);
     return s;
 }
 

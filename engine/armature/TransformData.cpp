@@ -15,38 +15,8 @@ AffineTransform transformMatrix(const TransformData& t) {
     return m;
 }
 
-TransformData addFrameDelta(const TransformData& rest, const TransformData& delta) {
-    TransformData r;
-    r.x = rest.x + delta.x;
-    r.y = rest.y + delta.y;
-    r.cX = rest.cX + delta.cX - 1;
-    r.cY = rest.cY + delta.cY - 1;
-    r.kX = rest.kX + delta.kX;
-    r.kY = rest.kY + delta.kY;
-    return r;
-}
-
 TransformData composeWithParent(const TransformData& local, const TransformData& parentWorld) {
-    const AffineTransform m = transformMatrix(parentWorld);
-    TransformData w;
-    w.x = m.a * local.x + m.c * local.y + m.tx;
-    w.y = m.b * local.x + m.d * local.y + m.ty;
-    w.cX = local.cX * parentWorld.cX;
-    w.cY = local.cY * parentWorld.cY;
-    w.kX = local.kX + parentWorld.kX;
-    w.kY = local.kY + parentWorld.kY;
-    return w;
-}
-
-TransformData lerpTransform(const TransformData& a, const TransformData& b, float t) {
-    TransformData r;
-    r.x = a.x + t * (b.x - a.x);
-    r.y = a.y + t * (b.y - a.y);
-    r.cX = a.cX + t * (b.cX - a.cX);
-    r.cY = a.cY + t * (b.cY - a.cY);
-    r.kX = a.kX + t * (b.kX - a.kX);
-    r.kY = a.kY + t * (b.kY - a.kY);
-    return r;
+    return composeWithParent(local, parentWorld, transformMatrix(parentWorld));
 }
 
 namespace {

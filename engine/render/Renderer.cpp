@@ -63,6 +63,9 @@ cairo_matrix_t nodeToTexel(const TextureQuad& q) {
 
 bool nearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-3; }
 
+// The 8-bit alpha compositing makes of a weight 0…1 (as a paint with that alpha gets it).
+int alpha8(double weight) { return int(uint16_t(std::clamp(weight, 0.0, 1.0) * 65535 + 0.5)) >> 8; }
+
 }  // namespace
 
 Renderer* Renderer::current() { return t_current.empty() ? nullptr : t_current.back(); }
@@ -136,6 +139,16 @@ void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& 
         return;
     }
     if (!applyTransform(transform)) return;
+    _record = nullptr;
+    if (_recording) {
+        DrawnQuad drawn;
+        drawn.transform = transform;
+        drawn.quad = q;
+        drawn.opacity = opacity;
+        drawn.tint = tint;
+        _recording->push_back(drawn);
+        _record = &_recording->back();
+    }
     cairo_t* c = _cr.get();
     // Device pixels from texels: the inverse of the pattern matrix, then the current matrix.
     cairo_matrix_t texelToNode = nodeToTexel(q);
@@ -157,6 +170,11 @@ void Renderer::drawTexture(const AffineTransform& transform, const TextureQuad& 
 // resampling (pixman's plain blit path).
 void Renderer::drawFastPath(const TextureQuad& q, double dx, double dy) {
     ++_stats.fastPathQuads;
+    if (_record) {
+        _record->copied = true;
+        _record->dx = dx;
+        _record->dy = dy;
+    }
     if (blitFastPath(q, dx, dy)) return;
     cairo_t* c = _cr.get();
     cairo_identity_matrix(c);
@@ -195,135 +213,302 @@ bool Renderer::blitFastPath(const TextureQuad& q, double dx, double dy) {
     return true;
 }
 
-void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& tint) {
-    cairo_t* c = _cr.get();
-    ++_stats.sampledQuads;
-    const Texture2D& tex = *q.texture;
-    const Texture2D::TexParams& params = tex.getTexParameters();
-    const cairo_matrix_t toTexel = nodeToTexel(q);
-
-    // Level of detail as the GPU computes it: log2 of the longest texel step per device pixel.
-    cairo_matrix_t ctm, deviceToTexel;
-    cairo_get_matrix(c, &ctm);
-    cairo_matrix_t deviceToNode = ctm;
-    cairo_matrix_invert(&deviceToNode);
-    cairo_matrix_multiply(&deviceToTexel, &deviceToNode, &toTexel);
-    const double rho =
-        std::max(std::hypot(deviceToTexel.xx, deviceToTexel.yx), std::hypot(deviceToTexel.xy, deviceToTexel.yy));
-    const double lambda = rho > 0 ? std::log2(rho) : 0;
-    const bool minified = lambda > 0;
-    const unsigned filter = minified ? params.minFilter : params.magFilter;
-    const bool repeat = params.wrapS == Texture2D::REPEAT && params.wrapT == Texture2D::REPEAT;
-    const bool tinted = tint != Color3B::WHITE;
-
+// What drawing one quad through the texture's filters needs, worked out once.
+struct Renderer::Sampling {
+    cairo_matrix_t toTexel;        // node points -> level-0 texels
+    cairo_matrix_t ctm;            // node points -> device pixels
+    cairo_matrix_t deviceToTexel;  // device pixels -> level-0 texels
+    double rho = 0;                // longest texel step per device pixel
+    unsigned filter = 0;           // the texture's filter that applies (minifying or not)
+    bool repeat = false;
+    bool tinted = false;
     struct Pass {
         int level;
         double weight;
     };
     Pass passes[2] = {{0, 1.0}, {0, 0.0}};
     int passCount = 1;
-    if (minified && isMipmapFilter(filter) && tex.hasMipmaps() && !tinted) {
+    bool mipmapped = false;
+};
+
+Renderer::Sampling Renderer::setUpSampling(const TextureQuad& q, const Color3B& tint) const {
+    Sampling s;
+    const Texture2D& tex = *q.texture;
+    const Texture2D::TexParams& params = tex.getTexParameters();
+    s.toTexel = nodeToTexel(q);
+    // Level of detail as the GPU computes it: log2 of the longest texel step per device pixel.
+    cairo_get_matrix(_cr.get(), &s.ctm);
+    cairo_matrix_t deviceToNode = s.ctm;
+    cairo_matrix_invert(&deviceToNode);
+    cairo_matrix_multiply(&s.deviceToTexel, &deviceToNode, &s.toTexel);
+    const cairo_matrix_t& d = s.deviceToTexel;
+    s.rho = std::max(std::hypot(d.xx, d.yx), std::hypot(d.xy, d.yy));
+    const double lambda = s.rho > 0 ? std::log2(s.rho) : 0;
+    const bool minified = lambda > 0;
+    s.filter = minified ? params.minFilter : params.magFilter;
+    s.repeat = params.wrapS == Texture2D::REPEAT && params.wrapT == Texture2D::REPEAT;
+    s.tinted = tint != Color3B::WHITE;
+    if (minified && isMipmapFilter(s.filter) && tex.hasMipmaps() && !s.tinted) {
         const int maxLevel = tex.getMipmapLevelCount() - 1;
-        if (blendsLevels(filter)) {
+        if (blendsLevels(s.filter)) {
             const int l0 = std::min(maxLevel, int(std::floor(lambda)));
             const double f = l0 >= maxLevel ? 0.0 : lambda - l0;
-            passes[0] = {l0, 1.0 - f};
-            passes[1] = {std::min(maxLevel, l0 + 1), f};
-            passCount = f > 1e-3 ? 2 : 1;
+            s.passes[0] = {l0, 1.0 - f};
+            s.passes[1] = {std::min(maxLevel, l0 + 1), f};
+            s.passCount = f > 1e-3 ? 2 : 1;
         } else {
-            passes[0] = {std::min(maxLevel, int(std::floor(lambda + 0.5))), 1.0};
+            s.passes[0] = {std::min(maxLevel, int(std::floor(lambda + 0.5))), 1.0};
         }
-        ++_stats.mipmappedQuads;
+        s.mipmapped = true;
     }
+    return s;
+}
 
-    // A tinted quad samples a tinted copy of just the texels it can reach. pixman picks its
-    // sampling loop (and so its rounding) by whether the texels under the whole device box of
-    // the drawing lie inside the picture, so the copy holds that box mapped to texels plus the
-    // filter's reach: the same loop runs as on the whole picture. A repeating texture can
-    // reach any texel, so it is tinted whole.
-    cairo_surface_t* tintedSurface = nullptr;
-    if (tinted) {
-        if (repeat) {
-            tintedSurface = tex.nativeTintedSurface(tint);
-        } else {
-            double dlo[2] = {HUGE_VAL, HUGE_VAL}, dhi[2] = {-HUGE_VAL, -HUGE_VAL};
-            for (int corner = 0; corner < 4; ++corner) {
-                double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
-                double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
-                cairo_matrix_transform_point(&ctm, &px, &py);
-                dlo[0] = std::min(dlo[0], px), dhi[0] = std::max(dhi[0], px);
-                dlo[1] = std::min(dlo[1], py), dhi[1] = std::max(dhi[1], py);
-            }
-            double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-            for (int corner = 0; corner < 4; ++corner) {
-                double px = corner & 1 ? std::ceil(dhi[0]) + 1 : std::floor(dlo[0]) - 1;
-                double py = corner & 2 ? std::ceil(dhi[1]) + 1 : std::floor(dlo[1]) - 1;
-                cairo_matrix_transform_point(&deviceToTexel, &px, &py);
-                lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
-                lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
-            }
-            const double margin = 2;
-            // Only pixels the quad covers at least in part take a sample, each within about a
-            // pixel of it: texels further than that from the frame's own rectangle are never
-            // read with any weight, so the frame plus that reach is all that needs its tint.
-            const double reach = 2 * std::ceil(rho) + 2;
-            const double frameW = q.rotated ? q.source.size.height : q.source.size.width;
-            const double frameH = q.rotated ? q.source.size.width : q.source.size.height;
-            lo[0] = std::max(lo[0] - margin, q.source.origin.x - reach);
-            lo[1] = std::max(lo[1] - margin, q.source.origin.y - reach);
-            hi[0] = std::min(hi[0] + margin, q.source.origin.x + frameW + reach);
-            hi[1] = std::min(hi[1] + margin, q.source.origin.y + frameH + reach);
-            const double limit = 1 << 24;  // far outside any texture: clamped below anyway
-            const int x0 = int(std::clamp(std::floor(lo[0]), -limit, limit));
-            const int y0 = int(std::clamp(std::floor(lo[1]), -limit, limit));
-            const int x1 = int(std::clamp(std::ceil(hi[0]), -limit, limit));
-            const int y1 = int(std::clamp(std::ceil(hi[1]), -limit, limit));
-            tintedSurface = tex.nativeTintedRegion(tint, x0, y0, x1 - x0, y1 - y0);
-            // A footprint wholly outside the picture samples only its padded edge: whole tint.
-            if (!tintedSurface) tintedSurface = tex.nativeTintedSurface(tint);
+// The level-0 texels a quad can read: pixman picks its sampling loop (and so its rounding) by
+// whether the texels under the whole device box of the drawing lie inside the picture, so a
+// copy that stands in for the picture holds that box mapped to texels plus the filter's reach,
+// and the same loop runs as on the whole picture. Only pixels the quad covers at least in part
+// take a sample, each within about a pixel of it, so texels further than that from the frame's
+// own rectangle are never read with any weight: the box is cut to the frame plus that reach.
+Renderer::Footprint Renderer::texelFootprint(const TextureQuad& q, const Sampling& s) const {
+    double dlo[2] = {HUGE_VAL, HUGE_VAL}, dhi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (int corner = 0; corner < 4; ++corner) {
+        double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
+        double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
+        cairo_matrix_transform_point(&s.ctm, &px, &py);
+        dlo[0] = std::min(dlo[0], px), dhi[0] = std::max(dhi[0], px);
+        dlo[1] = std::min(dlo[1], py), dhi[1] = std::max(dhi[1], py);
+    }
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (int corner = 0; corner < 4; ++corner) {
+        double px = corner & 1 ? std::ceil(dhi[0]) + 1 : std::floor(dlo[0]) - 1;
+        double py = corner & 2 ? std::ceil(dhi[1]) + 1 : std::floor(dlo[1]) - 1;
+        cairo_matrix_transform_point(&s.deviceToTexel, &px, &py);
+        lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+        lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+    }
+    const double margin = 2;
+    const double reach = 2 * std::ceil(s.rho) + 2;
+    const double frameW = q.rotated ? q.source.size.height : q.source.size.width;
+    const double frameH = q.rotated ? q.source.size.width : q.source.size.height;
+    lo[0] = std::max(lo[0] - margin, q.source.origin.x - reach);
+    lo[1] = std::max(lo[1] - margin, q.source.origin.y - reach);
+    hi[0] = std::min(hi[0] + margin, q.source.origin.x + frameW + reach);
+    hi[1] = std::min(hi[1] + margin, q.source.origin.y + frameH + reach);
+    const double limit = 1 << 24;  // far outside any texture: clamped by the texture anyway
+    Footprint f;
+    f.x = int(std::clamp(std::floor(lo[0]), -limit, limit));
+    f.y = int(std::clamp(std::floor(lo[1]), -limit, limit));
+    f.w = int(std::clamp(std::ceil(hi[0]), -limit, limit)) - f.x;
+    f.h = int(std::clamp(std::ceil(hi[1]), -limit, limit)) - f.y;
+    return f;
+}
+
+// A tinted quad samples a tinted copy of just the texels it can reach. A repeating texture can
+// reach any texel, so it is tinted whole.
+cairo_surface_t* Renderer::tintedSource(const TextureQuad& q, const Sampling& s, const Color3B& tint) const {
+    const Texture2D& tex = *q.texture;
+    if (s.repeat) return tex.nativeTintedSurface(tint);
+    const Footprint f = texelFootprint(q, s);
+    cairo_surface_t* region = tex.nativeTintedRegion(tint, f.x, f.y, f.w, f.h);
+    // A footprint wholly outside the picture samples only its padded edge: whole tint.
+    return region ? region : tex.nativeTintedSurface(tint);
+}
+
+namespace {
+
+// The pattern that samples `surface` (the texture's level `level`, or a copy of its size) over
+// the quad.
+cairo::Pattern levelPattern(cairo_surface_t* surface, const Texture2D& tex, int level, const cairo_matrix_t& toTexel,
+                            unsigned filter, bool repeat) {
+    cairo::Pattern pattern(cairo_pattern_create_for_surface(surface));
+    cairo_matrix_t m = toTexel;
+    if (level > 0) {
+        const Image& img = tex.getImage(level);
+        cairo_matrix_t s;
+        cairo_matrix_init_scale(&s, double(img.width()) / tex.getPixelsWide(),
+                                double(img.height()) / tex.getPixelsHigh());
+        cairo_matrix_multiply(&m, &toTexel, &s);
+    }
+    cairo_pattern_set_matrix(pattern.get(), &m);
+    cairo_pattern_set_filter(pattern.get(), cairoFilter(filter));
+    cairo_pattern_set_extend(pattern.get(), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    return pattern;
+}
+
+void copyMatrix(const cairo_matrix_t& m, double* out) {
+    const double values[] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    std::copy(values, values + 6, out);
+}
+
+}  // namespace
+
+void Renderer::drawSampled(const TextureQuad& q, float opacity, const Color3B& tint) {
+    ++_stats.sampledQuads;
+    const Sampling s = setUpSampling(q, tint);
+    if (s.mipmapped) ++_stats.mipmappedQuads;
+    if (_record) {
+        copyMatrix(s.ctm, _record->device);
+        copyMatrix(s.toTexel, _record->toTexel);
+        _record->nearest = cairoFilter(s.filter) == CAIRO_FILTER_NEAREST;
+        _record->repeat = s.repeat;
+        _record->levelCount = s.passCount;
+        for (int i = 0; i < 2; ++i) {
+            _record->levels[i] = s.passes[i].level;
+            _record->weights[i] = s.passes[i].weight;
         }
     }
+    const Texture2D& tex = *q.texture;
+    if (s.tinted) {
+        drawOneLevel(q, s, tintedSource(q, s, tint), 0, opacity);
+    } else if (s.passCount == 1) {
+        drawOneLevel(q, s, tex.nativeSurface(s.passes[0].level), s.passes[0].level, opacity);
+    } else {
+        drawTwoLevels(q, s, opacity);
+    }
+}
 
-    auto sourceFor = [&](int level) {
-        cairo_surface_t* surface = tinted ? tintedSurface : tex.nativeSurface(level);
-        cairo::Pattern pattern(cairo_pattern_create_for_surface(surface));
-        cairo_matrix_t m = toTexel;
-        if (level > 0) {
-            const Image& img = tex.getImage(level);
-            cairo_matrix_t s;
-            cairo_matrix_init_scale(&s, double(img.width()) / tex.getPixelsWide(),
-                                    double(img.height()) / tex.getPixelsHigh());
-            cairo_matrix_multiply(&m, &toTexel, &s);
+// Two levels of a part drawn at a scale that stays put are mixed once (on a fine grid, see
+// Texture2D::nativeMixedLevels) and then drawn in one pass: a frame of many small avatars
+// draws each part once. A weight that comes to 0 in 8 bits leaves that one level alone. A
+// repeating texture (any texel reachable), levels sampled nearest and a mix not (yet) kept
+// take the two levels through a group.
+void Renderer::drawTwoLevels(const TextureQuad& q, const Sampling& s, float opacity) {
+    const Texture2D& tex = *q.texture;
+    const int keep = alpha8(s.passes[0].weight), take = alpha8(s.passes[1].weight);
+    if (take == 0 || keep == 0) {
+        const int level = s.passes[take == 0 ? 0 : 1].level;
+        drawOneLevel(q, s, tex.nativeSurface(level), level, opacity);
+        return;
+    }
+    // The fine grid holds the bilinear pictures of the levels: levels sampled nearest differ.
+    if (!s.repeat && cairoFilter(s.filter) == CAIRO_FILTER_BILINEAR) {
+        const Footprint f = texelFootprint(q, s);
+        if (cairo_surface_t* mixed = tex.nativeMixedLevels(s.passes[0].level, keep, take, f.x, f.y, f.w, f.h)) {
+            drawFineMix(q, s, mixed, opacity);
+            return;
         }
-        cairo_pattern_set_matrix(pattern.get(), &m);
-        cairo_pattern_set_filter(pattern.get(), cairoFilter(filter));
-        cairo_pattern_set_extend(pattern.get(), repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-        return pattern;
-    };
+    }
+    drawMixedLevels(q, s, opacity);
+}
 
+// The mix of two levels on its fine grid (Texture2D::nativeMixedLevels), sampled bilinearly
+// where the level would have been: fine coordinate = 2 · level coordinate + 1/2. The picture
+// is the one the mix in a group gives: that draws the group inside the quad's clip and then
+// paints it through the clip again, so the quad's edge coverage counts twice. The coverage
+// squared goes into an alpha mask of the quad's device box, which carries it in one composite.
+void Renderer::drawFineMix(const TextureQuad& q, const Sampling& s, cairo_surface_t* mixed, float opacity) {
+    cairo_t* c = _cr.get();
+    int box[4];
+    if (!coverageOf(q, s, opacity, box)) return;
+    cairo::Pattern pattern = levelPattern(mixed, *q.texture, s.passes[0].level, s.toTexel, s.filter, s.repeat);
+    cairo_matrix_t toLevel, toFine, fine;
+    cairo_pattern_get_matrix(pattern.get(), &toLevel);
+    cairo_matrix_init(&toFine, 2, 0, 0, 2, 0.5, 0.5);
+    cairo_matrix_multiply(&fine, &toLevel, &toFine);
+    cairo_pattern_set_matrix(pattern.get(), &fine);
+    cairo_save(c);
+    // The pattern takes the quad's space now; the mask lies in device pixels.
+    cairo_set_source(c, pattern.get());
+    cairo_identity_matrix(c);
+    cairo_rectangle(c, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_clip(c);
+    cairo_mask_surface(c, _coverage.get(), 0, 0);
+    cairo_restore(c);
+}
+
+// Coverage of the quad's rectangle under `ctm`, squared and times `opacity`, into the alpha
+// mask over the device box [box0, box2) x [box1, box3) (cleared first); false when the box
+// holds no pixel of the target.
+bool Renderer::coverageOf(const TextureQuad& q, const Sampling& s, float opacity, int* box) {
+    const cairo_matrix_t& ctm = s.ctm;
+    if (!_coverage) {
+        _coverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, _target.width(), _target.height()));
+        _coverageCr.reset(cairo_create(_coverage.get()));
+    }
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (int corner = 0; corner < 4; ++corner) {
+        double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
+        double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
+        cairo_matrix_transform_point(&ctm, &px, &py);
+        lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+        lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+    }
+    const double w = _target.width(), h = _target.height();
+    box[0] = int(std::clamp(std::floor(lo[0]), 0.0, w));
+    box[1] = int(std::clamp(std::floor(lo[1]), 0.0, h));
+    box[2] = int(std::clamp(std::ceil(hi[0]), 0.0, w));
+    box[3] = int(std::clamp(std::ceil(hi[1]), 0.0, h));
+    if (box[2] <= box[0] || box[3] <= box[1]) return false;
+    cairo_surface_t* mask = _coverage.get();
+    cairo_surface_flush(mask);
+    unsigned char* bytes = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = box[1]; y < box[3]; ++y)
+        std::fill(bytes + size_t(y) * stride + box[0], bytes + size_t(y) * stride + box[2], 0);
+    cairo_surface_mark_dirty_rectangle(mask, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_t* m = _coverageCr.get();
+    cairo_set_matrix(m, &ctm);
+    cairo_rectangle(m, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
+    cairo_set_source_rgba(m, 0, 0, 0, 1);
+    cairo_fill(m);
+    cairo_surface_flush(mask);
+    const unsigned scale = unsigned(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255));
+    for (int y = box[1]; y < box[3]; ++y) {
+        unsigned char* row = bytes + size_t(y) * stride;
+        for (int x = box[0]; x < box[2]; ++x) {
+            // (v · v / 255) · opacity, rounded as the 8-bit multiplies of compositing round.
+            unsigned t = unsigned(row[x]) * row[x] + 128;
+            t = (t + (t >> 8)) >> 8;
+            t = t * scale + 128;
+            row[x] = (unsigned char)((t + (t >> 8)) >> 8);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(mask, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    return true;
+}
+
+void Renderer::fillWith(const TextureQuad& q, cairo_pattern_t* pattern, float opacity) {
+    cairo_t* c = _cr.get();
     cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
-    if (passCount == 1 && opacity >= 1.0f) {
-        cairo_set_source(c, sourceFor(passes[0].level).get());
+    if (opacity >= 1.0f) {
+        cairo_set_source(c, pattern);
         cairo_fill(c);
         return;
     }
     cairo_save(c);
     cairo_clip(c);
-    if (passCount == 1) {
-        cairo_set_source(c, sourceFor(passes[0].level).get());
-        cairo_paint_with_alpha(c, opacity);
-    } else {
-        // Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.
-        cairo_push_group(c);
-        for (int i = 0; i < passCount; ++i) {
-            cairo_set_source(c, sourceFor(passes[i].level).get());
-            cairo_set_operator(c, i == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_ADD);
-            cairo_paint_with_alpha(c, passes[i].weight);
-        }
-        cairo_pop_group_to_source(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        cairo_paint_with_alpha(c, opacity);
+    cairo_set_source(c, pattern);
+    cairo_paint_with_alpha(c, opacity);
+    cairo_restore(c);
+}
+
+// One level (or a copy of its size: tinted) sampled by the texture's filter.
+void Renderer::drawOneLevel(const TextureQuad& q, const Sampling& s, cairo_surface_t* source, int level,
+                            float opacity) {
+    cairo::Pattern pattern = levelPattern(source, *q.texture, level, s.toTexel, s.filter, s.repeat);
+    fillWith(q, pattern.get(), opacity);
+}
+
+// Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.
+void Renderer::drawMixedLevels(const TextureQuad& q, const Sampling& s, float opacity) {
+    ++_stats.groupMixedQuads;
+    cairo_t* c = _cr.get();
+    cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
+    cairo_save(c);
+    cairo_clip(c);
+    cairo_push_group(c);
+    for (int i = 0; i < s.passCount; ++i) {
+        const int level = s.passes[i].level;
+        cairo::Pattern pattern =
+            levelPattern(q.texture->nativeSurface(level), *q.texture, level, s.toTexel, s.filter, s.repeat);
+        cairo_set_source(c, pattern.get());
+        cairo_set_operator(c, i == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_ADD);
+        cairo_paint_with_alpha(c, s.passes[i].weight);
     }
+    cairo_pop_group_to_source(c);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_paint_with_alpha(c, opacity);
     cairo_restore(c);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Types.h"
@@ -21,11 +22,32 @@ struct TextureQuad {
     bool flipX = false, flipY = false;
 };
 
+// What one drawTexture call drew, kept while a renderer records: enough to draw the same quads
+// again another way (replays in benchmarks, pictures compared in tests).
+struct DrawnQuad {
+    AffineTransform transform;  // as passed to drawTexture
+    TextureQuad quad;
+    float opacity = 1;
+    Color3B tint = Color3B::WHITE;
+    bool copied = false;  // the whole-pixel copy, texel (0, 0) at device pixel (dx, dy)
+    double dx = 0, dy = 0;
+    // cairo matrices (xx, yx, xy, yy, x0, y0): node points to target pixels, and node points to
+    // level-0 texels.
+    double device[6] = {1, 0, 0, 1, 0, 0};
+    double toTexel[6] = {1, 0, 0, 1, 0, 0};
+    bool nearest = false;  // each level sampled nearest (else bilinear)
+    bool repeat = false;
+    int levelCount = 1;  // 1, or 2 levels mixed by weight
+    int levels[2] = {0, 0};
+    double weights[2] = {1, 0};
+};
+
 // Counters of what the renderer did, for tests and benchmarks.
 struct RenderStats {
-    size_t fastPathQuads = 0;   // axis-aligned, unscaled: copied without resampling
-    size_t sampledQuads = 0;    // drawn through the texture's filters
-    size_t mipmappedQuads = 0;  // of those, minified from mipmap levels
+    size_t fastPathQuads = 0;    // axis-aligned, unscaled: copied without resampling
+    size_t sampledQuads = 0;     // drawn through the texture's filters
+    size_t mipmappedQuads = 0;   // of those, minified from mipmap levels
+    size_t groupMixedQuads = 0;  // of those, two levels mixed through a group (not kept mixed)
 };
 
 // Draws into an Image with cairo. Transforms passed in are node-to-target in *points with y up*;
@@ -66,6 +88,8 @@ public:
     void popClip();
 
     const RenderStats& stats() const { return _stats; }
+    // While set, every drawTexture call that draws appends what it drew to `out` (null stops).
+    void setRecording(std::vector<DrawnQuad>* out) { _recording = out; }
 
     // The innermost renderer currently drawing on this thread (set by render textures between
     // begin and end, and by the frame); null when none.
@@ -89,17 +113,40 @@ private:
     // The same copy straight through pixman; false when it cannot be the same (a clip is set,
     // an edge is off the pixel grid, or values beyond what cairo's fixed point holds).
     bool blitFastPath(const TextureQuad& quad, double x, double y);
+    // A quad drawn through the texture's filters: the sampling set-up, then one path per kind
+    // of source (one level, two levels mixed by weight).
+    struct Sampling;
     void drawSampled(const TextureQuad& quad, float opacity, const Color3B& tint);
+    Sampling setUpSampling(const TextureQuad& quad, const Color3B& tint) const;
+    // Level-0 texels [x, x + w) x [y, y + h) that the quad's sampling can read.
+    struct Footprint {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Footprint texelFootprint(const TextureQuad& quad, const Sampling& sampling) const;
+    cairo_surface_t* tintedSource(const TextureQuad& quad, const Sampling& sampling, const Color3B& tint) const;
+    void drawOneLevel(const TextureQuad& quad, const Sampling& sampling, cairo_surface_t* source, int level,
+                      float opacity);
+    void drawTwoLevels(const TextureQuad& quad, const Sampling& sampling, float opacity);
+    void drawFineMix(const TextureQuad& quad, const Sampling& sampling, cairo_surface_t* mixed, float opacity);
+    bool coverageOf(const TextureQuad& quad, const Sampling& sampling, float opacity, int* box);
+    // Fills the quad's rectangle from `pattern`, times `opacity`.
+    void fillWith(const TextureQuad& quad, cairo_pattern_t* pattern, float opacity);
+    void drawMixedLevels(const TextureQuad& quad, const Sampling& sampling, float opacity);
 
     Image& _target;
     float _scaleX, _scaleY, _heightPoints;
     RenderStats _stats;
+    std::vector<DrawnQuad>* _recording = nullptr;
+    DrawnQuad* _record = nullptr;  // the record of the call in progress (null: not recording)
     int _clipDepth = 0;
     // The context is declared after its surface, so it goes first.
     cairo::Surface _surface;
     cairo::Context _cr;
     // The target's pixels for direct copies; null for an empty target.
     pixman::Image _pixmanTarget;
+    // An alpha mask of the target's size for quads drawn through one (made when first needed).
+    cairo::Surface _coverage;
+    cairo::Context _coverageCr;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -35,10 +36,35 @@ struct Texture2D::Surfaces {
     Color3B tint;
     cairo::Surface tintedSurface;
     std::vector<Region> regions;
+    // Two levels mixed on the fine grid, one picture per level and weights, shared by every
+    // part drawn with them and filled a tile at a time as parts need it.
+    struct Mixed {
+        int level = 0, keep = 0, take = 0;
+        int fineW = 0, fineH = 0, tilesX = 0, tilesY = 0;
+        void* pixels = nullptr;
+        size_t bytes = 0;
+        cairo::Surface surface;
+        std::vector<uint8_t> filled;  // per tile of kMixTile x kMixTile level texels
+        size_t filledTiles = 0;
+        uint64_t lastUse = 0;
+    };
+    std::vector<Mixed> mixed;
+    // Parts asked for once at weights not kept: a second ask (a scale that stayed put) keeps them.
+    struct Sighting {
+        int level = 0, keep = 0, take = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        uint64_t lastUse = 0;
+    };
+    std::vector<Sighting> sightings;
     uint64_t uses = 0;
 
     ~Surfaces() {
         for (Region& r : regions) release(r);
+        for (Mixed& m : mixed) release(m);
+    }
+    static void release(Mixed& m) {
+        m.surface.reset();
+        if (m.pixels) munmap(m.pixels, m.bytes);
+        m.pixels = nullptr;
     }
     // The surface goes before the mapping it reads.
     static void release(Region& r) {
@@ -79,6 +105,12 @@ Image halve(const Image& src) {
     return dst;
 }
 
+// Mixed level pairs kept per texture (a few scales at once), the level texels of one tile of
+// a mix, and the parts asked for once that are remembered.
+constexpr size_t kMixedLevels = 4;
+constexpr int kMixTile = 16;
+constexpr size_t kSightings = 256;
+
 // Tinted regions kept per texture: enough for every coloured part of a few avatars.
 constexpr size_t kTintedRegions = 32;
 constexpr int kRegionGrid = 8;
@@ -109,6 +141,45 @@ void tintRow(const uint32_t* src, uint32_t* dst, int count, const Color3B& color
     }
 }
 
+// The fine grid of nativeMixedLevels: texels [x0, x1) x [y0, y1) of `out` (a picture of
+// `width` by `height`, 2 · base + 1 on each axis), texel k at base coordinate k / 2, hold
+// base · keep / 255 + next · take / 255; both sampled bilinearly with padded edges, as drawing
+// samples them.
+void mixRegion(const Image& base, const Image& next, int keep, int take, uint32_t* out, int width, int height, int x0,
+               int y0, int x1, int y1) {
+    auto over = [](const Image& image) {
+        return pixman::Image(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
+                                                      const_cast<uint32_t*>(image.data()), image.stride()));
+    };
+    // An 8-bit alpha as a 16-bit colour that pixman brings back to exactly those 8 bits.
+    auto solid = [](int alpha) {
+        const pixman_color_t c{0, 0, 0, uint16_t(alpha * 257)};
+        return pixman::Image(pixman_image_create_solid_fill(&c));
+    };
+    pixman::Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, out, width * 4));
+    pixman::Image a = over(base), b = over(next);
+    pixman::Image keepA = solid(keep), takeB = solid(take);
+    if (!dst || !a || !b || !keepA || !takeB) return;
+    // pixman samples the source at T · (texel centre); the centre u + 1/2 of fine texel u is to
+    // land on base coordinate u / 2, and the next level's coordinates are base's times its size.
+    auto place = [](pixman_image_t* image, double sx, double sy) {
+        pixman_transform_t t;
+        pixman_transform_init_identity(&t);
+        t.matrix[0][0] = pixman_double_to_fixed(sx / 2);
+        t.matrix[0][2] = pixman_double_to_fixed(-sx / 4);
+        t.matrix[1][1] = pixman_double_to_fixed(sy / 2);
+        t.matrix[1][2] = pixman_double_to_fixed(-sy / 4);
+        pixman_image_set_transform(image, &t);
+        pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+    };
+    place(a.get(), 1, 1);
+    place(b.get(), double(next.width()) / base.width(), double(next.height()) / base.height());
+    const int w = x1 - x0, h = y1 - y0;
+    pixman_image_composite32(PIXMAN_OP_SRC, a.get(), keepA.get(), dst.get(), x0, y0, 0, 0, x0, y0, w, h);
+    pixman_image_composite32(PIXMAN_OP_ADD, b.get(), takeB.get(), dst.get(), x0, y0, 0, 0, x0, y0, w, h);
+}
+
 bool isFilter(unsigned f, bool allowMipmap) {
     if (f == Texture2D::NEAREST || f == Texture2D::LINEAR) return true;
     return allowMipmap && f >= Texture2D::NEAREST_MIPMAP_NEAREST && f <= Texture2D::LINEAR_MIPMAP_LINEAR;
@@ -132,6 +203,7 @@ size_t Texture2D::getByteCount() const {
     // A tinted region's mapping is sparse: only the texels it tinted are ever touched.
     if (_surfaces) {
         for (const Surfaces::Region& r : _surfaces->regions) bytes += size_t(r.w) * size_t(r.h) * 4;
+        for (const Surfaces::Mixed& m : _surfaces->mixed) bytes += m.filledTiles * (2 * kMixTile) * (2 * kMixTile) * 4;
     }
     return bytes;
 }
@@ -321,6 +393,102 @@ cairo_surface_t* Texture2D::nativeTintedRegion(const Color3B& color, int x, int 
     slot->lastUse = s.uses;
     recountBytes();
     return slot->surface.get();
+}
+
+cairo_surface_t* Texture2D::nativeMixedLevels(int level, int keep, int take, int x, int y, int w, int h) const {
+    if (level < 0 || level + 1 >= int(_levels.size()) || keep <= 0 || take <= 0 || keep > 255 || take > 255)
+        return nullptr;
+    const Image& base = _levels[size_t(level)];
+    const Image& next = _levels[size_t(level) + 1];
+    // The level-0 rectangle in this level's texels, a texel beyond for the bilinear reach.
+    const double sx = double(base.width()) / getPixelsWide(), sy = double(base.height()) / getPixelsHigh();
+    const int rx0 = std::clamp(int(std::floor(x * sx)) - 1, 0, base.width());
+    const int ry0 = std::clamp(int(std::floor(y * sy)) - 1, 0, base.height());
+    const int rx1 = std::clamp(int(std::ceil((double(x) + std::max(w, 0)) * sx)) + 1, rx0, base.width());
+    const int ry1 = std::clamp(int(std::ceil((double(y) + std::max(h, 0)) * sy)) + 1, ry0, base.height());
+    if (rx1 <= rx0 || ry1 <= ry0) return nullptr;
+    nativeSurface(0);  // makes _surfaces
+    Surfaces& s = *_surfaces;
+    ++s.uses;
+    auto kept = std::find_if(s.mixed.begin(), s.mixed.end(), [&](const Surfaces::Mixed& m) {
+        return m.level == level && m.keep == keep && m.take == take;
+    });
+    if (kept == s.mixed.end()) {
+        // A scale that changes every frame (a zoom) would make a mix per frame, each costing more
+        // than drawing the two levels once: a part's first ask at weights not kept is only noted.
+        auto seen = std::find_if(s.sightings.begin(), s.sightings.end(), [&](const Surfaces::Sighting& v) {
+            return v.level == level && v.keep == keep && v.take == take && v.x0 <= rx0 && v.y0 <= ry0 && v.x1 >= rx1 &&
+                   v.y1 >= ry1;
+        });
+        if (seen == s.sightings.end()) {
+            Surfaces::Sighting* note = nullptr;
+            if (s.sightings.size() < kSightings) {
+                note = &s.sightings.emplace_back();
+            } else {
+                note = &*std::min_element(
+                    s.sightings.begin(), s.sightings.end(),
+                    [](const Surfaces::Sighting& a, const Surfaces::Sighting& b) { return a.lastUse < b.lastUse; });
+            }
+            *note = {level, keep, take, rx0, ry0, rx1, ry1, s.uses};
+            return nullptr;
+        }
+        s.sightings.erase(seen);
+        if (s.mixed.size() >= kMixedLevels) {
+            auto oldest = std::min_element(
+                s.mixed.begin(), s.mixed.end(),
+                [](const Surfaces::Mixed& a, const Surfaces::Mixed& b) { return a.lastUse < b.lastUse; });
+            Surfaces::release(*oldest);
+            s.mixed.erase(oldest);
+        }
+        Surfaces::Mixed m;
+        m.level = level;
+        m.keep = keep;
+        m.take = take;
+        m.fineW = 2 * base.width() + 1;
+        m.fineH = 2 * base.height() + 1;
+        m.tilesX = (base.width() + kMixTile) / kMixTile;  // level coordinates 0 … width, both ends
+        m.tilesY = (base.height() + kMixTile) / kMixTile;
+        m.bytes = size_t(m.fineW) * size_t(m.fineH) * 4;
+        void* map = mmap(nullptr, m.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (map == MAP_FAILED) return nullptr;
+        m.pixels = map;
+        m.surface.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(map), CAIRO_FORMAT_ARGB32,
+                                                            m.fineW, m.fineH, m.fineW * 4));
+        m.filled.assign(size_t(m.tilesX) * size_t(m.tilesY), 0);
+        s.mixed.push_back(std::move(m));
+        kept = s.mixed.end() - 1;
+    }
+    Surfaces::Mixed& m = *kept;
+    m.lastUse = s.uses;
+    // The fine texels k / 2 for level coordinates rx0 … rx1 (both ends), tile by tile; a run of
+    // missing tiles of a row is mixed in one go.
+    bool changed = false;
+    for (int ty = ry0 / kMixTile; ty <= std::min(m.tilesY - 1, ry1 / kMixTile); ++ty) {
+        for (int tx = rx0 / kMixTile; tx <= std::min(m.tilesX - 1, rx1 / kMixTile);) {
+            if (m.filled[size_t(ty) * size_t(m.tilesX) + size_t(tx)]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end <= std::min(m.tilesX - 1, rx1 / kMixTile) &&
+                   !m.filled[size_t(ty) * size_t(m.tilesX) + size_t(end)]) {
+                m.filled[size_t(ty) * size_t(m.tilesX) + size_t(end)] = 1;
+                ++m.filledTiles;
+                ++end;
+            }
+            if (!changed) cairo_surface_flush(m.surface.get());
+            changed = true;
+            mixRegion(base, next, keep, take, static_cast<uint32_t*>(m.pixels), m.fineW, m.fineH, 2 * tx * kMixTile,
+                      2 * ty * kMixTile, std::min(m.fineW, 2 * end * kMixTile),
+                      std::min(m.fineH, 2 * (ty + 1) * kMixTile));
+            tx = end;
+        }
+    }
+    if (changed) {
+        cairo_surface_mark_dirty(m.surface.get());
+        recountBytes();
+    }
+    return m.surface.get();
 }
 
 std::string Texture2D::getDescription() const {

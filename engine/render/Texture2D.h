@@ -80,6 +80,23 @@ public:
     // serves too, so a frame drawn in several colours tints only its own pixels, once each.
     cairo_surface_t* nativeTintedRegion(const Color3B& color, int x, int y, int w, int h) const;
 
+    // Level `level` and the next one mixed as level · keep / 255 + next · take / 255 (8-bit
+    // weights, 1…255, as compositing applies them), each sampled bilinearly as drawing samples
+    // it, on a grid twice as fine as the level: texel (i, j) of the surface holds the mix at the
+    // level's coordinates (i / 2, j / 2), so it has 2 · width + 1 by 2 · height + 1 texels. Both
+    // levels' bilinear pictures bend only on that grid (at the level's texel centres and edges,
+    // where the next level's centres lie) when the next level is exactly half this one, so
+    // sampling this surface bilinearly gives their mix, not an approximation of it; along an
+    // odd side the next level's centres drift off the grid and the mix is close (a few levels
+    // at its sharpest edges). The texels over the level-0 rectangle [x, x + w) x [y, y + h)
+    // and a texel around it are mixed when first asked for (in tiles; others are never read or
+    // written), and the picture is kept for the next ask, of any part at those weights: a part
+    // drawn at a scale that stays put is mixed once, however it turns. A part's first ask at
+    // weights not kept is only noted (a scale that changes every frame keeps nothing); the
+    // last few weights are kept. Null on such a first ask, when the texture has no such levels
+    // or when the rectangle misses the picture.
+    cairo_surface_t* nativeMixedLevels(int level, int keep, int take, int x, int y, int w, int h) const;
+
     std::string getDescription() const;
 
     // Pixel bytes this texture holds: every level, the cached tinted copy if any, and the texels

@@ -45,11 +45,13 @@ bool SqliteDatabase::openWith(const std::string& path, int flags) {
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         _openError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        _openErrorCode = rc & 0xff;
         // A handle is returned even on failure and must still be closed.
         sqlite3_close(db);
         return false;
     }
     _openError.clear();
+    _openErrorCode = 0;
     _db = db;
     return true;
 }
@@ -64,6 +66,8 @@ bool SqliteDatabase::close() {
 }
 
 std::string SqliteDatabase::errorMessage() const { return _db ? sqlite3_errmsg(_db) : "no connection"; }
+
+int SqliteDatabase::errorCode() const { return _db ? sqlite3_errcode(_db) & 0xff : _openErrorCode; }
 
 void SqliteDatabase::setBusyTimeout(int milliseconds) {
     if (_db) sqlite3_busy_timeout(_db, milliseconds);

@@ -28,6 +28,8 @@ public:
     const std::string& lastOpenError() const { return _openError; }
     // SQLite's message for the last failed call on this connection.
     std::string errorMessage() const;
+    // SQLite's primary result code of the last failed call (of open() too, once it failed).
+    int errorCode() const;
     // How long a statement waits for another connection's lock before it fails.
     void setBusyTimeout(int milliseconds);
     // Finalizes the cached statements and closes; true when the close succeeded (or nothing
@@ -56,4 +58,5 @@ private:
     SqliteStatement _invalid;
     bool _inTransaction = false;
     std::string _openError;
+    int _openErrorCode = 0;
 };

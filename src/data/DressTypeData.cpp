@@ -4,17 +4,16 @@
 
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
+#include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpProtocl.h"
 #include "src/resource/PngDataBase.h"
 
-void DressTypeData::updateDressTypeDataData(int uid, std::function<void()> done) {
-    IDSSingleton<MKHttpProtocl>::GetInstance()->requestTypelist(
-        [this, done = std::move(done)](std::string& body) {
-            loadDressTypeDataHttpStr(body);
-            if (done) done();
-        },
-        uid);
+void DressTypeData::updateDressTypeDataData(int uid, std::function<void()> done,
+                                            MKHttpClient::FailureHandler onFailure) {
+    auto load = [this](std::string& body) { return loadDressTypeDataHttpStr(body); };
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestTypelist(makeReplyHandler(load, std::move(done), onFailure), uid,
+                                                                onFailure);
 }
 
 bool DressTypeData::loadDressTypeDataHttpStr(std::string text) {

@@ -6,6 +6,7 @@
 
 #include "src/common/IDSSingleton.h"
 #include "src/data/DressTypeNetData.h"
+#include "src/net/MKHttpClient.h"
 
 // The catalogue of dress types by fid, from the type-list reply; each type's two icons are
 // announced to the picture records. Only grows: a type missing from a later reply keeps its
@@ -16,10 +17,12 @@ public:
     DressTypeData() = default;
     ~DressTypeData() = default;
 
-    // Requests the type list; its reply is parsed, then `done` (may be empty) runs whether or
-    // not the parse succeeded. A failed request never calls `done`. The object must outlive
-    // the request.
-    void updateDressTypeDataData(int uid, std::function<void()> done);
+    // Requests the type list; its reply is parsed, then `done` (may be empty) runs. A failed
+    // request never calls `done`; `onFailure` (may be empty) hears its response code once, and
+    // MKHttpClient::kReplyNotParsed for a reply without a type list, which then calls no `done`
+    // (without a failure handler `done` runs after any reply). The object must outlive the
+    // request.
+    void updateDressTypeDataData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
 
     // Parses a type-list reply; true when it held a "list" array (an empty one changes nothing).
     bool loadDressTypeDataHttpStr(std::string text);

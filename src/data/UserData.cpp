@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "src/avatar/BaseArmature.h"
+#include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpProtocl.h"
 
@@ -12,31 +14,18 @@ constexpr int kBackgroundFid = 10;
 
 }  // namespace
 
-UserData::SkinApplier& UserData::skinApplier() {
-    static SkinApplier applier;
-    return applier;
-}
-
-void UserData::setSkinApplier(SkinApplier applier) { skinApplier() = std::move(applier); }
-
 UserData::UserData(int userId) : m_userId(userId) { initArmatureSkin(); }
 
-void UserData::updateUserShows(int uid, std::function<void()> done) {
-    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserShows(
-        [this, done = std::move(done)](std::string& body) {
-            loadUserShowsHttpStr(body);
-            if (done) done();
-        },
-        uid);
+void UserData::updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
+    auto load = [this](std::string& body) { return loadUserShowsHttpStr(body); };
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserShows(makeReplyHandler(load, std::move(done), onFailure),
+                                                                 uid, onFailure);
 }
 
-void UserData::updateUserData(int uid, std::function<void()> done) {
-    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserInfo(
-        [this, done = std::move(done)](std::string& body) {
-            loadUserDataHttpStr(body);
-            if (done) done();
-        },
-        uid);
+void UserData::updateUserData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
+    auto load = [this](std::string& body) { return loadUserDataHttpStr(body); };
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserInfo(makeReplyHandler(load, std::move(done), onFailure), uid,
+                                                                onFailure);
 }
 
 bool UserData::httpStrToJson(std::string text) {
@@ -103,11 +92,5 @@ std::map<std::string, std::string> UserData::getArmatureSkinData() const {
 }
 
 void UserData::updateArmatureSkin(BaseArmature* avatar) {
-    if (!avatar) return;
-    const SkinApplier& applier = skinApplier();
-    if (!applier) {
-        engine::log("updateArmatureSkin: no avatar skin applier installed");
-        return;
-    }
-    applier(avatar, getArmatureSkinData());
+    if (avatar) avatar->setSkindata(getArmatureSkinData());
 }

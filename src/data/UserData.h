@@ -8,8 +8,8 @@
 
 #include "src/data/MKUserData.h"
 #include "src/data/MKUserShow.h"
+#include "src/net/MKHttpClient.h"
 
-// The avatar node (src/avatar, a layer above this one).
 class BaseArmature;
 
 // One user: the dresses the user owns, the outfit derived from them (dress type to the dress
@@ -18,19 +18,15 @@ class BaseArmature;
 // Engine thread only.
 class UserData {
 public:
-    // How an avatar is dressed from a skin map ("fid" -> "pid", both decimal): the avatar's
-    // `setSkindata`. The avatar layer installs it at start-up, since this layer cannot see
-    // the avatar class; until then updateArmatureSkin logs and dresses nothing.
-    using SkinApplier = std::function<void(BaseArmature* avatar, const std::map<std::string, std::string>& skins)>;
-    static void setSkinApplier(SkinApplier applier);
-
     explicit UserData(int userId = 0);
 
-    // Request the user's shows / info; the reply is parsed, then `done` (may be empty) runs
-    // whether or not the parse succeeded. A failed request never calls `done`. The record must
-    // outlive the request (UserDataList's records live for the process).
-    void updateUserShows(int uid, std::function<void()> done);
-    void updateUserData(int uid, std::function<void()> done);
+    // Request the user's shows / info; the reply is parsed, then `done` (may be empty) runs. A
+    // failed request never calls `done`; `onFailure` (may be empty) hears its response code
+    // once, and MKHttpClient::kReplyNotParsed for a reply that does not parse, which then calls
+    // no `done` and changes nothing (without a failure handler `done` runs after any reply). The
+    // record must outlive the request (UserDataList's records live for the process).
+    void updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
+    void updateUserData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
 
     // A user-shows reply; true when it held a "userShows" array (the maps are unchanged else).
     bool loadUserShowsHttpStr(std::string text);
@@ -58,12 +54,10 @@ public:
     // The dressed-skin map as the avatar takes it: decimal fid to decimal pid, 0 included.
     std::map<std::string, std::string> getArmatureSkinData() const;
     std::map<int, int> getArmatureSkinMap() const { return m_armatureSkin; }
-    // Dresses `avatar` (null: nothing) through the installed skin applier.
+    // Dresses `avatar` (null: nothing) with getArmatureSkinData() through its setSkindata.
     void updateArmatureSkin(BaseArmature* avatar);
 
 private:
-    static SkinApplier& skinApplier();
-
     int m_userId = 0;
     std::map<int, int> m_armatureSkin;
     std::map<int, MKUserShow> m_userShows;

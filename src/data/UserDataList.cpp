@@ -12,12 +12,12 @@ UserData& UserDataList::recordOf(int uid) {
     return *record;
 }
 
-void UserDataList::updateUserShows(int uid, std::function<void()> done) {
-    recordOf(uid).updateUserShows(uid, std::move(done));
+void UserDataList::updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
+    recordOf(uid).updateUserShows(uid, std::move(done), std::move(onFailure));
 }
 
-void UserDataList::updateUserData(int uid, std::function<void()> done) {
-    recordOf(uid).updateUserData(uid, std::move(done));
+void UserDataList::updateUserData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
+    recordOf(uid).updateUserData(uid, std::move(done), std::move(onFailure));
 }
 
 UserData* UserDataList::getUserData(int uid) const {

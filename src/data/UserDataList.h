@@ -15,9 +15,10 @@ public:
     UserDataList();
     ~UserDataList() = default;
 
-    // Find or create the record of `uid`, then its update of the same name.
-    void updateUserShows(int uid, std::function<void()> done);
-    void updateUserData(int uid, std::function<void()> done);
+    // Find or create the record of `uid`, then its update of the same name (UserData: when
+    // `done` and `onFailure` are called).
+    void updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
+    void updateUserData(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
 
     // Null when no update was ever requested for `uid`; valid for the life of the list.
     UserData* getUserData(int uid) const;

@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
+#include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpClient.h"
 #include "src/net/MKHttpProtocl.h"
@@ -39,34 +41,47 @@ std::string compact(const rapidjson::Document& document) {
 
 }  // namespace
 
-void ZoneData::updateDressPagsData(int uid, int page, int fid, std::function<void()> done) {
-    IDSSingleton<MKHttpProtocl>::GetInstance()->requestDressList(
-        [this, done = std::move(done)](std::string& body) {
-            loadDressListHttpStr(body);
-            if (done) done();
-        },
-        uid, page, fid, PAGE_SIZE);
+void ZoneData::updateDressPagsData(int uid, int page, int fid, std::function<void()> done,
+                                   MKHttpClient::FailureHandler onFailure) {
+    auto load = [this](std::string& body) { return loadDressListHttpStr(body); };
+    IDSSingleton<MKHttpProtocl>::GetInstance()->requestDressList(makeReplyHandler(load, std::move(done), onFailure),
+                                                                 uid, page, fid, PAGE_SIZE, onFailure);
 }
 
-void ZoneData::updateAllDressData(std::function<void()> done) {
+void ZoneData::updateAllDressData(std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
     IDSSingleton<MKHttpProtocl>::GetInstance()->requestAllDressData(
-        [this, done = std::move(done)](std::string& body) { responseAllDressData(body, done); });
+        [this, done = std::move(done), onFailure](std::string& body) {
+            if (!responseAllDressData(body, done) && onFailure) onFailure(MKHttpClient::kReplyNotParsed);
+        },
+        onFailure);
 }
 
-void ZoneData::updateDressListData(int uid, std::vector<int> pids, std::function<void()> done) {
+void ZoneData::updateDressListData(int uid, std::vector<int> pids, std::function<void()> done,
+                                   MKHttpClient::FailureHandler onFailure) {
     m_pendingShowInfo = static_cast<int>(pids.size());
+    // One failure ends the wait for the whole list: the handler hears it once, `done` never.
+    auto failed = std::make_shared<bool>(false);
+    MKHttpClient::FailureHandler onceFailed;
+    if (onFailure) {
+        onceFailed = [failed, onFailure](int code) {
+            if (*failed) return;
+            *failed = true;
+            onFailure(code);
+        };
+    }
     for (int pid : pids) {
         IDSSingleton<MKHttpProtocl>::GetInstance()->requestShowInfo(
-            [this, done](std::string& body) {
-                loasdShowInfoHttpStr(body);
+            [this, done, onceFailed, failed](std::string& body) {
+                const bool parsed = loasdShowInfoHttpStr(body);
                 --m_pendingShowInfo;
-                if (m_pendingShowInfo == 0 && done) done();
+                if (!parsed && onceFailed) onceFailed(MKHttpClient::kReplyNotParsed);
+                if (m_pendingShowInfo == 0 && !*failed && done) done();
             },
-            uid, pid);
+            uid, pid, onceFailed);
     }
 }
 
-void ZoneData::updateAllZoneData(std::function<void()>) {}
+void ZoneData::updateAllZoneData(std::function<void()>, MKHttpClient::FailureHandler) {}
 
 namespace {
 
@@ -205,14 +220,14 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
     return true;
 }
 
-void ZoneData::responseAllDressData(std::string text, std::function<void()> done) {
+bool ZoneData::responseAllDressData(std::string text, std::function<void()> done) {
     rapidjson::Document document;
     if (auto error = replyjson::parse(text, document)) {
         engine::log("jsonToData has error : %s", error.message.c_str());
-        return;
+        return false;
     }
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
-    if (!result) return;
+    if (!result) return false;
     takeFolders(document);
     for (const rapidjson::Value& element : result->GetArray()) {
         if (!element.IsObject()) {
@@ -222,11 +237,10 @@ void ZoneData::responseAllDressData(std::string text, std::function<void()> done
         store(createDressData(element, m_iconPath), false);
     }
     const std::string path = dressFilePath();
-    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path)) {
+    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path))
         engine::log("cannot write %s", path.c_str());
-        return;
-    }
     if (done) done();
+    return true;
 }
 
 std::string ZoneData::dressFilePath() { return engine::FileUtils::getInstance()->getWritablePath() + "DressData.json"; }

@@ -9,6 +9,7 @@
 
 #include "src/common/IDSSingleton.h"
 #include "src/data/DressData.h"
+#include "src/net/MKHttpClient.h"
 
 // The dress catalogue of the dress-up zone: one record per pid from the dress-list and
 // show-info replies, the dresses of each type sorted into pages of 8 as paged replies bring
@@ -23,28 +24,36 @@ public:
     ~ZoneData() = default;
 
     // The requests below answer through the parsers; the object must outlive them. A failed
-    // request never calls `done` (which may be empty everywhere).
+    // request never calls `done` (which may be empty everywhere); `onFailure` (may be empty)
+    // hears its response code once, and MKHttpClient::kReplyNotParsed for a reply the parser
+    // refuses, which then calls no `done` and leaves the catalogue as it was. Without a failure
+    // handler a refused reply still calls `done` where the parse does not matter to it.
 
     // Requests the dress list (the server sends the whole list), parses it with paging, then
-    // `done` whether or not the parse succeeded.
-    void updateDressPagsData(int uid, int page, int fid, std::function<void()> done);
+    // `done`.
+    void updateDressPagsData(int uid, int page, int fid, std::function<void()> done,
+                             MKHttpClient::FailureHandler onFailure = nullptr);
     // Requests the whole dress list for responseAllDressData.
-    void updateAllDressData(std::function<void()> done);
+    void updateAllDressData(std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
     // Requests the show info of each pid; `done` when the last awaited reply was parsed. An
     // empty list sends nothing and never calls `done`; neither does a list of which one request
-    // failed.
-    void updateDressListData(int uid, std::vector<int> pids, std::function<void()> done);
-    // Does nothing; `done` is not called.
-    void updateAllZoneData(std::function<void()> done);
+    // failed. `onFailure` hears only the first failure of the list.
+    void updateDressListData(int uid, std::vector<int> pids, std::function<void()> done,
+                             MKHttpClient::FailureHandler onFailure = nullptr);
+    // Does nothing; neither `done` nor `onFailure` is called.
+    void updateAllZoneData(std::function<void()> done, MKHttpClient::FailureHandler onFailure = nullptr);
 
     // A dress-list reply with paging; true when it held a "result" array.
     bool loadDressListHttpStr(std::string text);
     // A show-info reply (never places a dress); true when it held a "showInfo" object.
     bool loasdShowInfoHttpStr(std::string text);
     // The whole dress list without paging, then the parsed reply written compactly to
-    // "DressData.json" under the writable path, replacing it in one step; `done` only after the
-    // file is in place, never on a parse error, a "result" that is not an array or a failed write.
-    void responseAllDressData(std::string text, std::function<void()> done);
+    // "DressData.json" under the writable path, replacing it in one step; then `done`, never on
+    // a parse error or a "result" that is not an array. A write that fails (a full disk, the
+    // folder or file not writable) leaves the previous file, logs "cannot write <path>" and
+    // still calls `done`: nothing reads the file, and the zone's data chain goes on from `done`.
+    // True when the reply parsed and held a "result" array.
+    bool responseAllDressData(std::string text, std::function<void()> done);
     // The record of one dress object, unplaced; the icon files are `iconFolder` + file names.
     static DressData createDressData(const rapidjson::Value& value, const std::string& iconFolder);
 

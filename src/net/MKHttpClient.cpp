@@ -88,14 +88,14 @@ std::string MKHttpClient::urlDecode(std::string text) {
     return out;
 }
 
-void MKHttpClient::upLoadPngCurl(std::string url, std::string filePath) {
+int MKHttpClient::upLoadPngCurl(std::string url, std::string filePath) {
     engine::curl::Easy curl = engine::curl::makeEasy();
-    if (!curl) return;
+    if (!curl) return 0;
     engine::curl::Mime form = engine::curl::makeMime(curl.get());
     curl_mimepart* part = curl_mime_addpart(form.get());
-    if (!part || curl_mime_name(part, "files") != CURLE_OK) return;
+    if (!part || curl_mime_name(part, "files") != CURLE_OK) return 0;
     // Sent under the file's own name; a file that cannot be read sends nothing.
-    if (curl_mime_filedata(part, filePath.c_str()) != CURLE_OK) return;
+    if (curl_mime_filedata(part, filePath.c_str()) != CURLE_OK) return 0;
     curl_mime_type(part, "image/png");
 
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
@@ -105,7 +105,10 @@ void MKHttpClient::upLoadPngCurl(std::string url, std::string filePath) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &MKHttpClient::write_data);
     // Verbose mode stays off: it would print the credentials in the URL.
     curl_easy_setopt(curl.get(), CURLOPT_VERBOSE, 0L);
-    curl_easy_perform(curl.get());
+    if (curl_easy_perform(curl.get()) != CURLE_OK) return 0;
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
 }
 
 size_t MKHttpClient::write_data(void*, size_t size, size_t nmemb, void*) { return size * nmemb; }

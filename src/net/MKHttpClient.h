@@ -15,6 +15,9 @@ public:
     // Called once, on the engine thread, with the HTTP response code (0 or below when no
     // response came: refused connection, time-out) when a request failed.
     using FailureHandler = std::function<void(int responseCode)>;
+    // What the data classes pass to a failure handler when the reply arrived but does not parse
+    // (or lacks what it must hold); no HTTP status is negative.
+    static constexpr int kReplyNotParsed = -1;
 
     // Queued on the engine's HTTP worker, or on a thread of its own when `immediate`. The reply
     // body goes through MKBase64::decode first when `decodeBody`. Exactly one of `callback` and
@@ -27,9 +30,10 @@ public:
     static std::string urlDecode(std::string text);
 
     // A multipart/form-data POST of the PNG at `filePath` in the part "files"; blocks the calling
-    // thread until the server answered or 10 seconds passed. The reply and any failure are
-    // dropped.
-    void upLoadPngCurl(std::string url, std::string filePath);
+    // thread until the server answered or 10 seconds passed. The reply body is dropped; the
+    // answer is the HTTP status, or 0 when none arrived (the file could not be read or sent, no
+    // server, time-out).
+    int upLoadPngCurl(std::string url, std::string filePath);
 
     // libcurl write callback that takes and discards every byte.
     static size_t write_data(void* ptr, size_t size, size_t nmemb, void* userp);

@@ -36,49 +36,60 @@ std::string MKHttpProtocl::makeUrl(const std::string& name, const std::string& p
     return m_baseUrl + getPath(name) + m_commonQuery + params;
 }
 
-void MKHttpProtocl::send(Callback callback, const std::string& name, const std::string& params) {
-    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(std::move(callback), makeUrl(name, params), false, true);
+void MKHttpProtocl::send(Callback callback, const std::string& name, const std::string& params,
+                         MKHttpClient::FailureHandler onFailure) {
+    IDSSingleton<MKHttpClient>::GetInstance()->getRequest(std::move(callback), makeUrl(name, params), false, true,
+                                                          std::move(onFailure));
 }
 
-void MKHttpProtocl::requestTypelist(Callback callback, int uid) {
-    send(std::move(callback), "Typelist", "&uid=" + std::to_string(uid));
+void MKHttpProtocl::requestTypelist(Callback callback, int uid, MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "Typelist", "&uid=" + std::to_string(uid), std::move(onFailure));
 }
 
-void MKHttpProtocl::requestDressList(Callback callback, int, int, int, int) {
-    send(std::move(callback), "DressList", "");
+void MKHttpProtocl::requestDressList(Callback callback, int, int, int, int, MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "DressList", "", std::move(onFailure));
 }
 
-void MKHttpProtocl::requestAllDressData(Callback callback) { send(std::move(callback), "DressList", ""); }
-
-void MKHttpProtocl::requestShowInfo(Callback callback, int uid, int pid) {
-    send(std::move(callback), "ShowInfo", "&uid=" + std::to_string(uid) + "&pid=" + std::to_string(pid));
+void MKHttpProtocl::requestAllDressData(Callback callback, MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "DressList", "", std::move(onFailure));
 }
 
-void MKHttpProtocl::requestUserShows(Callback callback, int uid) {
-    send(std::move(callback), "UserShows", "&uid=" + std::to_string(uid));
+void MKHttpProtocl::requestShowInfo(Callback callback, int uid, int pid, MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "ShowInfo", "&uid=" + std::to_string(uid) + "&pid=" + std::to_string(pid),
+         std::move(onFailure));
 }
 
-void MKHttpProtocl::requestUserInfo(Callback callback, int userid) {
-    send(std::move(callback), "UserInfo", "&userid=" + std::to_string(userid) + "&uid=" + std::to_string(userid));
+void MKHttpProtocl::requestUserShows(Callback callback, int uid, MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "UserShows", "&uid=" + std::to_string(uid), std::move(onFailure));
 }
 
-void MKHttpProtocl::requestBuyShow(Callback callback, int uid, std::vector<int> ids) {
-    send(std::move(callback), "BuyShow", "&uid=" + std::to_string(uid) + getStringInVector(ids));
+void MKHttpProtocl::requestUserInfo(Callback callback, int userid, MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "UserInfo", "&userid=" + std::to_string(userid) + "&uid=" + std::to_string(userid),
+         std::move(onFailure));
 }
 
-void MKHttpProtocl::requestSaveShow(Callback callback, int uid, std::vector<int> ids) {
-    send(std::move(callback), "SaveShow", "&uid=" + std::to_string(uid) + getStringInVector(ids));
+void MKHttpProtocl::requestBuyShow(Callback callback, int uid, std::vector<int> ids,
+                                   MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "BuyShow", "&uid=" + std::to_string(uid) + getStringInVector(ids), std::move(onFailure));
 }
 
-void MKHttpProtocl::requestDownLoad(Callback callback, int uid, int sex, std::vector<int> ids) {
+void MKHttpProtocl::requestSaveShow(Callback callback, int uid, std::vector<int> ids,
+                                    MKHttpClient::FailureHandler onFailure) {
+    send(std::move(callback), "SaveShow", "&uid=" + std::to_string(uid) + getStringInVector(ids), std::move(onFailure));
+}
+
+void MKHttpProtocl::requestDownLoad(Callback callback, int uid, int sex, std::vector<int> ids,
+                                    MKHttpClient::FailureHandler onFailure) {
     send(std::move(callback), "DownLoadPng",
-         "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) + getStringInVector(ids));
+         "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) + getStringInVector(ids), std::move(onFailure));
 }
 
-void MKHttpProtocl::requestUploadPng(Callback, int uid, int sex, std::string filePath, std::vector<int> ids) {
+void MKHttpProtocl::requestUploadPng(Callback, int uid, int sex, std::string filePath, std::vector<int> ids,
+                                     MKHttpClient::FailureHandler onFailure) {
     std::string url =
         makeUrl("UpLoadPng", "&uid=" + std::to_string(uid) + "&sex=" + std::to_string(sex) + getStringInVector(ids));
-    IDSSingleton<MKHttpClient>::GetInstance()->upLoadPngCurl(url, filePath);
+    const int status = IDSSingleton<MKHttpClient>::GetInstance()->upLoadPngCurl(url, filePath);
+    if ((status <= 0 || status >= 400) && onFailure) onFailure(status);
 }
 
 std::string MKHttpProtocl::getStringInVector(const std::vector<int>& ids) {

@@ -15,21 +15,31 @@
 class MKHttpProtocl : public IDSSingleton<MKHttpProtocl> {
 public:
     using Callback = MKHttpClient::Callback;
+    // Every request takes an optional failure handler last: called once, on the engine thread,
+    // with the response code of a failed request (MKHttpClient::getRequest); the callback is
+    // then never called.
 
     MKHttpProtocl();
 
-    void requestTypelist(Callback callback, int uid);
+    void requestTypelist(Callback callback, int uid, MKHttpClient::FailureHandler onFailure = nullptr);
     // The four arguments do not reach the wire: the server answers with the whole list.
-    void requestDressList(Callback callback, int uid, int page, int fid, int pagesize);
-    void requestAllDressData(Callback callback);
-    void requestShowInfo(Callback callback, int uid, int pid);
-    void requestUserShows(Callback callback, int uid);
-    void requestUserInfo(Callback callback, int userid);
-    void requestBuyShow(Callback callback, int uid, std::vector<int> ids);
-    void requestSaveShow(Callback callback, int uid, std::vector<int> ids);
-    void requestDownLoad(Callback callback, int uid, int sex, std::vector<int> ids);
+    void requestDressList(Callback callback, int uid, int page, int fid, int pagesize,
+                          MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestAllDressData(Callback callback, MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestShowInfo(Callback callback, int uid, int pid, MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestUserShows(Callback callback, int uid, MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestUserInfo(Callback callback, int userid, MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestBuyShow(Callback callback, int uid, std::vector<int> ids,
+                        MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestSaveShow(Callback callback, int uid, std::vector<int> ids,
+                         MKHttpClient::FailureHandler onFailure = nullptr);
+    void requestDownLoad(Callback callback, int uid, int sex, std::vector<int> ids,
+                         MKHttpClient::FailureHandler onFailure = nullptr);
     // Blocking multipart upload of the file; `callback` is never called, the reply is dropped.
-    void requestUploadPng(Callback callback, int uid, int sex, std::string filePath, std::vector<int> ids);
+    // `onFailure` hears, before this returns, the status of an upload the server refused (400
+    // or above) or 0 when no answer came.
+    void requestUploadPng(Callback callback, int uid, int sex, std::string filePath, std::vector<int> ids,
+                          MKHttpClient::FailureHandler onFailure = nullptr);
 
     // "&showStr=" and the ids joined by "|" (for none: "&showStr").
     std::string getStringInVector(const std::vector<int>& ids);
@@ -45,7 +55,8 @@ public:
 
 private:
     std::string makeUrl(const std::string& name, const std::string& params) const;
-    void send(Callback callback, const std::string& name, const std::string& params);
+    void send(Callback callback, const std::string& name, const std::string& params,
+              MKHttpClient::FailureHandler onFailure);
 
     std::string m_baseUrl;
     std::string m_commonQuery;

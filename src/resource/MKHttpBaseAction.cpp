@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -143,6 +144,18 @@ std::string MKHttpBaseAction::packageFolder() {
     return engine::FileUtils::getInstance()->getWritablePath() + "/" + "AnimatonData/exportjson/";
 }
 
+bool MKHttpBaseAction::isOnDisk(const std::string& reskey) {
+    // An archive unpacks into the folder of its own name (formats: "<G>_<N>.zip" holds
+    // "<G>_<N>/"); any other file is deleted once downloaded, so there is nothing to look for.
+    std::string name = afterLastSlash(reskey);
+    const std::string zip = ".zip";
+    if (name.size() <= zip.size() || name.compare(name.size() - zip.size(), zip.size(), zip) != 0) return true;
+    name.resize(name.size() - zip.size());
+    std::error_code error;
+    const std::filesystem::path folder = packageFolder() + name;
+    return std::filesystem::is_directory(folder, error) && !std::filesystem::is_empty(folder, error) && !error;
+}
+
 MKHttpBaseAction::MKHttpBaseAction() = default;
 
 MKHttpBaseAction::~MKHttpBaseAction() = default;
@@ -232,10 +245,11 @@ void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
         return;
     }
     // Only a complete saved list carries its digest, so an equal digest means every package
-    // of the list is on disk.
-    if (saved.digest && *saved.digest == answer.digest.value_or("")) return;
+    // of the list was whole on disk when it was saved; what has gone from the disk since
+    // (storage cleaned, a partial restore) is fetched again as if its digest had changed.
+    const bool unchanged = saved.digest && *saved.digest == answer.digest.value_or("");
     if (answer.shape != List::Shape::Usable) {
-        notify(0);
+        if (!unchanged) notify(0);
         return;
     }
     std::map<int, size_t> fresh = packagesById(answer);
@@ -243,8 +257,16 @@ void MKHttpBaseAction::checkJsonData(std::string json, engine::Node* host) {
     std::vector<size_t> fetch;
     for (const auto& [id, index] : fresh) {
         auto old = known.find(id);
-        if (old == known.end() || saved.packages[old->second].md5 != answer.packages[index].md5) fetch.push_back(index);
+        const bool changed = old == known.end() || saved.packages[old->second].md5 != answer.packages[index].md5;
+        if (changed && !unchanged) {
+            fetch.push_back(index);
+        } else if (!changed && !isOnDisk(*answer.packages[index].reskey)) {
+            engine::log("base action package %s is missing on disk; fetched again",
+                        answer.packages[index].reskey->c_str());
+            fetch.push_back(index);
+        }
     }
+    if (unchanged && fetch.empty()) return;
     accept(std::move(answer), &saved, fetch, host);
 }
 

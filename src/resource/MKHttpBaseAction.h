@@ -60,7 +60,8 @@ public:
     // Requests the list; its answer goes to checkJsonData with a new host node for the jobs. A
     // failed request notifies 0.
     void HttpForBaseAction();
-    // Validates the answer, downloads what is new or changed, saves the answer.
+    // Validates the answer, downloads what is new or changed, and what the saved list has as
+    // current but whose folder is missing or empty on disk, and saves the answer.
     void checkJsonData(std::string json, engine::Node* host);
     // Starts the download job of one package; `host` (may be null) keeps the job while it runs.
     // A package whose archive is already being downloaded is not started twice.
@@ -80,6 +81,9 @@ public:
     std::string requestUrl() const;
     static std::string savedListPath();
     static std::string packageFolder();
+    // Whether the package at `reskey` is on disk: an archive "<name>.zip" unpacked into a folder
+    // "<name>" of packageFolder() that holds something. True for other names (nothing stays).
+    static bool isOnDisk(const std::string& reskey);
     // The host node of the latest request still held: each is kept while its request waits for
     // the answer and while downloads it started run, then released. Null when none is held.
     engine::Node* getHostNode() const { return _hosts.empty() ? nullptr : _hosts.back().node.get(); }

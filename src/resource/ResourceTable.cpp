@@ -1,11 +1,20 @@
 #include "src/resource/ResourceTable.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "engine/app/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/WallClock.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/FetchTicket.h"
@@ -16,12 +25,31 @@ namespace {
 // both write, so a store commits the other's batch before it writes itself.
 ResourceTable* s_batchOwner = nullptr;
 
-const char* const kTableSchemas[] = {
-    "CREATE TABLE IF NOT EXISTS AnimationData (ID TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
-    "storagePath TEXT, isLatest TEXT)",
-    "CREATE TABLE IF NOT EXISTS XmlData (Name TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
-    "storagePath TEXT, isLatest TEXT)",
+// Both stores' tables, for whichever store opens the file first to make and check: a table of
+// the other store found broken later would take this store's records of the start with it.
+struct TableShape {
+    const char* name;
+    const char* key;
+    const char* schema;
 };
+const TableShape kTables[] = {
+    {"AnimationData", "ID",
+     "CREATE TABLE IF NOT EXISTS AnimationData (ID TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
+     "storagePath TEXT, isLatest TEXT)"},
+    {"XmlData", "Name",
+     "CREATE TABLE IF NOT EXISTS XmlData (Name TEXT NOT NULL UNIQUE, MD5 TEXT, resURL TEXT, "
+     "storagePath TEXT, isLatest TEXT)"},
+};
+
+// Whether the table takes the stores' statements: all five columns, and a unique key for the
+// announcements' insert-or-update.
+bool hasShape(SqliteDatabase& db, const TableShape& table) {
+    const std::string name = table.name, key = table.key;
+    return db.cached("SELECT " + key + ", MD5, resURL, storagePath, isLatest FROM " + name).valid() &&
+           db.cached("INSERT INTO " + name + " (" + key + ", MD5, resURL, storagePath, isLatest) VALUES (?1, ?2, ?3, " +
+                     "?4, '1') ON CONFLICT(" + key + ") DO UPDATE SET MD5 = excluded.MD5")
+               .valid();
+}
 
 // A key beginning with "0" names no record: such rows may exist but are never reported.
 bool isHiddenKey(const std::string& key) { return !key.empty() && key[0] == '0'; }
@@ -34,8 +62,14 @@ bool isPlainName(const std::string& name) {
 
 }  // namespace
 
+std::vector<ResourceTable*>& ResourceTable::tables() {
+    static std::vector<ResourceTable*> live;
+    return live;
+}
+
 ResourceTable::ResourceTable(std::string table, std::string keyColumn)
     : _table(std::move(table)), _keyColumn(std::move(keyColumn)) {
+    tables().push_back(this);
     _columns[kKey] = _keyColumn;
     _columns[kMd5] = "MD5";
     _columns[kUrl] = "resURL";
@@ -59,6 +93,8 @@ ResourceTable::ResourceTable(std::string table, std::string keyColumn)
 
 ResourceTable::~ResourceTable() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
+    auto& live = tables();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 std::string ResourceTable::databasePath() {
@@ -91,21 +127,102 @@ bool ResourceTable::createDataBase() {
     _writablePath = files->getWritablePath();
     std::string folder = _writablePath + "/database";
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
-    bool ok = _db.open(_writablePath + "/database/SkinDataBase.db");
-    // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
-    // chosen first, so a new file's schema is written through it too, and the journal exists
-    // before the first batch of records.
-    if (ok) {
-        _db.exec("PRAGMA journal_mode=WAL");
-        _db.exec("PRAGMA synchronous=NORMAL");
+    const std::string path = _writablePath + "/database/SkinDataBase.db";
+    OpenOutcome outcome = openAndCheck(path);
+    if (outcome == OpenOutcome::Usable) return true;
+    engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
+    // The records are a cache of what the server serves: a file that is no usable record
+    // database is kept aside for a look and replaced by a fresh one, whose records are fetched
+    // again. Any other failure (no permission, a full disk, a lock) leaves the file alone.
+    if (outcome != OpenOutcome::Broken || !moveAside(path)) return false;
+    return openAndCheck(path) == OpenOutcome::Usable;
+}
+
+ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        // A folder where the file should be is no database; a file this process may not open
+        // for writing is not broken.
+        if (S_ISDIR(info.st_mode)) return OpenOutcome::Broken;
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return OpenOutcome::Failed;
+        ::close(fd);
     }
-    // Opening is lazy; a file that is not a database fails at its first statement.
-    for (const char* schema : kTableSchemas) ok = ok && _db.exec(schema);
-    if (!ok) {
+    // A failed call: not a database or corrupt is a broken file, anything else (a full disk, a
+    // lock, no room for the journal) a failure that leaves the file alone. While the file is
+    // only read, a plain error is the file's too (a format this library does not read).
+    auto failedCall = [this](bool reading) {
+        const int code = _db.errorCode();
         _db.close();
-        engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
+        const bool broken = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || (reading && code == SQLITE_ERROR);
+        return broken ? OpenOutcome::Broken : OpenOutcome::Failed;
+    };
+    auto broken = [this] {
+        _db.close();
+        return OpenOutcome::Broken;
+    };
+    if (!_db.open(path)) return failedCall(false);
+    // Opening is lazy: a file that is not a database fails at its first statement. The checks
+    // come before anything is written, so a broken file is kept aside as it was found.
+    if (!_db.exec("SELECT count(*) FROM sqlite_master")) return failedCall(true);
+    // Damage past the header would fail every later write of this start and of the next: one
+    // pass over the file (a few hundred kilobytes of records) finds it now.
+    SqliteStatement& check = _db.cached("PRAGMA quick_check(1)");
+    const SqliteStatement::Step step = check.step();
+    const bool whole = step == SqliteStatement::Step::Row && check.columnText(0) == "ok";
+    check.reset();
+    if (step != SqliteStatement::Step::Row) return failedCall(true);
+    if (!whole) return broken();
+    SqliteStatement& tables = _db.cached("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    for (const TableShape& table : kTables) {
+        if (!tables.bindText(1, table.name) || tables.step() != SqliteStatement::Step::Row) return failedCall(true);
+        const bool present = tables.columnText(0) != "0";
+        tables.reset();
+        if (present && !hasShape(_db, table)) return broken();
+    }
+    // The write-ahead journal keeps the file consistent when the process dies mid-commit. It is
+    // chosen before the tables are made, so a new file's schema is written through it too, and
+    // the journal exists before the first batch of records.
+    if (!_db.exec("PRAGMA journal_mode=WAL") || !_db.exec("PRAGMA synchronous=NORMAL")) return failedCall(false);
+    for (const TableShape& table : kTables)
+        if (!_db.exec(table.schema)) return failedCall(false);
+    for (const TableShape& table : kTables)
+        if (!hasShape(_db, table)) return broken();
+    if (!takesEveryStatement()) return broken();
+    return OpenOutcome::Usable;
+}
+
+bool ResourceTable::takesEveryStatement() {
+    // A table of this name with other columns, or a key without its unique constraint, refuses
+    // one of them.
+    bool ok = _db.cached(_upsertSql).valid() && _db.cached(_selectCurrentSql).valid() &&
+              _db.cached(_selectKeySql).valid() && _db.cached(_insertSql).valid() && _db.cached(_deleteSql).valid();
+    for (int c = 0; c < kColumns && ok; ++c)
+        ok = _db.cached(_selectSql[c]).valid() && _db.cached(_updateSql[c]).valid();
+    return ok;
+}
+
+bool ResourceTable::moveAside(const std::string& path) {
+    // Every store works on this file: the others close theirs and open the fresh one next time.
+    for (ResourceTable* other : tables())
+        if (other != this) other->closeDataBase();
+    _db.close();
+    const std::tm now = engine::WallClock().localTime();
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+    std::string aside = path + ".broken-" + stamp;
+    for (int n = 2; ::access(aside.c_str(), F_OK) == 0 && n < 100; ++n)
+        aside = path + ".broken-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        engine::log("record database %s cannot be used and cannot be moved aside", path.c_str());
         return false;
     }
+    // Its journal files belong to it, not to the fresh one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string journal = path + suffix;
+        if (::access(journal.c_str(), F_OK) == 0) std::rename(journal.c_str(), (aside + suffix).c_str());
+    }
+    engine::log("record database %s cannot be used: kept as %s, starting a fresh one", path.c_str(), aside.c_str());
     return true;
 }
 

@@ -27,6 +27,9 @@ class FetchTicket;
 // write-ahead journal keeps the file consistent across a crash.
 class ResourceTable {
 public:
+    // Opens the file, creating the table when missing. On failure "open faile" goes to the
+    // platform log; a file that is no usable record database is then moved aside (see
+    // moveAside) and a fresh one opened in its place.
     bool createDataBase();
     bool insertData(std::string key, std::string version, std::string url);
     // `column` must be one of the table's five columns; any other name fails.
@@ -92,6 +95,19 @@ private:
     // `slot` until it closes; the caller resets it after its step.
     SqliteStatement& prepared(SqliteStatement*& slot, const std::string& sql);
     void forgetStatements();
+
+    enum class OpenOutcome { Usable, Broken, Failed };
+    // Opens the file and checks that it takes this store's statements; Broken when it is no
+    // usable record database (not one, corrupt, tables of another shape, a folder), Failed for
+    // any other reason (no permission, a full disk, a lock). Closed unless Usable.
+    OpenOutcome openAndCheck(const std::string& path);
+    // Renames the broken file (and its journal) to a name with the time, logging both names;
+    // every store's connection closes first. False when it cannot be renamed.
+    bool moveAside(const std::string& path);
+    // Whether the open file's table takes every statement of this store.
+    bool takesEveryStatement();
+    // The stores alive in the process (both share the one file).
+    static std::vector<ResourceTable*>& tables();
 
     bool ensureOpen();
     bool beginWrite();

@@ -1,9 +1,11 @@
 #include "src/resource/UrlDownManager.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/base/FileUtils.h"
 #include "src/resource/DataManager.h"
+#include "src/resource/PictureCheck.h"
 
 UrlDownManager* UrlDownManager::create() {
     auto* queue = new UrlDownManager();
@@ -12,14 +14,31 @@ UrlDownManager* UrlDownManager::create() {
     return queue;
 }
 
+namespace {
+
+std::string afterLastSlash(const std::string& text) {
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
 void UrlDownManager::addDownItem(std::string url, std::string folder, std::string fileName) {
     _items[url] = UrlDownManagerUrl{url, folder, fileName};
-    if (engine::FileUtils::getInstance()->isFileExist(folder + fileName)) {
-        ++_finished;
-        return;
+    const std::string present = folder + fileName;
+    if (engine::FileUtils::getInstance()->isFileExist(present)) {
+        if (PictureCheck::isUsableDownload(present, fileName)) {
+            ++_finished;
+            return;
+        }
+        std::remove(present.c_str());
     }
+    // Where the job puts the file: the folder, a "/" when it has none, the URL's file name.
+    std::string written = folder;
+    if (!written.empty() && written.back() != '/') written += '/';
+    written += afterLastSlash(url);
     // The job is a child of the queue, so the queue outlives every report it receives.
-    DataManager* job = DataManager::create(url, folder, nullptr, nullptr, [this] { downCallBack(); });
+    DataManager* job = DataManager::create(url, folder, nullptr, nullptr, [this, written] { onJobDone(written); });
     _jobs.push_back(job);
     addChild(job);
 }
@@ -32,6 +51,14 @@ void UrlDownManager::down() {
         return;
     }
     callBackIfDone();
+}
+
+void UrlDownManager::onJobDone(const std::string& path) {
+    if (!PictureCheck::isUsableDownload(path, afterLastSlash(path))) {
+        std::remove(path.c_str());
+        return;
+    }
+    downCallBack();
 }
 
 void UrlDownManager::downCallBack() {

@@ -19,7 +19,9 @@ struct UrlDownManagerUrl {
 // Fetches a small set of files and calls one completion callback when all are on disk. Files
 // already present are counted at once; each missing one gets a download job (a child of the
 // queue), and all jobs run at the same time. Only successes are counted, so a queue with a
-// failed download never calls back. Engine thread only; the caller keeps the queue by
+// failed download never calls back. A file counts, present or downloaded, only when it is not
+// empty and, named like a picture, is one (PictureCheck); one that fails is removed, so the next
+// queue fetches it again. Engine thread only; the caller keeps the queue by
 // attaching it to a node, and when that node goes first no report reaches the queue.
 class UrlDownManager : public engine::Node {
 public:
@@ -27,7 +29,8 @@ public:
     static UrlDownManager* create();
 
     // Records the item under `url` (replacing an earlier one); counts it as finished when
-    // `folder` + `fileName` exists, otherwise adds a job for it.
+    // `folder` + `fileName` is a usable file, otherwise (removing a file that is not) adds a
+    // job for it.
     void addDownItem(std::string url, std::string folder, std::string fileName);
     // Replaces the completion callback (may be empty).
     void addCallBackFunc(std::function<void()> callback);
@@ -43,6 +46,8 @@ public:
 private:
     UrlDownManager() = default;
     void callBackIfDone();
+    // A job's success: counted when the file it wrote is usable, else that file is removed.
+    void onJobDone(const std::string& path);
 
     std::function<void()> _callback;
     std::map<std::string, UrlDownManagerUrl> _items;

@@ -5,7 +5,6 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
-#include "src/stage/AvatarSkinApplier.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ UserDataList* users() { return UserDataList::GetInstance(); }
 
 }  // namespace
 
-AnimationLayer::AnimationLayer() { AvatarSkinApplier::install(); }
+AnimationLayer::AnimationLayer() = default;
 
 AnimationLayer::~AnimationLayer() = default;
 
@@ -37,9 +36,14 @@ bool AnimationLayer::init(int uid1, int uid2) {
     firstArmature = nullptr;
     secondArmature = nullptr;
     engine::WeakRef<AnimationLayer> self(this);
-    users()->updateUserData(uid1, [self, chat, uid1, uid2] {
-        if (self) self->onUserData(First, chat, uid1, uid2);
-    });
+    users()->updateUserData(
+        uid1,
+        [self, chat, uid1, uid2] {
+            if (self) self->onUserData(First, chat, uid1, uid2);
+        },
+        [self, chat, uid1](int code) {
+            if (self) self->onUserFailed("data", chat, uid1, code);
+        });
     return engine::Layer::init();
 }
 
@@ -51,9 +55,14 @@ void AnimationLayer::onUserData(Slot slot, unsigned chat, int uid, int partnerUi
         playFirstArmatureAnimation(kStandbyConfig);
         updateFirstUserSkinByUid(uid);
         engine::WeakRef<AnimationLayer> self(this);
-        users()->updateUserData(partnerUid, [self, chat, partnerUid] {
-            if (self) self->onUserData(Second, chat, partnerUid, 0);
-        });
+        users()->updateUserData(
+            partnerUid,
+            [self, chat, partnerUid] {
+                if (self) self->onUserData(Second, chat, partnerUid, 0);
+            },
+            [self, chat, partnerUid](int code) {
+                if (self) self->onUserFailed("data", chat, partnerUid, code);
+            });
         return;
     }
     if (firstArmature) {
@@ -62,6 +71,11 @@ void AnimationLayer::onUserData(Slot slot, unsigned chat, int uid, int partnerUi
     }
     playSecondArmatureAnimation(kStandbyConfig);
     updateSecondUserSkinByUid(uid);
+}
+
+void AnimationLayer::onUserFailed(const char* what, unsigned chat, int uid, int code) {
+    if (chat != chatNumber) return;
+    engine::log("chat stage: no %s of user %d (%d)", what, uid, code);
 }
 
 BaseArmature* AnimationLayer::placeAvatar(Slot slot, const std::string& gender) {
@@ -96,20 +110,26 @@ int AnimationLayer::updateSecondUserSkinByUid(int uid) { return updateSkinByUid(
 int AnimationLayer::updateSkinByUid(Slot slot, int uid) {
     const unsigned chat = chatNumber;
     engine::WeakRef<AnimationLayer> self(this);
-    users()->updateUserShows(uid, [self, slot, chat, uid] {
-        if (self) self->dressFromShows(slot, chat, uid);
-    });
+    users()->updateUserShows(
+        uid,
+        [self, slot, chat, uid] {
+            if (self) self->dressFromShows(slot, chat, uid);
+        },
+        [self, chat, uid](int code) {
+            if (self) self->onUserFailed("shows", chat, uid, code);
+        });
     return 1;
 }
 
 void AnimationLayer::dressFromShows(Slot slot, unsigned chat, int uid) {
     BaseArmature* avatar = slot == First ? firstArmature : secondArmature;
     UserData* data = users()->getUserData(uid);
-    if (chat != chatNumber || !avatar || !data) return;
+    if (chat != chatNumber || !data) return;
+    // Every show of the current chat's reply is logged; only the dressing needs the avatar.
     for (const auto& entry : data->getUserShowMap()) {
         const MKUserShow& show = entry.second;
         engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
-        if (show.isShow == 1 && show.fid != kBackgroundFid)
+        if (avatar && show.isShow == 1 && show.fid != kBackgroundFid)
             avatar->setRoleSkinByType(std::to_string(show.fid), std::to_string(show.pid), [](int) {});
     }
 }

@@ -42,6 +42,9 @@ private:
 
     using engine::Layer::init;
     void onUserData(Slot slot, unsigned chat, int uid, int partnerUid);
+    // The wait for a user's data or shows ended without them: one line while the chat is
+    // current; that avatar is not made (nor, for the first, the second) or keeps its dresses.
+    void onUserFailed(const char* what, unsigned chat, int uid, int code);
     // Replaces the avatar standing under the slot's name by a new one of `gender`.
     BaseArmature* placeAvatar(Slot slot, const std::string& gender);
     // Takes the child `name` off the stage, clearing every partner link to and from it.

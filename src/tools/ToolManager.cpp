@@ -30,11 +30,12 @@ ToolManager::ToolManager() : m_pictureFolder(PICTURE_FOLDER) {
 std::vector<std::string> ToolManager::split(std::string text, std::string delimiter) {
     std::vector<std::string> pieces;
     if (delimiter.empty()) return pieces;
-    text += delimiter;
+    // The text's own end closes the last piece: a delimiter appended to the text could overlap
+    // the text's tail ("[" + "[[") and swallow it.
     size_t at = 0;
     while (at < text.size()) {
         size_t next = text.find(delimiter, at);
-        if (next == std::string::npos) break;
+        if (next == std::string::npos) next = text.size();
         if (next > at) pieces.push_back(text.substr(at, next - at));
         at = next + delimiter.size();
     }

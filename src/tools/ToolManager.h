@@ -24,8 +24,9 @@ public:
     ToolManager();
     ~ToolManager() = default;
 
-    // The pieces between occurrences of `delimiter` (matched whole), empty pieces dropped; an
-    // empty delimiter gives no piece.
+    // The pieces between occurrences of `delimiter` (matched whole, left to right, each search
+    // going on after the whole match), empty pieces dropped, the text after the last one the last
+    // piece; an empty delimiter gives no piece.
     std::vector<std::string> split(std::string text, std::string delimiter);
 
     // The string member `key` of the language table; "" when the table cannot be loaded, has no

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -12,6 +13,9 @@
 #include "src/data/DressTypeData.h"
 #include "src/data/UserDataList.h"
 #include "src/data/ZoneData.h"
+#include "src/net/MKBase64.h"
+#include "src/net/MKHttpClient.h"
+#include "src/net/MKHttpProtocl.h"
 #include "src/resource/ResourceTable.h"
 #include "tests/support/DevServer.h"
 
@@ -292,6 +296,132 @@ TEST_F(DataChainTest, ARefusedReplyStillCallsBackWhereTheParseDoesNotMatter) {
     // All but the whole list, which calls back only once its file is written.
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(IDSSingleton<DressTypeData>::GetInstance()->getDressTypeMap().empty());
+}
+
+// What the caches hold, as text: every type, every dress of the standard content (and the
+// pages of every type), the user's outfit, owned dresses and wallet, the records and the file.
+std::string cacheText(int uid) {
+    std::ostringstream out;
+    for (const auto& [fid, type] : IDSSingleton<DressTypeData>::GetInstance()->getDressTypeMap())
+        out << "type " << fid << " " << type.fname << " " << type.icon << " " << type.lightIcon << "\n";
+    ZoneData* zone = IDSSingleton<ZoneData>::GetInstance();
+    out << "folders " << zone->getDownUrl() << " " << zone->getIconPath() << " " << zone->getResPath() << "\n";
+    for (int pid : {101, 102, 103, 301, 302, 501, 502, 901, 1001}) {
+        DressData d = zone->getDressData(pid);
+        out << "dress " << pid << " " << d.fid << " " << d.pname << " " << d.md5 << " " << d.pageIndex << "\n";
+    }
+    for (int fid = 1; fid <= 10; ++fid)
+        for (const auto& [page, pids] : zone->getOneTypePageData(fid)) {
+            out << "page " << fid << "/" << page << ":";
+            for (int pid : pids) out << " " << pid;
+            out << "\n";
+        }
+    if (UserData* user = IDSSingleton<UserDataList>::GetInstance()->getUserData(uid)) {
+        for (const auto& [fid, pid] : user->getArmatureSkinMap()) out << "worn " << fid << " " << pid << "\n";
+        for (const auto& [pid, show] : user->getUserShowMap()) out << "owned " << pid << " " << show.isShow << "\n";
+        MKUserData wallet = user->getUserData();
+        out << "wallet " << wallet.gold << " " << wallet.diamond << " " << wallet.lollipop << " " << user->getSex()
+            << "\n";
+    }
+    std::ifstream file(ZoneData::dressFilePath(), std::ios::binary);
+    out << "file " << std::string(std::istreambuf_iterator<char>(file), {}).size() << "\n";
+    return out.str();
+}
+
+TEST_F(DataChainTest, EveryUpdateHearsItsFailureOnceAndLeavesTheCachesAsTheyWere) {
+    const int uid = testsupport::kDevAccount.uid;
+    using Start = std::function<void(std::function<void()>, MKHttpClient::FailureHandler)>;
+    struct Update {
+        const char* name;
+        const char* path;
+        Start start;
+    };
+    const Update updates[] = {
+        {"type list", "/mkShow/getTypelist.html",
+         [&](auto done, auto fail) {
+             IDSSingleton<DressTypeData>::GetInstance()->updateDressTypeDataData(uid, done, fail);
+         }},
+        {"paged dress list", "/mkShow/getlist.html",
+         [&](auto done, auto fail) {
+             IDSSingleton<ZoneData>::GetInstance()->updateDressPagsData(uid, 0, 3, done, fail);
+         }},
+        {"whole dress list", "/mkShow/getlist.html",
+         [&](auto done, auto fail) { IDSSingleton<ZoneData>::GetInstance()->updateAllDressData(done, fail); }},
+        {"show infos", "/mkShow/getShowInfo.html",
+         [&](auto done, auto fail) {
+             IDSSingleton<ZoneData>::GetInstance()->updateDressListData(uid, {301, 502}, done, fail);
+         }},
+        {"user shows", "/mkShow/getUserShows.html",
+         [&](auto done, auto fail) { IDSSingleton<UserDataList>::GetInstance()->updateUserShows(uid, done, fail); }},
+        {"user info", "/sync/userinfo.html",
+         [&](auto done, auto fail) { IDSSingleton<UserDataList>::GetInstance()->updateUserData(uid, done, fail); }},
+        {"a user's own record", "/mkShow/getUserShows.html",
+         [&](auto done, auto fail) {
+             IDSSingleton<UserDataList>::GetInstance()->getUserData(uid)->updateUserShows(uid, done, fail);
+         }},
+    };
+    struct Failure {
+        const char* name;
+        int status;        // injected status, 0 none
+        const char* body;  // a 200 reply with this body when not null
+        bool refused;      // no server behind the API URL
+        int code;          // what the handler hears
+    };
+    const std::string memberless = IDSSingleton<MKBase64>::GetInstance()->encode("{\"code\":0}");
+    const Failure failures[] = {
+        {"not found", 404, nullptr, false, 404},
+        {"refused connection", 0, nullptr, true, 0},
+        {"not a reply", 0, "<html>busy</html>", false, MKHttpClient::kReplyNotParsed},
+        {"no member of its own", 0, memberless.c_str(), false, MKHttpClient::kReplyNotParsed},
+    };
+    const std::string apiUrl = MKSettings::current().apiBaseUrl;
+
+    // Runs one update; the number of `done` calls and the codes the handler heard.
+    auto run = [&](const Update& update) {
+        auto calls = std::make_shared<int>(0);
+        auto heard = std::make_shared<std::vector<int>>();
+        update.start([calls] { ++*calls; }, [heard](int code) { heard->push_back(code); });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return *calls + heard->size() > 0; }, 30.0));
+        // A second call would come within these frames.
+        testsupport::stepFrames(3);
+        return std::make_pair(*calls, *heard);
+    };
+
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.name);
+        // Filled once: the failures must leave what a success brought.
+        ASSERT_TRUE(server->clearFaults());
+        auto filled = run(update);
+        ASSERT_EQ(filled.first, 1);
+        ASSERT_TRUE(filled.second.empty());
+        commitRecords();
+        const std::string before = cacheText(uid);
+        const long long packages = count("AnimationData"), pictures = count("XmlData");
+        for (const Failure& failure : failures) {
+            SCOPED_TRACE(failure.name);
+            ASSERT_TRUE(server->clearFaults());
+            if (failure.status || failure.body) {
+                testsupport::DevServerFault fault;
+                fault.prefix = update.path;
+                fault.status = failure.status;
+                fault.replaceBody = failure.body != nullptr;
+                fault.body = failure.body ? failure.body : "";
+                ASSERT_TRUE(server->setFault(fault));
+            }
+            // The request catalogue takes its base URL when it is first used.
+            IDSSingleton<MKHttpProtocl>::ResetForTests();
+            MKSettings::current().apiBaseUrl = failure.refused ? "http://127.0.0.1:1" : apiUrl;
+            auto [calls, heard] = run(update);
+            EXPECT_EQ(calls, 0) << "the success callback ran";
+            EXPECT_EQ(heard, std::vector<int>{failure.code});
+            commitRecords();
+            EXPECT_EQ(cacheText(uid), before);
+            EXPECT_EQ(count("AnimationData"), packages);
+            EXPECT_EQ(count("XmlData"), pictures);
+            IDSSingleton<MKHttpProtocl>::ResetForTests();
+            MKSettings::current().apiBaseUrl = apiUrl;
+        }
+    }
 }
 
 }  // namespace

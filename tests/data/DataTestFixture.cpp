@@ -17,14 +17,12 @@ void DataTestFixture::SetUp() {
     testsupport::resetSingletons();
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
     MKSettings::current().downloadBaseUrl = kDownloadBase;
-    UserData::setSkinApplier(nullptr);
 }
 
 void DataTestFixture::TearDown() {
     // Work posted by the test (the batch commits) runs before the stores close.
     testsupport::stepFrames(1);
     testsupport::resetSingletons();
-    UserData::setSkinApplier(nullptr);
     MKSettings::current() = _savedSettings;
 }
 

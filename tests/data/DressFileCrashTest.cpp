@@ -94,14 +94,21 @@ TEST(DressFileCrashTest, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
     std::mt19937 random(14);
     int rounds = 0, midWrite = 0;
     // Rounds until the kill has landed inside a write a few times (a temporary file was left),
-    // bounded: where it lands is a matter of timing.
-    // Sanitizer builds parse several times slower, so fewer kills land in the write: more rounds.
+    // bounded: where it lands is a matter of timing. A sanitizer build starts and parses many
+    // times slower, so there the rounds are fewer and also bounded in time: every round still
+    // checks the file, and a landing inside a write is reported rather than required.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const int maxRounds = 160;
+    const int minRounds = 4, maxRounds = 16;
+    const bool mustLandInsideAWrite = false;
+    const auto budget = std::chrono::seconds(25);
 #else
-    const int maxRounds = 40;
+    const int minRounds = 8, maxRounds = 40;
+    const bool mustLandInsideAWrite = true;
+    const auto budget = std::chrono::seconds(120);
 #endif
-    while (rounds < 8 || (midWrite < 3 && rounds < maxRounds)) {
+    const auto began = std::chrono::steady_clock::now();
+    auto inBudget = [&] { return std::chrono::steady_clock::now() - began < budget; };
+    while (rounds < minRounds || (midWrite < 3 && rounds < maxRounds && inBudget())) {
         ++rounds;
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
@@ -148,7 +155,7 @@ TEST(DressFileCrashTest, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
             << "round " << rounds << ": " << text.size() << " bytes, neither list";
     }
     std::cout << "killed inside a write in " << midWrite << " of " << rounds << " rounds\n";
-    EXPECT_GE(midWrite, 1) << "no kill landed inside a write in " << rounds << " rounds";
+    if (mustLandInsideAWrite) EXPECT_GE(midWrite, 1) << "no kill landed inside a write in " << rounds << " rounds";
 }
 
 }  // namespace

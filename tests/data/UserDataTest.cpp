@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DataTestFixture.h"
+#include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
 #include "tests/support/ReplyTexts.h"
@@ -217,42 +218,26 @@ TEST_F(UserDataTest, SkinQueriesAndTryOns) {
     EXPECT_TRUE(user.isSkinIdInFid(2001, 20));
 }
 
-TEST_F(UserDataTest, ArmatureSkinPassesEveryTypeInAscendingOrderThroughTheAvatarsApplier) {
-    std::vector<std::vector<std::pair<std::string, std::string>>> calls;
-    std::vector<BaseArmature*> avatars;
-    UserData::setSkinApplier([&](BaseArmature* avatar, const std::map<std::string, std::string>& skins) {
-        avatars.push_back(avatar);
-        calls.emplace_back(skins.begin(), skins.end());
-    });
-    // The avatar class lives in a layer above; the applier only passes its pointer on.
-    alignas(8) unsigned char token[8];
-    BaseArmature* avatar = reinterpret_cast<BaseArmature*>(token);
+TEST_F(UserDataTest, ArmatureSkinDressesTheAvatarWithEveryTypeAsDecimalTexts) {
+    // A real avatar (autoreleased at the next frame), never put on a stage: nothing but the
+    // user's record dresses it.
+    BaseArmature* avatar = BaseArmature::create("girl");
     user.updateArmatureSkin(avatar);
-    ASSERT_EQ(calls.size(), 1u);
-    std::vector<std::pair<std::string, std::string>> expected;
-    for (int fid = 1; fid <= 9; ++fid) expected.push_back({std::to_string(fid), "0"});
-    EXPECT_EQ(calls[0], expected);
-    EXPECT_EQ(avatars[0], avatar);
+    std::map<std::string, std::string> expected;
+    for (int fid = 1; fid <= 9; ++fid) expected[std::to_string(fid)] = "0";
+    EXPECT_EQ(avatar->getSkinData(), expected);
 
+    // Dresses the records do not know answer at once with nothing to wear; the choice stands.
     user.setArmatureSkin(3, 301);
     user.setArmatureSkin(12, -4);
     user.updateArmatureSkin(avatar);
-    ASSERT_EQ(calls.size(), 2u);
-    std::map<std::string, std::string> second(calls[1].begin(), calls[1].end());
-    EXPECT_EQ(second.size(), 10u);
-    EXPECT_EQ(second["3"], "301");
-    EXPECT_EQ(second["12"], "-4");
-    EXPECT_EQ(second["1"], "0");
+    expected["3"] = "301";
+    expected["12"] = "-4";
+    EXPECT_EQ(avatar->getSkinData(), expected);
+    EXPECT_EQ(avatar->getSkinData(), user.getArmatureSkinData());
 
-    // No avatar: nothing to dress.
+    // No avatar: nothing to dress, nothing happens.
     user.updateArmatureSkin(nullptr);
-    EXPECT_EQ(calls.size(), 2u);
-}
-
-TEST_F(UserDataTest, ArmatureSkinWithoutAnApplierLogsAndDressesNothing) {
-    alignas(8) unsigned char token[8];
-    user.updateArmatureSkin(reinterpret_cast<BaseArmature*>(token));
-    EXPECT_EQ(logged(), std::vector<std::string>{"updateArmatureSkin: no avatar skin applier installed"});
 }
 
 TEST(UserDataListTest, RecordsAreNullUntilRequestedAndTheOwnIdComesFromTheSettings) {

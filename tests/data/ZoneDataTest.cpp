@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "DataTestFixture.h"
@@ -424,18 +425,47 @@ TEST_F(ZoneDataTest, WholeListDoesNotCallBackOnRefusalsAndLeavesTheFile) {
     }
 }
 
-TEST_F(ZoneDataTest, WholeListThatCannotBeWrittenDoesNotCallBack) {
-    // A folder where the file should be: neither the temporary file's rename nor anything
-    // else may replace it.
-    std::filesystem::create_directories(ZoneData::dressFilePath());
-    bool called = false;
-    zone.responseAllDressData(replytexts::dressList({replytexts::dress(1, 1)}), [&] { called = true; });
-    EXPECT_FALSE(called);
-    EXPECT_TRUE(std::filesystem::is_directory(ZoneData::dressFilePath()));
-    EXPECT_FALSE(std::filesystem::exists(ZoneData::dressFilePath() + ".tmp"));
-    EXPECT_EQ(logged().back(), "cannot write " + ZoneData::dressFilePath());
-    // The records were still taken.
-    EXPECT_EQ(zone.getDressData(1).pid, 1);
+TEST_F(ZoneDataTest, WholeListThatCannotBeWrittenKeepsTheOldFileLogsAndStillCallsBack) {
+    namespace fs = std::filesystem;
+    const std::string file = ZoneData::dressFilePath();
+    const std::string reply = replytexts::dressList({replytexts::dress(1, 1)});
+    const struct {
+        const char* name;
+        bool previousFile;               // a file of an earlier list is there
+        std::function<void()> obstruct;  // makes the write fail
+        std::function<void()> clearUp;
+    } cases[] = {
+        // Neither the temporary file's rename nor anything else may replace a folder.
+        {"a folder in the file's place", false, [&] { fs::create_directories(file); }, [&] { fs::remove_all(file); }},
+        // The temporary file cannot be opened.
+        {"the temporary file cannot be opened", true, [&] { fs::create_directories(file + ".tmp/x"); },
+         [&] { fs::remove_all(file + ".tmp"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before;
+        if (c.previousFile) {
+            zone.responseAllDressData(replytexts::dressList({replytexts::dress(9, 9)}), nullptr);
+            before = readFile(file);
+            ASSERT_FALSE(before.empty());
+        }
+        c.obstruct();
+        log.clear();
+        int called = 0;
+        ASSERT_TRUE(zone.responseAllDressData(reply, [&] { ++called; }));
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(logged(), std::vector<std::string>{"cannot write " + file});
+        if (c.previousFile) {
+            EXPECT_EQ(readFile(file), before);
+        } else {
+            EXPECT_TRUE(fs::is_directory(file));
+        }
+        // The records were still taken.
+        EXPECT_EQ(zone.getDressData(1).pid, 1);
+        EXPECT_FALSE(fs::is_regular_file(file + ".tmp")) << "the temporary file was left";
+        c.clearUp();
+        fs::remove(file);
+    }
 }
 
 TEST_F(ZoneDataTest, AllZoneDataDoesNothing) {

@@ -248,9 +248,13 @@ TEST_F(MKHttpClientTest, ThumbnailUploadArrivesAsMultipartFiles) {
 
     ASSERT_TRUE(netServer().clearRequests());
     bool called = false;
-    protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, path, {-1, 0, 301});
-    protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, dir.path() + "none.png",
-                                 {7});
+    std::vector<int> failures;
+    auto failed = [&](int code) { failures.push_back(code); };
+    protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, path, {-1, 0, 301}, failed);
+    EXPECT_TRUE(failures.empty());
+    protocol()->requestUploadPng([&](std::string&) { called = true; }, kDevAccount.uid, 0, dir.path() + "none.png", {7},
+                                 failed);
+    EXPECT_EQ(failures, std::vector<int>{0}) << "nothing was sent";
 
     auto requests = netServer().requests();
     ASSERT_EQ(requests.size(), 1u);  // the missing file sent nothing
@@ -269,6 +273,16 @@ TEST_F(MKHttpClientTest, ThumbnailUploadArrivesAsMultipartFiles) {
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->find("\"code\":0") != std::string::npos) << *check;
     EXPECT_FALSE(called);
+
+    // A refused upload: its status, once.
+    DevServerFault fault;
+    fault.prefix = "/mkShow/addSmallImage.html";
+    fault.status = 503;
+    ASSERT_TRUE(netServer().setFault(fault));
+    failures.clear();
+    protocol()->requestUploadPng(nullptr, kDevAccount.uid, 0, path, {301}, failed);
+    EXPECT_EQ(failures, std::vector<int>{503});
+    ASSERT_TRUE(netServer().clearFaults());
     expectNoCredentials(log);
 }
 

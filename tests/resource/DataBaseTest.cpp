@@ -413,8 +413,10 @@ TEST_F(DataBaseTest, CurrentMarkIsCommittedBeforeTheAnswer) {
 }
 
 TEST_F(DataBaseTest, UnopenableDatabaseFailsEveryOperation) {
-    // A folder where the file should be.
-    std::filesystem::create_directories(writable() + "database/SkinDataBase.db");
+    // A file where the folder should be: the database cannot be made there (a folder in the
+    // database's own place is moved aside instead).
+    std::filesystem::remove_all(writable() + "database");
+    ASSERT_TRUE(writeFile(writable() + "database", "not a folder"));
     auto answer = std::make_shared<Answer>();
 
     EXPECT_FALSE(db->downLoadRes("1", into(answer), host));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -77,6 +78,11 @@ protected:
                                                .file(name + "/" + name + "0.plist", "<plist/>"));
     }
     std::string exportFolder() const { return writable() + "/AnimatonData/exportjson/"; }
+    // The package's folder as its archive would have left it, for lists saved without fetching.
+    void unpacked(const std::string& name) {
+        std::filesystem::create_directories(exportFolder() + name);
+        ASSERT_TRUE(writeFile(exportFolder() + name + "/" + name + ".ExportJson", "{}"));
+    }
     std::string saved() const { return readFile(MKHttpBaseAction::savedListPath()); }
     bool waitForNotes(size_t count) {
         return testsupport::waitUntil([&] { return notes.size() >= count; });
@@ -178,6 +184,8 @@ TEST_F(MKHttpBaseActionTest, ChangedListFetchesTheChangedAndTheNewPackageOnly) {
     auto p = [](const char* name) { return std::string("/base/") + name + ".zip"; };
     bootstrap->saveJsonData(listJson("D1", {{1, "m1", p("a")}, {2, "m2", p("b")}}));
     ASSERT_TRUE(notes.empty());
+    unpacked("a");
+    unpacked("b");
 
     bootstrap->checkJsonData(listJson("D2", {{3, "m3", p("c")}, {1, "m1", p("a")}, {2, "m2x", p("b")}}), host);
     EXPECT_EQ(DataManager::activeWorkers(), 2);
@@ -470,6 +478,7 @@ TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
     servePackage("k");
     startServer();
     bootstrap->saveJsonData(listJson("D1", {{1, "m1", "/base/k.zip"}}));
+    unpacked("k");
     // Not integers of int's range: the elements are skipped by the comparison, once logged.
     const std::string answer =
         "{\"basicactionMd5\":\"D2\",\"data\":[{\"bacid\":1,\"md5\":\"m1\",\"reskey\":\"/base/k.zip\"},"
@@ -524,6 +533,63 @@ TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     EXPECT_EQ(notes, (std::vector<int>{1, 1}));
     EXPECT_EQ(requestsFor("/base/o.zip"), 2u);
     EXPECT_EQ(saved(), compactJson(newer));
+}
+
+TEST_F(MKHttpBaseActionTest, PackageGoneFromTheDiskIsFetchedAgainAtTheNextStart) {
+    for (const char* name : {"m", "n"}) servePackage(name);
+    content->add(testsupport::DevContentFixture::BaseAction{1, "/base/m.zip", ""});
+    content->add(testsupport::DevContentFixture::BaseAction{2, "/base/n.zip", ""});
+    startServer();
+    bootstrap->HttpForBaseAction();
+    ASSERT_TRUE(waitForNotes(2));
+    ASSERT_TRUE(waitForWorkers());
+    testsupport::stepFrames(2);
+    const std::string list = saved();
+
+    const struct {
+        const char* name;
+        std::function<void()> damage;  // between two starts
+        std::vector<std::string> fetched;
+    } cases[] = {
+        {"every folder whole", [] {}, {}},
+        {"a folder removed", [&] { std::filesystem::remove_all(exportFolder() + "n"); }, {"n"}},
+        {"a folder emptied",
+         [&] {
+             for (const auto& entry : std::filesystem::directory_iterator(exportFolder() + "m"))
+                 std::filesystem::remove_all(entry.path());
+         },
+         {"m"}},
+        {"both removed",
+         [&] {
+             std::filesystem::remove_all(exportFolder() + "m");
+             std::filesystem::remove_all(exportFolder() + "n");
+         },
+         {"m", "n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        notes.clear();
+        log.clear();
+        ASSERT_TRUE(server->clearRequests());
+        bootstrap->HttpForBaseAction();
+        waitForQueuedReplies();
+        ASSERT_TRUE(waitForWorkers());
+        testsupport::waitUntil([&] { return notes.size() >= c.fetched.size(); });
+        testsupport::stepFrames(2);
+        EXPECT_EQ(notes, std::vector<int>(c.fetched.size(), 1));
+        EXPECT_EQ(packageRequests(), c.fetched.size());
+        for (const std::string& name : c.fetched) {
+            EXPECT_EQ(requestsFor("/base/" + name + ".zip"), 1u) << name;
+            EXPECT_EQ(countShown(log, "base action package /base/" + name + ".zip is missing on disk; fetched again"),
+                      1u);
+        }
+        for (const char* name : {"m", "n"})
+            EXPECT_EQ(readFile(exportFolder() + name + "/" + name + ".ExportJson"),
+                      std::string("{\"name\":\"") + name + "\"}");
+        // Whole again, the saved list is as before.
+        EXPECT_EQ(saved(), list);
+    }
 }
 
 TEST_F(MKHttpBaseActionTest, HostsGoWhenTheirRequestFailsTheirJobsEndAndAtTheReset) {

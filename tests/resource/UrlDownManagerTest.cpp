@@ -35,8 +35,8 @@ protected:
 
 TEST_F(UrlDownManagerTest, QueuesWithNothingToFetchCallBackWithinDown) {
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(writeFile(folder + "a.png", "a"));
-    ASSERT_TRUE(writeFile(folder + "b.png", "b"));
+    ASSERT_TRUE(writeFile(folder + "a.png", pngPicture(4, 4, 1)));
+    ASSERT_TRUE(writeFile(folder + "b.png", pngPicture(5, 3, 2)));
     struct Case {
         const char* name;
         std::vector<std::string> files;
@@ -54,8 +54,9 @@ TEST_F(UrlDownManagerTest, QueuesWithNothingToFetchCallBackWithinDown) {
 }
 
 TEST_F(UrlDownManagerTest, TwoMissingFilesCallBackOnceAfterTheSecond) {
-    serve("/icon/x.png", "x");
-    serve("/icon/y.png", noise(3000, 2));
+    const std::string x = pngPicture(6, 6, 3), y = pngPicture(40, 30, 4);
+    serve("/icon/x.png", x);
+    serve("/icon/y.png", y);
     startServer();
     testsupport::DevServerFault fault;
     fault.prefix = "/comm/icon/y.png";
@@ -75,14 +76,14 @@ TEST_F(UrlDownManagerTest, TwoMissingFilesCallBackOnceAfterTheSecond) {
     testsupport::stepFrames(2);
 
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(readFile(folder + "x.png"), "x");
-    EXPECT_EQ(readFile(folder + "y.png"), noise(3000, 2));
+    EXPECT_EQ(readFile(folder + "x.png"), x);
+    EXPECT_EQ(readFile(folder + "y.png"), y);
     // The jobs stay on the queue until its node goes.
     EXPECT_EQ(queue->getChildrenCount(), 2u);
 }
 
 TEST_F(UrlDownManagerTest, SameUrlTwiceIsOneItemWithTwoJobsAndCallsBackTwice) {
-    serve("/icon/z.png", "z");
+    serve("/icon/z.png", pngPicture(3, 3, 5));
     startServer();
     UrlDownManager* queue = makeQueue();
     queue->addDownItem(url("/icon/z.png"), folder, "z.png");
@@ -98,7 +99,7 @@ TEST_F(UrlDownManagerTest, SameUrlTwiceIsOneItemWithTwoJobsAndCallsBackTwice) {
 }
 
 TEST_F(UrlDownManagerTest, OneFailedDownloadMeansNoCallback) {
-    serve("/icon/ok.png", "ok");
+    serve("/icon/ok.png", pngPicture(3, 3, 6));
     startServer();
     UrlDownManager* queue = makeQueue();
     queue->addDownItem(url("/icon/ok.png"), folder, "ok.png");
@@ -114,8 +115,8 @@ TEST_F(UrlDownManagerTest, OneFailedDownloadMeansNoCallback) {
 }
 
 TEST_F(UrlDownManagerTest, CallbackMayRemoveTheQueueAndAReleasedIconHearsNothing) {
-    serve("/icon/r.png", "r");
-    serve("/icon/s.png", "s");
+    serve("/icon/r.png", pngPicture(3, 3, 7));
+    serve("/icon/s.png", pngPicture(3, 3, 8));
     startServer();
     // The zone's icons remove their queue from within its callback.
     UrlDownManager* queue = UrlDownManager::create();
@@ -149,6 +150,74 @@ TEST_F(UrlDownManagerTest, CallbackMayRemoveTheQueueAndAReleasedIconHearsNothing
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(3);
     EXPECT_EQ(lateCalls, 0);
+}
+
+TEST_F(UrlDownManagerTest, BodiesThatAreNoPictureNeverCountAndAreFetchedAgain) {
+    const std::string picture = pngPicture(30, 20, 9);
+    const struct {
+        const char* name;
+        std::string body;
+        const char* line;
+    } cases[] = {
+        {"empty.png", "", "is empty"},
+        {"page.png", "<html><body>502 Bad Gateway</body></html>", "is not a PNG or JPEG picture"},
+        {"cut.png", picture.substr(0, picture.size() / 2), "is not a PNG or JPEG picture"},
+        {"empty.bin", "", "is empty"},
+    };
+    for (const auto& c : cases) serve(std::string("/icon/") + c.name, c.body);
+    serve("/icon/good.png", picture);
+    startServer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 1; round <= 2; ++round) {
+            calls = 0;
+            log.clear();
+            UrlDownManager* queue = makeQueue();
+            queue->addDownItem(url(std::string("/icon/") + c.name), folder, c.name);
+            queue->addDownItem(url("/icon/good.png"), folder, "good.png");
+            queue->down();
+            ASSERT_TRUE(waitForWorkers());
+            testsupport::stepFrames(3);
+            EXPECT_EQ(calls, 0);
+            EXPECT_EQ(queue->getFinishedCount(), 1) << "only the good picture";
+            EXPECT_FALSE(std::filesystem::exists(folder + c.name)) << "nothing stays under its name";
+            EXPECT_EQ(log.count(std::string("downloaded file ") + folder + c.name + " " + c.line), 1u);
+            // Fetched again by the next queue (the good picture is then present).
+            EXPECT_EQ(requestsFor(std::string("/icon/") + c.name), static_cast<size_t>(round));
+            queue->removeFromParent();
+        }
+    }
+    EXPECT_EQ(requestsFor("/icon/good.png"), 1u);
+    EXPECT_EQ(readFile(folder + "good.png"), picture);
+}
+
+TEST_F(UrlDownManagerTest, PresentFilesCountOnlyWhenUsable) {
+    std::filesystem::create_directories(folder);
+    const std::string picture = pngPicture(8, 8, 10);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool counts;
+    } cases[] = {
+        {"kept.png", picture, true},
+        {"kept.JPG", "\xff\xd8\xff\xe0 rest of a jpeg", true},
+        {"notes.txt", "any text", true},
+        {"page.png", "<html>not found</html>", false},
+        {"empty.png", "", false},
+        {"empty.txt", "", false},
+        {"cut.png", picture.substr(0, 40), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(folder + c.name, c.bytes));
+        UrlDownManager* queue = makeQueue();
+        // Nothing listens there: a file that does not count is fetched, and that fails.
+        queue->addDownItem(std::string("http://127.0.0.1:9/icon/") + c.name, folder, c.name);
+        EXPECT_EQ(queue->getFinishedCount(), c.counts ? 1 : 0);
+        EXPECT_EQ(queue->getJobs().size(), c.counts ? 0u : 1u);
+        EXPECT_EQ(std::filesystem::exists(folder + c.name), c.counts) << "a file that does not count is removed";
+        queue->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ TEST_F(AnimationLayerTest, LateShowsOfAnEarlierChatDressNothing) {
         [&] { return UserDataList::GetInstance()->getUserData(kOtherBoy)->getUserShowMap().size() > 0; }, 30.0));
     EXPECT_EQ(stage()->getChildByName("FirstArmature"), oldFirst) << "the reply came before the new chat's avatars";
     EXPECT_EQ(oldFirst->getSkinData(), before);
+    // The user data's own line for each show; the stage writes none for an earlier chat.
+    EXPECT_EQ(countShown(log, "fid 1 pid 106 isShow 1"), 1u);
     ASSERT_TRUE(waitForChat(kOtherGirl, kGirl));
     EXPECT_EQ(requestsTo("/comm/res/106.zip"), 0u) << "no dress of the late outfit was fetched";
     EXPECT_EQ(stage()->getFirstArmature()->getSkinData().at("1"), "110");
@@ -270,4 +272,60 @@ TEST_F(AnimationLayerTest, ChatScriptOfTheContentRunsThroughItsMainSequence) {
     // The last item turns it to the front again.
     EXPECT_EQ(first->getRotation3DY(), 0.0f);
     EXPECT_EQ(second->getDouquObject(), first);
+}
+
+TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
+    const struct {
+        const char* path;
+        size_t avatars;  // standing once the waits ended
+        std::vector<std::string> lines;
+    } cases[] = {
+        // The first user's data fails: no avatar, the second user is never asked.
+        {kUserInfoPath, 0, {"chat stage: no data of user " + std::to_string(kGirl) + " (404)"}},
+        // Both avatars stand in their default bodies.
+        {kUserShowsPath,
+         2,
+         {"chat stage: no shows of user " + std::to_string(kGirl) + " (404)",
+          "chat stage: no shows of user " + std::to_string(kBoy) + " (404)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(server->reset());
+        testsupport::DevServerFault fault;
+        fault.prefix = c.path;
+        fault.status = 404;
+        ASSERT_TRUE(server->setFault(fault));
+        log.clear();
+        openChat(kGirl, kBoy);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("chat stage: no ") >= c.lines.size(); }, 30.0));
+        testsupport::stepFrames(3);
+        for (const std::string& line : c.lines) EXPECT_EQ(countShown(log, line), 1u) << line;
+        EXPECT_EQ(log.count("chat stage: no "), c.lines.size());
+        EXPECT_EQ(requestsTo(kUserInfoPath, "userid=" + std::to_string(kBoy)), c.avatars ? 1u : 0u);
+        size_t standing = (stage()->getFirstArmature() ? 1 : 0) + (stage()->getSecondArmature() ? 1 : 0);
+        EXPECT_EQ(standing, c.avatars);
+        EXPECT_EQ(requestsTo("/comm/res/103.zip"), 0u);
+    }
+}
+
+TEST_F(AnimationLayerTest, ShowsOfTheCurrentChatAreLoggedAlsoBeforeTheirAvatarExists) {
+    // No user info arrives, so the chat never gets an avatar; the host re-dresses anyway.
+    testsupport::DevServerFault fault;
+    fault.prefix = kUserInfoPath;
+    fault.status = 404;
+    ASSERT_TRUE(server->setFault(fault));
+    openChat(kGirl, kBoy);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("chat stage: no data of user"); }, 30.0));
+    stage()->updateFirstUserSkinByUid(kOtherBoy);
+    stage()->updateSecondUserSkinByUid(kOtherBoy);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countShown(log, "fid 7 pid 705 isShow 1") >= 4; }, 30.0));
+    testsupport::stepFrames(3);
+    // Per show of each reply: the user data's line and the stage's.
+    for (const char* line : {"fid 1 pid 106 isShow 1", "fid 2 pid 210 isShow 1", "fid 7 pid 705 isShow 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(countShown(log, line), 4u);
+    }
+    EXPECT_EQ(stage()->getFirstArmature(), nullptr);
+    EXPECT_EQ(stage()->getSecondArmature(), nullptr);
+    EXPECT_EQ(requestsTo("/comm/res/106.zip"), 0u) << "nothing to dress";
 }

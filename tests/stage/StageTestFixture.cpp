@@ -41,7 +41,6 @@ void StageTestFixture::SetUp() {
     ASSERT_TRUE(server->reset());
     _savedSettings = MKSettings::current();
     testsupport::resetSingletons();
-    UserData::setSkinApplier(nullptr);
     _liveAtStart = engine::Ref::liveCount();
 
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
@@ -73,7 +72,6 @@ void StageTestFixture::TearDown() {
     testsupport::stepFrames(2);
     testsupport::resetEngine();
     testsupport::resetSingletons();
-    UserData::setSkinApplier(nullptr);
     EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
     engine::FileUtils::getInstance()->setSearchPaths({});
     MKSettings::current() = _savedSettings;

@@ -67,6 +67,13 @@ TEST_F(ToolManagerTest, SplitDropsEmptyPiecesAndMatchesTheDelimiterWhole) {
         {"a,b", "", {}},
         {"", "", {}},
         {"a", "abc", {"a"}},
+        // A delimiter that overlaps itself: matched left to right, whole, the tail kept.
+        {"[[[", "[[", {"["}},
+        {"a[[[b", "[[", {"a", "[b"}},
+        {"[[[[", "[[", {}},
+        {"x[[[[[", "[[", {"x", "["}},
+        {"aaa", "aa", {"a"}},
+        {"abab|aba", "aba", {"b|"}},
     };
     ToolManager tools;
     for (const Case& c : cases)

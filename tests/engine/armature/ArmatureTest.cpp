@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/app/Director.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/Skin.h"
@@ -148,3 +150,29 @@ TEST_F(ArmatureTest, UpdatesItselfWhileInARunningScene) {
 }
 
 }  // namespace
+
+// A bone added while a movement plays is not one of the played bones: the frame's world values
+// still reach it, and the played ones, to the last bit of composing each with its parent.
+TEST_F(ArmatureTest, BonesAddedWhilePlayingStillFollowTheirParents) {
+    Armature* armature = createDemo();
+    ASSERT_NE(armature, nullptr);
+    armature->getAnimation()->play("wave", 0);
+    armature->update(waveTicks(3));
+    Bone* tip = Bone::create("tip");
+    engine::TransformData rest;
+    rest.x = 7;
+    rest.kX = 0.25f;
+    tip->setFramePose(rest);
+    armature->addBone(tip, "arm");
+    for (int frame = 0; frame < 12; ++frame) {
+        armature->update(waveTicks(1.5));
+        for (Bone* bone : armature->getBones()) {
+            const engine::TransformData local = engine::addFrameDelta(bone->getRestTransform(), bone->getFrameDelta());
+            const engine::TransformData world =
+                bone->getParentBone() ? engine::composeWithParent(local, bone->getParentBone()->getWorldInfo()) : local;
+            ASSERT_EQ(std::memcmp(&bone->getWorldInfo(), &world, sizeof world), 0)
+                << bone->getName() << " frame " << frame;
+        }
+    }
+    EXPECT_NE(tip->getWorldInfo().x, 0.f);
+}

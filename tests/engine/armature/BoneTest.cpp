@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/app/Director.h"
 #include "engine/armature/Bone.h"
 #include "engine/armature/Skin.h"
@@ -251,3 +253,50 @@ TEST_F(BoneTest, NothingLeaksAfterArmaturesWithChildBonesGo) {
 }
 
 }  // namespace
+
+namespace {
+
+bool sameBits(const engine::TransformData& a, const engine::TransformData& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool sameBits(const engine::AffineTransform& a, const engine::AffineTransform& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+// A chain of three bones posed anew frame after frame, root first: every bone's world values
+// and matrix are, to the last bit, what composing its local values with its parent's current
+// world values gives, so a matrix kept from an earlier pose is never used.
+TEST_F(BoneTest, WorldValuesAndMatricesFollowEveryNewPoseExactly) {
+    Bone* root = Bone::create("root");
+    Bone* mid = Bone::create("mid");
+    Bone* tip = Bone::create("tip");
+    root->addChildBone(mid);
+    mid->addChildBone(tip);
+    Bone* chain[] = {root, mid, tip};
+    for (int frame = 0; frame < 50; ++frame) {
+        for (int i = 0; i < 3; ++i) {
+            engine::TransformData delta;
+            delta.x = 3.5f * i + 0.25f * frame;
+            delta.y = -2.0f + 0.5f * i;
+            delta.cX = 1.0f + 0.01f * frame;
+            delta.cY = 1.1f - 0.005f * frame * i;
+            delta.kX = 0.07f * frame - 0.3f * i;
+            delta.kY = -0.05f * frame + 0.2f * i;
+            chain[i]->setFramePose(delta);
+            // Reading the matrix between poses is what would leave a stale one behind.
+            (void)chain[i]->getNodeToArmatureTransform();
+            chain[i]->updateWorldTransform();
+        }
+        for (int i = 0; i < 3; ++i) {
+            const engine::TransformData local =
+                engine::addFrameDelta(chain[i]->getRestTransform(), chain[i]->getFrameDelta());
+            const engine::TransformData world =
+                i == 0 ? local : engine::composeWithParent(local, chain[i - 1]->getWorldInfo());
+            ASSERT_TRUE(sameBits(chain[i]->getWorldInfo(), world)) << "bone " << i << " frame " << frame;
+            ASSERT_TRUE(sameBits(chain[i]->getNodeToArmatureTransform(), engine::transformMatrix(world)))
+                << "bone " << i << " frame " << frame;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/armature/TrackSampler.h"
 
 using engine::FrameData;
@@ -110,5 +112,32 @@ TEST(TrackSampler, PackedKeysWithACursorSampleLikeTheTrack) {
         EXPECT_EQ(got.colorChanged, want.colorChanged);
         EXPECT_EQ(got.color.a, want.color.a);
         EXPECT_EQ(got.color.r, want.color.r);
+    }
+}
+
+// Blended colour channels round half away from zero, clamped to 0…255, at every step of a
+// segment: the same bytes as lround of the float blend, for rising and falling channels and for
+// easings that overshoot either end. The key's x runs 0 → 1, so the sample's x is the eased t.
+TEST(TrackSampler, BlendedColourRoundsLikeLround) {
+    auto expected = [](uint8_t a, uint8_t b, float t) {
+        return uint8_t(std::lround(std::fmin(255.f, std::fmax(0.f, a + t * (float(b) - float(a))))));
+    };
+    for (const int easing : {0, 3, 25 /* back in: below 0 */, 26 /* back out: above 1 */}) {
+        TrackData track;
+        track.frames = {key(0, 0), key(997, 1)};
+        track.frames[0].hasColor = true;
+        track.frames[0].color = {0, 255, 3, 128};
+        track.frames[0].easing = easing;
+        track.frames[1].hasColor = true;
+        track.frames[1].color = {255, 0, 254, 129};
+        for (int step = 0; step < 997 * 4; ++step) {
+            const TrackSample s = engine::sampleTrack(track, 0, float(step) / 4, 1);
+            const float t = s.delta.x;
+            ASSERT_TRUE(s.colorChanged);
+            ASSERT_EQ(s.color.a, expected(0, 255, t)) << easing << " at " << step;
+            ASSERT_EQ(s.color.r, expected(255, 0, t)) << easing << " at " << step;
+            ASSERT_EQ(s.color.g, expected(3, 254, t)) << easing << " at " << step;
+            ASSERT_EQ(s.color.b, expected(128, 129, t)) << easing << " at " << step;
+        }
     }
 }

@@ -1,4 +1,5 @@
-// UserData::updateArmatureSkin dresses a real avatar once the stage has installed the hook.
+// UserData::updateArmatureSkin dresses a real avatar by itself: no chat stage is ever made here
+// (the dress-up zone dresses its avatar this way after a buy or a save).
 #include <gtest/gtest.h>
 
 #include "engine/armature/Armature.h"
@@ -7,13 +8,11 @@
 #include "engine/node/Scene.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserDataList.h"
-#include "src/stage/AnimationLayer.h"
-#include "src/stage/AvatarSkinApplier.h"
 #include "tests/stage/StageTestFixture.h"
 
 namespace {
 
-class AvatarSkinApplierTest : public StageTestFixture {
+class UserDataDressTest : public StageTestFixture {
 protected:
     // The avatar of `uid`'s gender, standing in the scene with its armature built.
     BaseArmature* avatarOf(const std::string& gender) {
@@ -42,16 +41,10 @@ protected:
 
 }  // namespace
 
-TEST_F(AvatarSkinApplierTest, UsersShowsDressARealAvatarOnceTheStageIsUsed) {
+TEST_F(UserDataDressTest, UsersShowsDressARealAvatarWithoutAChatStage) {
     UserData* data = showsOf(kGirl);
     ASSERT_NE(data, nullptr);
     BaseArmature* avatar = avatarOf("girl");
-    // Before the stage is used nothing is installed: the avatar stays in its default body.
-    data->updateArmatureSkin(avatar);
-    EXPECT_TRUE(log.contains("updateArmatureSkin: no avatar skin applier installed"));
-    EXPECT_EQ(avatar->getSkinData().at("1"), "0");
-
-    AnimationLayer::GetInstance();
     data->updateArmatureSkin(avatar);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dressedAs(avatar, kGirl); }, 30.0));
     EXPECT_EQ(avatar->getSkinData(), data->getArmatureSkinData());
@@ -63,8 +56,7 @@ TEST_F(AvatarSkinApplierTest, UsersShowsDressARealAvatarOnceTheStageIsUsed) {
     EXPECT_EQ(requestsTo("/comm/res/401.zip"), 0u) << "a dress owned but not worn stays off";
 }
 
-TEST_F(AvatarSkinApplierTest, NullAvatarIsIgnored) {
-    AvatarSkinApplier::install();
+TEST_F(UserDataDressTest, NullAvatarIsIgnored) {
     UserData* data = showsOf(kBoy);
     ASSERT_NE(data, nullptr);
     data->updateArmatureSkin(nullptr);
