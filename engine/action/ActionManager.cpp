@@ -7,6 +7,8 @@
 
 namespace engine {
 
+ActionManager::ActionManager() = default;
+
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
@@ -18,27 +20,25 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Element* element = find(target);
     if (!element) {
-        element = new Element();
-        element->target = target;
+        _elements.push_back(std::make_unique<Element>());
+        element = _elements.back().get();
+        element->target.reset(target);
         element->paused = paused;
-        target->retain();
-        _elements.push_back(element);
         _byTarget[target] = element;
     }
-    action->retain();
-    element->actions.push_back(action);
+    element->actions.emplace_back(action);
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAt(Element* element, size_t index) {
-    Action* action = element->actions[index];
-    if (!action) return;
-    element->actions[index] = nullptr;
-    action->release();
+    // Released as this returns, after the entry is marked.
+    const RefPtr<Action> action = std::move(element->actions[index]);
 }
 
 void ActionManager::removeAllActions() {
-    for (Element* element : std::vector<Element*>(_elements)) removeAllActionsFromTarget(element->target);
+    std::vector<Element*> elements;
+    for (const auto& element : _elements) elements.push_back(element.get());
+    for (Element* element : elements) removeAllActionsFromTarget(element->target.get());
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -76,16 +76,16 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     Element* element = find(target);
     if (!element) return nullptr;
-    for (Action* action : element->actions)
-        if (action && action->getTag() == tag) return action;
+    for (const RefPtr<Action>& action : element->actions)
+        if (action && action->getTag() == tag) return action.get();
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     Element* element = find(target);
     if (!element) return 0;
-    return size_t(
-        std::count_if(element->actions.begin(), element->actions.end(), [](Action* a) { return a != nullptr; }));
+    return size_t(std::count_if(element->actions.begin(), element->actions.end(),
+                                [](const RefPtr<Action>& a) { return static_cast<bool>(a); }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -101,19 +101,17 @@ void ActionManager::update(float dt) {
     // Only what existed when the update began is advanced; new targets and actions start with
     // the next update.
     for (size_t e = 0, elementCount = _elements.size(); e < elementCount; ++e) {
-        Element* element = _elements[e];
+        Element* element = _elements[e].get();
         for (size_t i = 0, count = element->actions.size(); i < count; ++i) {
             if (element->paused) break;
-            Action* action = element->actions[i];
-            if (!action) continue;
             // Kept alive through its own step even if the step removes it or its target.
-            action->retain();
+            const RefPtr<Action> action = element->actions[i];
+            if (!action) continue;
             action->step(dt);
             if (element->actions[i] == action && action->isDone()) {
                 action->stop();
                 removeAt(element, i);
             }
-            action->release();
         }
     }
     --_updateDepth;
@@ -121,22 +119,23 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::sweep() {
-    std::vector<Element*> kept;
-    std::vector<Node*> released;
-    for (Element* element : _elements) {
+    std::vector<std::unique_ptr<Element>> kept;
+    std::vector<RefPtr<Node>> released;
+    for (std::unique_ptr<Element>& element : _elements) {
         auto& actions = element->actions;
-        actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
+        actions.erase(std::remove_if(actions.begin(), actions.end(), [](const RefPtr<Action>& a) { return !a; }),
+                      actions.end());
         if (!actions.empty()) {
-            kept.push_back(element);
+            kept.push_back(std::move(element));
             continue;
         }
-        _byTarget.erase(element->target);
-        released.push_back(element->target);
-        delete element;
+        _byTarget.erase(element->target.get());
+        released.push_back(std::move(element->target));
     }
     _elements.swap(kept);
+    kept.clear();  // the emptied elements, their targets taken out
     // Released last: a target's destructor may call back into this manager.
-    for (Node* target : released) target->release();
+    released.clear();
 }
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -14,7 +17,7 @@ class Node;
 // everything is tidied at the end of the update.
 class ActionManager {
 public:
-    ActionManager() = default;
+    ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
@@ -36,8 +39,8 @@ public:
 
 private:
     struct Element {
-        Node* target = nullptr;
-        std::vector<Action*> actions;  // retained; null marks a removed entry
+        RefPtr<Node> target;
+        std::vector<RefPtr<Action>> actions;  // null marks a removed entry
         bool paused = false;
     };
 
@@ -45,8 +48,8 @@ private:
     void removeAt(Element* element, size_t index);
     void sweep();
 
-    std::vector<Element*> _elements;  // in order of first action, so updates are deterministic
-    std::unordered_map<const Node*, Element*> _byTarget;
+    std::vector<std::unique_ptr<Element>> _elements;      // in order of first action, so updates are deterministic
+    std::unordered_map<const Node*, Element*> _byTarget;  // not owned: the entries of _elements
     int _updateDepth = 0;
 };
 

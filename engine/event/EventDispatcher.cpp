@@ -23,17 +23,9 @@ void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& orde
     for (; i < children.size(); ++i) numberInDrawOrder(children[i], order);
 }
 
-template <typename T>
-void retainAll(const std::vector<T*>& v) {
-    for (T* r : v) r->retain();
-}
-
-template <typename T>
-void releaseAll(const std::vector<T*>& v) {
-    for (T* r : v) r->release();
-}
-
 }  // namespace
+
+EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
     setEnabled(false);
@@ -50,8 +42,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_fixedPriority = 0;
     listener->_registered = true;
     listener->_order = ++_nextOrder;
-    listener->retain();
-    _listeners.push_back(listener);
+    _listeners.emplace_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -68,27 +59,23 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->_fixedPriority = priority;
     listener->_registered = true;
     listener->_order = ++_nextOrder;
-    listener->retain();
-    _listeners.push_back(listener);
+    _listeners.emplace_back(listener);
 }
 
 void EventDispatcher::forget(EventListener* listener) {
-    auto it = std::find(_listeners.begin(), _listeners.end(), listener);
+    auto it = std::find_if(_listeners.begin(), _listeners.end(),
+                           [listener](const RefPtr<EventListener>& l) { return l.get() == listener; });
     if (it == _listeners.end()) return;
+    // Released last, after every claim let go of it.
+    const RefPtr<EventListener> kept = std::move(*it);
     _listeners.erase(it);
     listener->_registered = false;
     for (auto& claim : _claims) {
         auto& holders = claim.second;
-        for (auto h = holders.begin(); h != holders.end();) {
-            if (*h == listener) {
-                h = holders.erase(h);
-                listener->release();
-            } else {
-                ++h;
-            }
-        }
+        holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                     [listener](const RefPtr<EventListenerTouchOneByOne>& h) { return h == listener; }),
+                      holders.end());
     }
-    listener->release();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -97,13 +84,14 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     std::vector<EventListener*> matching;
-    for (EventListener* l : _listeners)
-        if (l->_node == node) matching.push_back(l);
+    for (const RefPtr<EventListener>& l : _listeners)
+        if (l->_node == node) matching.push_back(l.get());
     for (EventListener* l : matching) forget(l);
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    std::vector<EventListener*> all(_listeners);
+    std::vector<EventListener*> all;
+    for (const RefPtr<EventListener>& l : _listeners) all.push_back(l.get());
     for (EventListener* l : all) forget(l);
 }
 
@@ -121,16 +109,15 @@ void EventDispatcher::dropAllTouches() {
 void EventDispatcher::dropTouch(int touchId) {
     auto claim = _claims.find(touchId);
     if (claim != _claims.end()) {
-        std::vector<EventListenerTouchOneByOne*> holders;
+        // Released after the entry is gone: a listener's destructor may reach this dispatcher.
+        Claim holders;
         holders.swap(claim->second);
         _claims.erase(claim);
-        releaseAll(holders);
     }
     auto touch = _touches.find(touchId);
     if (touch != _touches.end()) {
-        Touch* t = touch->second;
+        const RefPtr<Touch> kept = std::move(touch->second);
         _touches.erase(touch);
-        t->release();
     }
 }
 
@@ -149,7 +136,8 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedTouchListeners(
         long long rank;  // within the group, smaller first
     };
     std::vector<Entry> entries;
-    for (EventListener* l : _listeners) {
+    for (const RefPtr<EventListener>& listener : _listeners) {
+        EventListener* l = listener.get();
         auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(l);
         if (!touch) continue;
         if (l->_node) {
@@ -171,31 +159,31 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedTouchListeners(
 }
 
 void EventDispatcher::began(Touch* touch) {
-    std::vector<EventListenerTouchOneByOne*> ordered = orderedTouchListeners();
+    const std::vector<EventListenerTouchOneByOne*> found = orderedTouchListeners();
     // Kept alive through the walk even if a callback removes them.
-    retainAll(ordered);
+    const Claim ordered(found.begin(), found.end());
     EventTouch event(EventTouch::EventCode::BEGAN);
-    for (EventListenerTouchOneByOne* l : ordered) {
+    for (const RefPtr<EventListenerTouchOneByOne>& listener : ordered) {
+        EventListenerTouchOneByOne* l = listener.get();
         if (!canReceive(l) || !l->onTouchBegan) continue;
         event.setCurrentTarget(l->getAssociatedNode());
         bool claimed = l->onTouchBegan(touch, &event);
         if (claimed && l->isRegistered() && _touches.count(touch->getId())) {
-            l->retain();
-            _claims[touch->getId()].push_back(l);
+            _claims[touch->getId()].push_back(listener);
             if (l->isSwallowTouches()) break;
         }
         if (event.isStopped()) break;
     }
-    releaseAll(ordered);
 }
 
 void EventDispatcher::followUp(EventTouch::EventCode phase, Touch* touch) {
     auto claim = _claims.find(touch->getId());
     if (claim == _claims.end()) return;
-    std::vector<EventListenerTouchOneByOne*> holders(claim->second);
-    retainAll(holders);
+    // A copy: kept alive through the walk even if a callback removes them.
+    const Claim holders = claim->second;
     EventTouch event(phase);
-    for (EventListenerTouchOneByOne* l : holders) {
+    for (const RefPtr<EventListenerTouchOneByOne>& listener : holders) {
+        EventListenerTouchOneByOne* l = listener.get();
         if (!canReceive(l)) continue;
         event.setCurrentTarget(l->getAssociatedNode());
         switch (phase) {
@@ -212,7 +200,6 @@ void EventDispatcher::followUp(EventTouch::EventCode phase, Touch* touch) {
         }
         if (event.isStopped()) break;
     }
-    releaseAll(holders);
 }
 
 void EventDispatcher::injectTouch(EventTouch::EventCode phase, const Vec2& designPoint, int touchId) {
@@ -221,27 +208,20 @@ void EventDispatcher::injectTouch(EventTouch::EventCode phase, const Vec2& desig
     if (phase == EventTouch::EventCode::BEGAN) {
         // A new touch with the id of one still in progress ends that one first.
         if (existing != _touches.end()) {
-            Touch* old = existing->second;
-            old->retain();
-            followUp(EventTouch::EventCode::CANCELLED, old);
+            const RefPtr<Touch> old = existing->second;
+            followUp(EventTouch::EventCode::CANCELLED, old.get());
             dropTouch(touchId);
-            old->release();
         }
-        Touch* touch = Touch::create(touchId, designPoint);
-        touch->retain();
+        const RefPtr<Touch> touch(Touch::create(touchId, designPoint));
         _touches[touchId] = touch;
-        touch->retain();
-        began(touch);
-        touch->release();
+        began(touch.get());
         return;
     }
     if (existing == _touches.end()) return;  // never began (or was dropped)
-    Touch* touch = existing->second;
-    touch->retain();
+    const RefPtr<Touch> touch = existing->second;
     touch->moveTo(designPoint);
-    followUp(phase, touch);
+    followUp(phase, touch.get());
     if (phase != EventTouch::EventCode::MOVED) dropTouch(touchId);
-    touch->release();
 }
 
 }  // namespace engine

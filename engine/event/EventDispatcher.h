@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/event/EventTouch.h"
 
@@ -20,7 +21,7 @@ class Touch;
 // the running scene and on stage. Listeners may be added or removed from inside a callback.
 class EventDispatcher {
 public:
-    EventDispatcher() = default;
+    EventDispatcher();
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -52,9 +53,11 @@ private:
     void dropTouch(int touchId);
     void forget(EventListener* listener);
 
-    std::vector<EventListener*> _listeners;                           // retained, in order of registration
-    std::map<int, Touch*> _touches;                                   // retained, touches in progress
-    std::map<int, std::vector<EventListenerTouchOneByOne*>> _claims;  // retained
+    using Claim = std::vector<RefPtr<EventListenerTouchOneByOne>>;
+
+    std::vector<RefPtr<EventListener>> _listeners;  // in order of registration
+    std::map<int, RefPtr<Touch>> _touches;          // touches in progress
+    std::map<int, Claim> _claims;                   // the listeners that claimed each touch
     bool _enabled = true;
     unsigned long long _nextOrder = 0;
 };

@@ -12,8 +12,12 @@ ListView* ListView::create() {
     return created(view, view->init());
 }
 
-ListView::~ListView() {
-    for (Widget* item : _items) item->release();
+ListView::~ListView() = default;
+
+std::vector<Widget*> ListView::getItems() const {
+    std::vector<Widget*> items;
+    for (const RefPtr<Widget>& item : _items) items.push_back(item.get());
+    return items;
 }
 
 bool ListView::init() { return ScrollView::init(); }
@@ -28,34 +32,29 @@ void ListView::insertCustomItem(Widget* item, size_t index) {
         return;
     }
     index = std::min(index, _items.size());
-    item->retain();
-    _items.insert(_items.begin() + static_cast<std::ptrdiff_t>(index), item);
+    _items.emplace(_items.begin() + static_cast<std::ptrdiff_t>(index), item);
     _inner->addChild(item);
     forceDoLayout();
 }
 
 void ListView::removeItem(size_t index) {
     if (index >= _items.size()) return;
-    Widget* item = _items[index];
+    const RefPtr<Widget> item = std::move(_items[index]);
     _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(index));
-    _inner->removeChild(item, true);
-    item->release();
+    _inner->removeChild(item.get(), true);
     forceDoLayout();
 }
 
 void ListView::removeAllItems() {
-    for (Widget* item : _items) {
-        _inner->removeChild(item, true);
-        item->release();
-    }
+    for (const RefPtr<Widget>& item : _items) _inner->removeChild(item.get(), true);
     _items.clear();
     forceDoLayout();
 }
 
-Widget* ListView::getItem(size_t index) const { return index < _items.size() ? _items[index] : nullptr; }
+Widget* ListView::getItem(size_t index) const { return index < _items.size() ? _items[index].get() : nullptr; }
 
 int ListView::getIndex(const Widget* item) const {
-    auto it = std::find(_items.begin(), _items.end(), item);
+    auto it = std::find_if(_items.begin(), _items.end(), [item](const RefPtr<Widget>& w) { return w == item; });
     return it == _items.end() ? -1 : static_cast<int>(it - _items.begin());
 }
 
@@ -86,14 +85,15 @@ void ListView::forceDoLayout() {
     };
     float total = 0;
     for (size_t i = 0; i < _items.size(); ++i) {
-        const Size s = sizeOf(_items[i]);
+        const Size s = sizeOf(_items[i].get());
         total += (horizontal ? s.width : s.height) + (i > 0 ? _itemsMargin : 0);
     }
     const Size inner =
         horizontal ? Size(std::max(total, view.width), view.height) : Size(view.width, std::max(total, view.height));
     setInnerContainerSize(inner);
     float cursor = horizontal ? 0 : inner.height;  // left edge, or top edge, of the next item
-    for (Widget* item : _items) {
+    for (const RefPtr<Widget>& entry : _items) {
+        Widget* item = entry.get();
         const Size s = sizeOf(item);
         const Vec2 a = item->getAnchorPoint();
         if (horizontal) {

@@ -21,7 +21,8 @@ public:
     void removeItem(size_t index);
     void removeAllItems();
     Widget* getItem(size_t index) const;  // null when out of range
-    const std::vector<Widget*>& getItems() const { return _items; }
+    // The items in order (not owned).
+    std::vector<Widget*> getItems() const;
     // Position of an item in the list, or -1.
     int getIndex(const Widget* item) const;
 
@@ -43,7 +44,7 @@ protected:
 private:
     bool _layoutDirty = false;
     float _itemsMargin = 0;
-    std::vector<Widget*> _items;
+    std::vector<RefPtr<Widget>> _items;
 };
 
 }  // namespace engine

@@ -15,8 +15,12 @@ PageView* PageView::create() {
     return created(view, view->init());
 }
 
-PageView::~PageView() {
-    for (Layout* page : _pages) page->release();
+PageView::~PageView() = default;
+
+std::vector<Layout*> PageView::getPages() const {
+    std::vector<Layout*> pages;
+    for (const RefPtr<Layout>& page : _pages) pages.push_back(page.get());
+    return pages;
 }
 
 bool PageView::init() {
@@ -35,32 +39,37 @@ void PageView::setContentSize(const Size& size) {
 
 Layout* PageView::getPage(int index) const {
     if (index < 0 || index >= static_cast<int>(_pages.size())) return nullptr;
-    return _pages[static_cast<size_t>(index)];
+    return _pages[static_cast<size_t>(index)].get();
+}
+
+int PageView::indexOf(const Layout* page) const {
+    for (size_t i = 0; i < _pages.size(); ++i)
+        if (_pages[i] == page) return static_cast<int>(i);
+    return -1;
 }
 
 void PageView::addPage(Layout* page) { insertPage(page, static_cast<int>(_pages.size())); }
 
 void PageView::insertPage(Layout* page, int index) {
-    if (!page || std::find(_pages.begin(), _pages.end(), page) != _pages.end()) return;
+    if (!page || indexOf(page) >= 0) return;
     if (page->getParent()) {
         engine::log("PageView: page %s already has a parent %s", page->getDescription().c_str(),
                     page->getParent()->getDescription().c_str());
         return;
     }
     index = std::clamp(index, 0, static_cast<int>(_pages.size()));
-    page->retain();
-    _pages.insert(_pages.begin() + index, page);
+    _pages.emplace(_pages.begin() + index, page);
     _inner->addChild(page);
     if (_currentPage < 0) _currentPage = _settledPage = 0;
     layoutPages();
 }
 
 void PageView::removePage(Layout* page) {
-    auto it = std::find(_pages.begin(), _pages.end(), page);
-    if (it == _pages.end()) return;
-    _pages.erase(it);
+    const int index = indexOf(page);
+    if (index < 0) return;
+    const RefPtr<Layout> kept = std::move(_pages[static_cast<size_t>(index)]);
+    _pages.erase(_pages.begin() + index);
     _inner->removeChild(page, true);
-    page->release();
     _currentPage = std::min(_currentPage, static_cast<int>(_pages.size()) - 1);
     _settledPage = std::min(_settledPage, _currentPage);
     layoutPages();
@@ -68,10 +77,7 @@ void PageView::removePage(Layout* page) {
 
 void PageView::removeAllPages() {
     stopScrolling();
-    for (Layout* page : _pages) {
-        _inner->removeChild(page, true);
-        page->release();
-    }
+    for (const RefPtr<Layout>& page : _pages) _inner->removeChild(page.get(), true);
     _pages.clear();
     _currentPage = _settledPage = -1;
     layoutPages();
@@ -84,7 +90,7 @@ Vec2 PageView::positionOfPage(int index) const {
 void PageView::layoutPages() {
     const Size& view = getContentSize();
     for (size_t i = 0; i < _pages.size(); ++i) {
-        Layout* page = _pages[i];
+        Layout* page = _pages[i].get();
         page->setPosition(Vec2(view.width * static_cast<float>(i), 0) + page->getAnchorPointInPoints());
     }
     setInnerContainerSize(Size(view.width * static_cast<float>(std::max<size_t>(_pages.size(), 1)), view.height));

@@ -26,7 +26,8 @@ public:
     void insertPage(Layout* page, int index);
     void removePage(Layout* page);
     void removeAllPages();
-    const std::vector<Layout*>& getPages() const { return _pages; }
+    // The pages in order (not owned).
+    std::vector<Layout*> getPages() const;
     size_t getPageCount() const { return _pages.size(); }
     Layout* getPage(int index) const;  // null when out of range
 
@@ -59,12 +60,14 @@ protected:
     void onDragReleased(bool moved, const Vec2& delta, bool cancelled) override;
 
 private:
+    // The page's place in the list, or -1.
+    int indexOf(const Layout* page) const;
     void layoutPages();
     Vec2 positionOfPage(int index) const;
     void stopScrolling();
     void stepScroll(float dt);
 
-    std::vector<Layout*> _pages;
+    std::vector<RefPtr<Layout>> _pages;
     int _currentPage = -1;
     float _turnThreshold = 0;
     EventCallback _eventCallback;
