@@ -87,18 +87,26 @@ ApiReply encoded(const std::string& json) {
     return r;
 }
 
-ApiReply refusal(int code, const std::string& message) {
+std::string refusalJson(int code, const std::string& message) {
     rapidjson::StringBuffer sb;
     Writer w(sb);
     w.StartObject();
     number(w, "code", code);
     text(w, "msg", percentEncode(message));
     w.EndObject();
+    return sb.GetString();
+}
+
+ApiReply refusal(int code, const std::string& message) {
     ApiReply r;
-    r.body = sb.GetString();
+    r.body = refusalJson(code, message);
     r.type = "application/json";
     return r;
 }
+
+// A purchase or save the account may not make is answered in the reply codec, like the route's
+// other answers, so the zone reads its code and does not go on to save.
+ApiReply encodedRefusal(int code, const std::string& message) { return encoded(refusalJson(code, message)); }
 
 ApiReply notFound() {
     ApiReply r;
@@ -349,11 +357,11 @@ ApiReply ApiRoutes::buyShow(const httplib::Request& req, const DevContent& c, co
     int uid = 0;
     std::vector<int> ids;
     if (!intParam(req, "uid", uid) || !idList(req, ids)) return refusal(kBadParameter, "uid or showStr");
-    if (uid != account.uid) return refusal(kNotYours, "an account buys for itself only");
+    if (uid != account.uid) return encodedRefusal(kNotYours, "an account buys for itself only");
     switch (_store.buy(uid, ids, c, nowMs())) {
-        case DevStore::BuyResult::UnknownDress: return refusal(kUnknownDress, "unknown dress");
-        case DevStore::BuyResult::WalletShort: return refusal(kWalletShort, "not enough in the wallet");
-        case DevStore::BuyResult::Failed: return refusal(kUnknownUser, "cannot buy");
+        case DevStore::BuyResult::UnknownDress: return encodedRefusal(kUnknownDress, "unknown dress");
+        case DevStore::BuyResult::WalletShort: return encodedRefusal(kWalletShort, "not enough in the wallet");
+        case DevStore::BuyResult::Failed: return encodedRefusal(kUnknownUser, "cannot buy");
         case DevStore::BuyResult::Bought: break;
     }
     return encoded(userShowsJson(uid));
@@ -363,8 +371,8 @@ ApiReply ApiRoutes::saveShow(const httplib::Request& req, const DevContent&, con
     int uid = 0;
     std::vector<int> ids;
     if (!intParam(req, "uid", uid) || !idList(req, ids)) return refusal(kBadParameter, "uid or showStr");
-    if (uid != account.uid) return refusal(kNotYours, "an account saves its own outfit only");
-    if (!_store.save(uid, ids)) return refusal(kUnknownUser, "cannot save");
+    if (uid != account.uid) return encodedRefusal(kNotYours, "an account saves its own outfit only");
+    if (!_store.save(uid, ids)) return encodedRefusal(kUnknownUser, "cannot save");
     return encoded(userShowsJson(uid));
 }
 

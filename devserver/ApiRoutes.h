@@ -18,7 +18,8 @@ struct ApiReply {
 };
 
 // The routes of the reference server: the catalogue and account API (replies in the module's
-// MKBase64 text form, refusals as plain JSON {"code": <negative>, "msg": <percent-encoded>}) and
+// MKBase64 text form; refusals {"code": <negative>, "msg": <percent-encoded>}, plain JSON except
+// those of a purchase or save, which come encoded like the route's other replies) and
 // the download folders. Runs on the server's pool: the store and fault table it uses are
 // thread-safe, and they outlive it.
 class ApiRoutes {

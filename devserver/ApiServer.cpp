@@ -41,6 +41,9 @@ bool ApiServer::init(std::string& error) {
     _http->set_payload_max_length(kMaxUpload);
     _http->set_read_timeout(10, 0);
     _http->set_write_timeout(10, 0);
+    // A reply goes out as headers, then body: without this the body of a small reply waits for
+    // the client's delayed acknowledgement (about 40 ms on loopback) before it is sent.
+    _http->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
     _http->Get(".*", handler);
     _http->Post(".*", handler);

@@ -19,8 +19,8 @@ struct Response;
 
 // The reference API server and download server on 127.0.0.1: the transport, the injected
 // faults, the request record and the control interface; what each path answers is ApiRoutes'.
-// Refusals are plain JSON so the module's transport logs their message. State lives in
-// <state folder>/devserver.db.
+// Refusals of the common query are plain JSON so the module's transport logs their message;
+// a refused purchase or save comes in the reply codec. State lives in <state folder>/devserver.db.
 class ApiServer {
 public:
     struct Options {

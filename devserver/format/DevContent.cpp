@@ -49,7 +49,11 @@ bool readJson(const std::string& path, rapidjson::Document& doc, bool required, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text.str());
+    // The server's own, locally generated files: a synthetic catalogue of 20,000 dresses is
+    // larger than the limit of one reply.
+    engine::JsonReader::Limits limits;
+    limits.maxBytes = size_t(256) << 20;
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text.str(), limits);
     const engine::JsonReader::Error& parseError = parsed.error();
     if (parsed) doc = std::move(parsed).value();
     if (parseError || !doc.IsObject()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace engine {
 
 // The application object the host's start-up glue creates once. The glue calls launch() on the
@@ -15,6 +18,17 @@ public:
     // The application created last; may be null.
     static Application* getInstance();
 
+    // How a host's start-up glue makes the application object when none exists yet: the program
+    // that links the engine registers it (a host of the engine has exactly one application).
+    using Factory = Application* (*)();
+    static void setFactory(Factory factory);
+    // The registered factory's object, made once; null without a factory.
+    static Application* getOrCreate();
+
+    // What the host passed at start (settings flags, "--name=value"), for the launch hook.
+    void setLaunchArguments(std::vector<std::string> arguments) { _launchArguments = std::move(arguments); }
+    const std::vector<std::string>& getLaunchArguments() const { return _launchArguments; }
+
     // Sets GLView::setGLContextAttrs before the surface is created.
     virtual void initGLContextAttrs() {}
     // Builds the first scene; answers whether start-up succeeded.
@@ -26,6 +40,9 @@ public:
     bool launch();
     void enterBackground() { applicationDidEnterBackground(); }
     void enterForeground() { applicationWillEnterForeground(); }
+
+private:
+    std::vector<std::string> _launchArguments;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
@@ -18,6 +19,7 @@ struct SdlWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool pressed = false;
+    SdlWindow::KeyHandler onKey;
 
     ~Impl() {
         if (texture) SDL_DestroyTexture(texture);
@@ -39,7 +41,7 @@ struct SdlWindow::Impl {
 
 std::unique_ptr<SdlWindow> SdlWindow::open(engine::GLView* view) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "moreka-sim: no display (%s); use --headless\n", SDL_GetError());
+        std::fprintf(stderr, "moreka-sim: no video (%s)\n", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
@@ -65,6 +67,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(engine::GLView* view) {
 
 SdlWindow::~SdlWindow() = default;
 
+void SdlWindow::setKeyHandler(KeyHandler handler) { _impl->onKey = std::move(handler); }
+
 bool SdlWindow::pollEvents() {
     using Code = engine::EventTouch::EventCode;
     Impl& m = *_impl;
@@ -72,6 +76,14 @@ bool SdlWindow::pollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: return false;
+            case SDL_KEYDOWN:
+                if (m.onKey && !e.key.repeat) {
+                    const SDL_Keycode k = e.key.keysym.sym;
+                    const char key = (k >= SDLK_a && k <= SDLK_z) ? char('a' + (k - SDLK_a)) : 0;
+                    if (k == SDLK_ESCAPE) return false;
+                    m.onKey(key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !m.pressed) {
                     m.pressed = true;

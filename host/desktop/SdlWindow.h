@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -9,7 +10,7 @@ class GLView;
 namespace desktop {
 
 // Shows the view's frame in an SDL2 window enlarged by the frame zoom factor and turns mouse
-// presses, drags and releases into touches in design coordinates.
+// presses, drags and releases into touches in design coordinates; keys go to a handler.
 class SdlWindow {
 public:
     // Null (with a message on stderr) when no display can be opened.
@@ -17,6 +18,11 @@ public:
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Called for every key pressed: the key's character (lower case; 0 for other keys) and
+    // whether Shift was held.
+    using KeyHandler = std::function<void(char key, bool shift)>;
+    void setKeyHandler(KeyHandler handler);
 
     // Handles pending input; answers false once the window was closed.
     bool pollEvents();

@@ -57,8 +57,13 @@ void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate
     request->setRequestType(engine::HttpRequest::Type::GET);
     // The URL carries the account's credentials: they never reach the log.
     engine::log("getRequest url: %s", MKSettings::current().redact(url).c_str());
-    request->setResponseCallback([callback = std::move(callback), onFailure = std::move(onFailure), decodeBody](
+    ++inFlight;
+    request->setResponseCallback([url, callback = std::move(callback), onFailure = std::move(onFailure), decodeBody](
                                      engine::HttpClient*, engine::HttpResponse* response) {
+        // The singleton, not the sender: a test may have replaced it meanwhile.
+        MKHttpClient* self = GetInstance();
+        if (self->inFlight > 0) --self->inFlight;
+        if (self->answerObserver) self->answerObserver(url, response->isSucceed());
         onResponse(callback, onFailure, decodeBody, response);
     });
     engine::HttpClient* client = engine::HttpClient::getInstance();

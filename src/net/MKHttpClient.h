@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "src/common/IDSSingleton.h"
 
@@ -15,6 +16,9 @@ public:
     // Called once, on the engine thread, with the HTTP response code (0 or below when no
     // response came: refused connection, time-out) when a request failed.
     using FailureHandler = std::function<void(int responseCode)>;
+    // Hears every request's outcome on the engine thread before its callback runs: the URL as
+    // sent (credentials included: redact before logging) and whether it succeeded.
+    using AnswerObserver = std::function<void(const std::string& url, bool succeeded)>;
     // What the data classes pass to a failure handler when the reply arrived but does not parse
     // (or lacks what it must hold); no HTTP status is negative.
     static constexpr int kReplyNotParsed = -1;
@@ -35,6 +39,15 @@ public:
     // server, time-out).
     int upLoadPngCurl(std::string url, std::string filePath);
 
+    // Requests sent by getRequest whose answer (success or failure) has not been handled yet.
+    size_t requestsInFlight() const { return inFlight; }
+    // One observer at a time; an empty one removes it. Engine thread only.
+    void setAnswerObserver(AnswerObserver observer) { answerObserver = std::move(observer); }
+
     // libcurl write callback that takes and discards every byte.
     static size_t write_data(void* ptr, size_t size, size_t nmemb, void* userp);
+
+private:
+    size_t inFlight = 0;
+    AnswerObserver answerObserver;
 };

@@ -304,3 +304,38 @@ TEST(MKHttpClientDecodeTest, UrlDecode) {
     for (const Case& c : cases) EXPECT_EQ(MKHttpClient::urlDecode(c.text), c.decoded) << c.text;
     EXPECT_EQ(MKHttpClient::write_data(nullptr, 3, 7, nullptr), 21u);
 }
+
+TEST_F(MKHttpClientTest, RequestsInFlightAndTheAnswerObserverSeeEveryOutcome) {
+    DevServerFault fault;
+    fault.prefix = "/mkShow/getTypelist.html";
+    fault.status = 500;
+    fault.times = 1;
+    ASSERT_TRUE(netServer().setFault(fault));
+    std::vector<std::pair<std::string, bool>> heard;
+    size_t inFlightWhenHeard = 99;
+    client()->setAnswerObserver([&](const std::string& url, bool ok) {
+        heard.emplace_back(url, ok);
+        inFlightWhenHeard = client()->requestsInFlight();
+    });
+    const size_t before = client()->requestsInFlight();
+    protocol()->requestTypelist([](std::string&) {}, kDevAccount.uid);  // answered 500
+    protocol()->requestUserInfo([](std::string&) {}, kDevAccount.uid);
+    client()->getRequest([](std::string&) {}, "http://127.0.0.1:1/mkShow/getlist.html", true, true);  // no server
+    EXPECT_EQ(client()->requestsInFlight(), before + 3);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 3; }, 10.0));
+    EXPECT_EQ(client()->requestsInFlight(), before);
+    EXPECT_EQ(inFlightWhenHeard, before) << "the count drops before the observer hears the last";
+    std::sort(heard.begin(), heard.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_NE(heard[0].first.find("127.0.0.1:1/mkShow/getlist.html"), std::string::npos);
+    EXPECT_FALSE(heard[0].second);
+    EXPECT_NE(heard[1].first.find("/mkShow/getTypelist.html?"), std::string::npos);
+    EXPECT_FALSE(heard[1].second);
+    EXPECT_NE(heard[2].first.find("/sync/userinfo.html?"), std::string::npos);
+    EXPECT_TRUE(heard[2].second);
+    // Removed, it hears nothing more.
+    client()->setAnswerObserver(nullptr);
+    bool answered = false;
+    protocol()->requestUserInfo([&](std::string&) { answered = true; }, kDevAccount.uid);
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 10.0));
+    EXPECT_EQ(heard.size(), 3u);
+}

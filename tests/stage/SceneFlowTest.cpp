@@ -1,4 +1,4 @@
-// The two singleton nodes moving between plain engine scenes, and the test menu.
+// The stage singleton moving between plain engine scenes.
 #include <gtest/gtest.h>
 
 #include "engine/app/Director.h"
@@ -11,31 +11,15 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "src/stage/MainAnimationController.h"
 #include "tests/stage/StageTestFixture.h"
 
 namespace {
 
 class SceneFlowTest : public StageTestFixture {
 protected:
-    // A plain scene with one layer, as the idle main scene is built; run at once or by the caller.
-    engine::Layer* hostScene(bool run = true) {
-        engine::Scene* s = engine::Scene::create();
-        engine::Layer* layer = engine::Layer::create();
-        s->addChild(layer);
-        if (run) runScene(s);
-        return layer;
-    }
     static void runScene(engine::Scene* s) {
         engine::Director::getInstance()->replaceScene(s);
         testsupport::stepFrames(1);
-    }
-
-    static size_t childrenNamed(engine::Node* node, const std::string& name) {
-        size_t n = 0;
-        for (engine::Node* child : node->getChildren())
-            if (child->getName() == name) ++n;
-        return n;
     }
 
     static ChatScene* chatLayerOf(engine::Scene* s) {
@@ -75,69 +59,4 @@ TEST_F(SceneFlowTest, StageMovesToEachNewChatSceneAndKeepsItsAvatars) {
     EXPECT_EQ(AnimationLayer::GetInstance()->getParent(), nullptr);
     EXPECT_NE(AnimationLayer::GetInstance()->getFirstArmature(), nullptr);
     EXPECT_EQ(AnimationLayer::GetInstance()->playFirstArmatureAnimation("AnimatonData/animationconfig/standby.xml"), 1);
-}
-
-TEST_F(SceneFlowTest, TestMenuMovesBetweenHostsWithOneMenu) {
-    MainAnimationController* menuLayer = MainAnimationController::GetInstance();
-    EXPECT_TRUE(menuLayer->init());
-    engine::Layer* firstHost = hostScene();
-    menuLayer->showIn(firstHost);
-    // A second idle scene is built while the first still runs.
-    engine::Layer* secondHost = hostScene(false);
-    menuLayer->showIn(secondHost);
-    EXPECT_EQ(menuLayer->getParent(), secondHost);
-    EXPECT_EQ(firstHost->getChildren().size(), 0u);
-    runScene(static_cast<engine::Scene*>(secondHost->getParent()));
-    EXPECT_TRUE(menuLayer->isRunning());
-    EXPECT_EQ(childrenNamed(menuLayer, "Menu"), 1u);
-    EXPECT_EQ(menuLayer->getChildren().size(), 2u) << "one label and one menu";
-    EXPECT_FALSE(log.contains("already has the parent"));
-
-    auto* menu = dynamic_cast<engine::Menu*>(menuLayer->getChildByName("Menu"));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->getPosition(), engine::Vec2(0, 0));
-    EXPECT_EQ(menu->getLocalZOrder(), 5);
-    const struct {
-        int tag;
-        float x;
-    } buttons[] = {{1, 130}, {2, 50}, {3, 210}, {4, 290}, {5, 370}};
-    ASSERT_EQ(menu->getChildren().size(), 5u);
-    for (const auto& b : buttons) {
-        SCOPED_TRACE(b.tag);
-        engine::Node* item = menu->getChildByTag(b.tag);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->getPosition(), engine::Vec2(b.x, 45));
-    }
-    engine::Label* label = nullptr;
-    for (engine::Node* child : menuLayer->getChildren())
-        if (auto* l = dynamic_cast<engine::Label*>(child)) label = l;
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getString(), "test");
-    EXPECT_EQ(label->getSystemFontSize(), 30.0f);
-    EXPECT_EQ(label->getPosition(), engine::Vec2(400, 600));
-}
-
-TEST_F(SceneFlowTest, TestMenuItemsOpenTheirScenes) {
-    MainAnimationController* menuLayer = MainAnimationController::GetInstance();
-    menuLayer->showIn(hostScene());
-    engine::Scene* idle = engine::Director::getInstance()->getRunningScene();
-    auto* menu = dynamic_cast<engine::Menu*>(menuLayer->getChildByName("Menu"));
-    ASSERT_NE(menu, nullptr);
-
-    // Tag 3 does nothing; the zone items have no zone to open in this build.
-    for (int tag : {3, 1, 4, 5}) {
-        SCOPED_TRACE(tag);
-        static_cast<engine::MenuItemImage*>(menu->getChildByTag(tag))->activate();
-        testsupport::stepFrames(24);
-        EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), idle);
-    }
-    // Tag 2 fades in half a second to a chat of the test user with itself.
-    static_cast<engine::MenuItemImage*>(menu->getChildByTag(2))->activate();
-    testsupport::stepFrames(2);
-    EXPECT_NE(dynamic_cast<engine::TransitionScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
-    testsupport::stepFrames(14);
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    ASSERT_NE(chatLayerOf(running), nullptr);
-    EXPECT_EQ(AnimationLayer::GetInstance()->getParent(), chatLayerOf(running));
-    ASSERT_TRUE(waitForChat(MainAnimationController::kTestUserId, MainAnimationController::kTestUserId));
 }

@@ -1,6 +1,5 @@
-#include "src/stage/MainAnimationController.h"
+#include "src/zone/MainAnimationController.h"
 
-#include "engine/base/Log.h"
 #include "engine/node/Label.h"
 #include "engine/node/Menu.h"
 #include "engine/node/MenuItemImage.h"
@@ -9,6 +8,8 @@
 #include "engine/node/TransitionFade.h"
 #include "src/stage/ChatScene.h"
 #include "src/stage/SingletonNode.h"
+#include "src/zone/ZoneScene.h"
+#include "src/zone/ZoneShow.h"
 
 namespace {
 
@@ -68,10 +69,12 @@ void MainAnimationController::touchEvent(engine::Ref*, int tag) {
                 director.replaceScene(engine::TransitionFade::create(kFadeSeconds, chat));
             break;
         case 1:
+            if (engine::Scene* show = ZoneShow::createScene(kTestUserId)) director.replaceScene(show);
+            break;
         case 4:
         case 5:
-            // The zone show and the dress-up zone are scenes of a later layer of the module.
-            engine::log("test menu: item %d opens a zone scene, which this build does not have", tag);
+            if (engine::Scene* zone = ZoneScene::createScene())
+                director.replaceScene(engine::TransitionFade::create(kFadeSeconds, zone));
             break;
         default: break;
     }

@@ -9,7 +9,8 @@ class Ref;
 }  // namespace engine
 
 // The animation test menu of the idle main scene: five picture buttons that open the zone show
-// of the test user, a chat of that user with itself, or the dress-up zone. One process-wide
+// of the test user, a chat of that user with itself, or the dress-up zone. It sits with the zone
+// scenes, the highest of the scenes it opens. One process-wide
 // layer, made on first use and never released; each main scene takes it in (showIn). Engine
 // thread only.
 class MainAnimationController : public engine::Layer, public IDSSingleton<MainAnimationController> {

@@ -1,0 +1,39 @@
+#include "engine/platform/JniHelper.h"
+
+#include <atomic>
+
+#include "engine/platform/HostLogBuffer.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<JavaVM*>& heldVM() {
+    static std::atomic<JavaVM*> vm{nullptr};
+    return vm;
+}
+
+}  // namespace
+
+void JniHelper::setJavaVM(JavaVM* vm) {
+    heldVM() = vm;
+    HostLogBuffer::install();
+}
+
+JavaVM* JniHelper::getJavaVM() { return heldVM(); }
+
+JNIEnv* JniHelper::getEnv() {
+    JavaVM* vm = heldVM();
+    if (!vm) return nullptr;
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK) return nullptr;
+    return static_cast<JNIEnv*>(env);
+}
+
+bool JniHelper::clearException(JNIEnv* env) {
+    if (!env || !env->ExceptionCheck()) return false;
+    env->ExceptionClear();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include "src/bridge/HostBridge.h"
+
+#include <string>
+
+#include "engine/platform/JniHelper.h"
+#include "engine/platform/PlatformLog.h"
+#include "src/bridge/MKPlatformInterface.h"
+#include "src/common/MKSettings.h"
+
+// Every line of the bridge: the platform log, information priority, the bridge's tag.
+#define MK_BRIDGE_LOG(...) engine::platformLog(engine::LOG_INFO, "MOREKA_NATIVE", __VA_ARGS__)
+
+JavaVM* mJavaVM = nullptr;
+
+namespace {
+
+constexpr jint kAskedVersion = 0x10006;     // JNI 1.6
+constexpr jint kReportedVersion = 0x10004;  // JNI 1.4
+
+MKPlatformInterface* platform() { return IDSSingleton<MKPlatformInterface>::GetInstance(); }
+
+// The environment of this thread from mJavaVM, without attaching; null when there is none.
+JNIEnv* currentEnv() {
+    if (!mJavaVM) return nullptr;
+    void* env = nullptr;
+    if (mJavaVM->GetEnv(&env, kAskedVersion) != JNI_OK) return nullptr;
+    return static_cast<JNIEnv*>(env);
+}
+
+// The host class; null (with the lookup's exception cleared) when the VM does not know it.
+jclass findHostClass(JNIEnv* env) {
+    jclass cls = env->FindClass(MKSettings::current().hostClassPath.c_str());
+    if (!cls) engine::JniHelper::clearException(env);
+    return cls;
+}
+
+// The host's static method; null (its NoSuchMethodError cleared) when the class lacks it.
+jmethodID findStaticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = env->GetStaticMethodID(cls, name, signature);
+    if (!method) engine::JniHelper::clearException(env);
+    return method;
+}
+
+// The int inside a java.lang.Integer; 0 when it cannot be read.
+int unboxInteger(JNIEnv* env, jobject boxed) {
+    jclass integerClass = env->FindClass("java/lang/Integer");
+    if (!integerClass) {
+        engine::JniHelper::clearException(env);
+        return 0;
+    }
+    jmethodID intValue = env->GetMethodID(integerClass, "intValue", "()I");
+    env->DeleteLocalRef(integerClass);
+    if (!intValue) {
+        engine::JniHelper::clearException(env);
+        return 0;
+    }
+    const jint value = env->CallIntMethod(boxed, intValue);
+    return engine::JniHelper::clearException(env) ? 0 : value;
+}
+
+// The host's path as the module's own text; the Java text is released before the call.
+std::string copyPath(JNIEnv* env, jstring resPath) {
+    if (!resPath) return std::string();
+    const char* chars = env->GetStringUTFChars(resPath, nullptr);
+    if (!chars) {
+        engine::JniHelper::clearException(env);
+        return std::string();
+    }
+    std::string path(chars);
+    env->ReleaseStringUTFChars(resPath, chars);
+    return path;
+}
+
+const JNINativeMethod kNatives[] = {
+    {const_cast<char*>("enterZoneScene"), const_cast<char*>("(I)V"),
+     reinterpret_cast<void*>(NativeHelper_enterZoneScene)},
+    {const_cast<char*>("enterShopScene"), const_cast<char*>("()V"),
+     reinterpret_cast<void*>(NativeHelper_enterShopScene)},
+    {const_cast<char*>("enterChatScene"), const_cast<char*>("(II)V"),
+     reinterpret_cast<void*>(NativeHelper_enterChatScene)},
+    {const_cast<char*>("downLoadBaseAction"), const_cast<char*>("()V"),
+     reinterpret_cast<void*>(NativeHelper_downLoadBaseAction)},
+    {const_cast<char*>("exitScene"), const_cast<char*>("()V"), reinterpret_cast<void*>(NativeHelper_exitScene)},
+    {const_cast<char*>("playAnimation"), const_cast<char*>("(Ljava/lang/String;II[Ljava/lang/Integer;)V"),
+     reinterpret_cast<void*>(NativeHelper_playAnimation)},
+};
+
+}  // namespace
+
+jint JNI_OnLoad(JavaVM* vm, void*) {
+    engine::JniHelper::setJavaVM(vm);
+    mJavaVM = vm;
+    MK_BRIDGE_LOG("--------------JNI_OnLoad is start------------------ 1");
+    void* env = nullptr;
+    if (vm->GetEnv(&env, kAskedVersion) != JNI_OK || !env) {
+        MK_BRIDGE_LOG("call JavaVm::GetEnv failed");
+        return -1;
+    }
+    JNIEnv* jni = static_cast<JNIEnv*>(env);
+    jclass cls = findHostClass(jni);
+    MK_BRIDGE_LOG("--------------JNI_OnLoad is start------------------ 5");
+    // A class the VM does not know counts as a failed registration.
+    jint registered = -1;
+    if (cls) {
+        registered = jni->RegisterNatives(cls, kNatives, sizeof kNatives / sizeof kNatives[0]);
+        if (registered < 0) engine::JniHelper::clearException(jni);
+        jni->DeleteLocalRef(cls);
+    }
+    if (registered < 0) {
+        MK_BRIDGE_LOG("register native method failed ");
+        return -1;
+    }
+    MK_BRIDGE_LOG("register native method success ");
+    return kReportedVersion;
+}
+
+void NativeHelper_enterZoneScene(JNIEnv*, jclass, jint uid) {
+    MK_BRIDGE_LOG("--------------NativeHelper_enterZoneSecen------------------ 1");
+    platform()->enterZoneScene(uid);
+    MK_BRIDGE_LOG("--------------NativeHelper_enterZoneSecen------------------ 2");
+}
+
+void NativeHelper_enterShopScene(JNIEnv*, jclass) {
+    MK_BRIDGE_LOG("--------------NativeHelper_enterShopSecen------------------ 1");
+    platform()->enterShopScene();
+    MK_BRIDGE_LOG("--------------NativeHelper_enterShopSecen------------------ 2");
+}
+
+void NativeHelper_enterChatScene(JNIEnv*, jclass, jint uid1, jint uid2) {
+    MK_BRIDGE_LOG("--------------NativeHelper_enterChatScene-------------uid_1  uid_2----- 1 %d %d = ", uid1, uid2);
+    platform()->enterChatScene(uid1, uid2);
+    MK_BRIDGE_LOG("--------------NativeHelper_enterChatScene------------------ 2");
+}
+
+void NativeHelper_downLoadBaseAction(JNIEnv*, jclass) {
+    MK_BRIDGE_LOG("--------------NativeHelper_downLoadBaseAction------------------ 1");
+    platform()->downLoadBaseAction();
+    MK_BRIDGE_LOG("--------------NativeHelper_downLoadBaseAction------------------ 2");
+}
+
+void NativeHelper_exitScene(JNIEnv*, jclass) {
+    MK_BRIDGE_LOG("--------------NativeHelper_exitScene------------------ 1");
+    platform()->exitScene();
+    MK_BRIDGE_LOG("--------------NativeHelper_exitScene------------------ 2");
+}
+
+void NativeHelper_playAnimation(JNIEnv* env, jclass, jstring resPath, jint roleNum, jint uid1, jobjectArray uid2s) {
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation------------------ 1");
+    // A null path plays as the empty text, a null array as an empty one, a null element as 0.
+    if (!resPath) MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------res_path is null, taken as \"\"");
+    const std::string path = copyPath(env, resPath);
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------res_path-----------  %s", path.c_str());
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------role_num-----------  %d", roleNum);
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_1-----------  %d", uid1);
+    int uid2 = 0;
+    if (!uid2s) {
+        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2s is null, taken as empty");
+    } else if (env->GetArrayLength(uid2s) > 0) {
+        jobject first = env->GetObjectArrayElement(uid2s, 0);
+        if (first) {
+            uid2 = unboxInteger(env, first);
+            env->DeleteLocalRef(first);
+        } else {
+            MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2 is null, taken as 0");
+        }
+        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2-----------  %d", uid2);
+    }
+    platform()->playChatAnimatiom(path, roleNum, uid1, uid2);
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation------------------ 2");
+}
+
+void backFromShopScene() {
+    MK_BRIDGE_LOG("--------------backFromShopScene------------------ 1");
+    JNIEnv* env = currentEnv();
+    if (!env) return;
+    jclass cls = findHostClass(env);
+    if (!cls) return;
+    jmethodID method = findStaticMethod(env, cls, "backFromShopScene", "()V");
+    if (method) env->CallStaticVoidMethod(cls, method);
+    env->DeleteLocalRef(cls);
+    if (method) MK_BRIDGE_LOG("--------------backFromShopScene------------------ 5");
+}
+
+void Native_toastReChargeWindow(int value) {
+    MK_BRIDGE_LOG("--------------Native_toastReChargeWindow------------------ 1");
+    JNIEnv* env = currentEnv();
+    if (!env) return;
+    MK_BRIDGE_LOG("--------------Native_toastReChargeWindow------------------ 2");
+    jclass cls = findHostClass(env);
+    if (!cls) return;
+    jmethodID method = findStaticMethod(env, cls, "toastReChargeWindow", "(I)V");
+    if (method) env->CallStaticVoidMethod(cls, method, static_cast<jint>(value));
+    env->DeleteLocalRef(cls);
+    if (method) MK_BRIDGE_LOG("--------------Native_toastReChargeWindow------------------ 3");
+}

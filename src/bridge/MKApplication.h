@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/app/Application.h"
+
+// The module's application object: the engine's start-up glue makes it once (through the
+// factory it registers when the library loads) and calls its hooks on the engine thread.
+class MKApplication : public engine::Application {
+public:
+    static constexpr float kDesignWidth = 720, kDesignHeight = 1280;
+    static constexpr float kFrameZoom = 0.7f;
+    static constexpr double kFrameInterval = 1.0 / 24;
+    static const char* const kViewTitle;
+    static const char* const kBoneData;
+
+    // Red, green, blue and alpha 8 bits, depth 24, stencil 8.
+    void initGLContextAttrs() override;
+    // The settings flags of the launch, the view and design resolution, 24 frames per second,
+    // the writable path last on the search paths, the idle main scene, the end-of-start hook,
+    // the bone data. False only when the main scene cannot be built.
+    bool applicationDidFinishLaunching() override;
+    // Stops the frame loop; nothing else is paused, saved or torn down.
+    void applicationDidEnterBackground() override;
+    // Starts the frame loop again.
+    void applicationWillEnterForeground() override;
+
+    // Makes the engine's host glue build an MKApplication (done when the library loads).
+    static void registerWithEngine();
+
+private:
+    // The launch's settings flags into MKSettings; the settings' writable path to the engine.
+    void applySettings();
+    // The bootstrap's per-package results reach the host's callback helper; the zone's way back
+    // and its leave note reach the idle scene and the host interface.
+    static void connectCallbacks();
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "src/common/IDSSingleton.h"
+
+namespace engine {
+class Scene;
+}
+
+// The host's commands: each one replaces the running scene through the director, without
+// transition, or drives a service of the module. Engine thread only (the host calls the natives
+// there).
+class MKPlatformInterface : public IDSSingleton<MKPlatformInterface> {
+public:
+    // The zone show of `uid`.
+    void enterZoneScene(int uid);
+    // The dress-up zone of the module's own user.
+    void enterShopScene();
+    // The chat stage with the avatars of `uid1` and `uid2`.
+    void enterChatScene(int uid1, int uid2);
+    // A new, empty engine scene (never the idle main scene).
+    void exitScene();
+    // Starts the base-action bootstrap.
+    void downLoadBaseAction();
+    // Type 1 plays `resPath` on the chat stage's first avatar, 2 on the second, anything else
+    // plays nothing; then each non-zero uid re-dresses its avatar.
+    void playChatAnimatiom(const std::string& resPath, int type, int uid1, int uid2);
+    // The running scene's visibility; nothing when no scene runs.
+    void setSceneVisble(bool visible);
+    // The module's own user id, then hides the running scene.
+    void initMKEngine(int uid);
+    // Notification hooks, empty: the end of start-up, and the dress-up zone leaving the stage.
+    void startEngineCallback();
+    void popShopSceneCallback();
+
+protected:
+    friend class IDSSingleton<MKPlatformInterface>;
+    MKPlatformInterface() = default;
+    ~MKPlatformInterface() = default;
+
+private:
+    // Replaces the running scene by `scene` (null: nothing changes, the failure is logged).
+    static void replaceWith(engine::Scene* scene, const char* what);
+};
