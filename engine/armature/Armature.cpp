@@ -236,6 +236,8 @@ void Armature::drawBone(Bone* bone, Renderer& renderer, const AffineTransform& w
     Node* display = bone->getDisplayRenderNode();
     if (!display) return;
     if (auto* nested = dynamic_cast<Armature*>(display)) {
+        // A display fades with the armature showing it, as a skin does.
+        nested->updateDisplayedOpacity(getDisplayedOpacity());
         nested->updateWorldTransforms();
         nested->visit(renderer, world);
         return;

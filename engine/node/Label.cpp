@@ -169,7 +169,7 @@ void Label::relayout() {
     if (_text.empty()) {
         _lines = 0;
         _unknownGlyphs = 0;
-        setContentSize(_dimensions);
+        setContentSize(fittedToTexture(_dimensions));
         return;
     }
     LayoutPtr layout = makeLayout(scratchContext(), {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
@@ -179,12 +179,24 @@ void Label::relayout() {
     _unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
     const float w = _dimensions.width > 0 ? _dimensions.width : float(logical.width);
     const float h = _dimensions.height > 0 ? _dimensions.height : float(logical.height);
-    setContentSize(Size(w, h));
+    setContentSize(fittedToTexture(Size(w, h)));
+}
+
+Size Label::fittedToTexture(const Size& size) {
+    const float most = float(Renderer::kMaxTextureSide);
+    _unclampedSize = size;
+    return Size(std::min(size.width, most), std::min(size.height, most));
 }
 
 void Label::renderText() {
     _textDirty = false;
     const Size& size = getContentSize();
+    // Said when the picture is made, not at every intermediate layout (a label measured and then
+    // given a width to wrap at).
+    if (!(_unclampedSize == size)) {
+        log("Label: picture of %g x %g exceeds the largest texture side %d: clamped (the text is cut)",
+            double(_unclampedSize.width), double(_unclampedSize.height), Renderer::kMaxTextureSide);
+    }
     const int w = toInteger<int>(std::ceil(size.width)).value_or(0);
     const int h = toInteger<int>(std::ceil(size.height)).value_or(0);
     if (_text.empty() || w <= 0 || h <= 0) {

@@ -14,7 +14,10 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 // Text in a system font (pango through fontconfig, so CJK text finds a font). Without
 // dimensions the content size is the text's size; with a width the text wraps at it (and the
-// height grows unless one is set). An empty font name means the default sans font.
+// height grows unless one is set). An empty font name means the default sans font. The picture
+// never exceeds the renderer's largest texture side on either axis: a larger text or set
+// dimension is clamped to it (one log line when the picture is made), and what lies beyond is
+// not drawn.
 class Label : public Node {
 public:
     static Label* create();
@@ -57,10 +60,14 @@ protected:
     // Measures the text and sets the content size; the picture is redrawn at the next draw.
     void relayout();
     void renderText();
+    // `size` within the largest texture the renderer accepts; remembers `size`.
+    Size fittedToTexture(const Size& size);
 
     std::string _text, _fontName;
     float _fontSize = 12;
     Size _dimensions;
+    // The size the text asked for before the clamp to the largest texture.
+    Size _unclampedSize;
     TextHAlignment _hAlign = TextHAlignment::LEFT;
     TextVAlignment _vAlign = TextVAlignment::TOP;
     Color4B _textColor = Color4B::WHITE;

@@ -55,6 +55,10 @@ struct RenderStats {
 // with y down, so nodes never deal with pixel space.
 class Renderer {
 public:
+    // The largest texture side the renderer takes from code that draws its own pictures (text
+    // labels): what the devices the module runs on accept, and 64 MiB for a square picture.
+    static constexpr int kMaxTextureSide = 4096;
+
     // targetHeightPoints: height of the design area drawn into target (y is flipped against it).
     // scaleX/scaleY: pixels per point on each axis (exact fit may stretch).
     Renderer(Image& target, float scaleX, float scaleY, float targetHeightPoints);

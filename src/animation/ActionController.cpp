@@ -19,13 +19,10 @@
 #include "engine/action/SignalWait.h"
 #include "engine/action/Spawn.h"
 #include "engine/base/Log.h"
-#include "engine/node/Label.h"
-#include "engine/node/Scale9Sprite.h"
-#include "engine/node/Sprite.h"
 #include "src/animation/AnimationConfigData.h"
 #include "src/animation/DecimalText.h"
 #include "src/animation/SoundEffectManager.h"
-#include "src/tools/ToolManager.h"
+#include "src/animation/SpeechBubble.h"
 
 using DecimalText::toFloat;
 using DecimalText::toInt;
@@ -42,78 +39,10 @@ const char* const kTimeOutKey = "_timeOutCallBack";
 // fan-out that multiplies into more actions than any script plays) comes from a broken or hostile
 // download and would exhaust the stack or the memory.
 constexpr size_t kMaxNesting = 32;
-constexpr size_t kMaxBuiltItems = 10000;
+constexpr size_t kMaxBuiltItems = ActionController::kMaxScriptActions;
 
 ActionController* controllerOf(const engine::WeakRef<engine::Node>& ref) {
     return static_cast<ActionController*>(ref.get());
-}
-
-// A colour component read as a float and truncated into a byte (out-of-range values clamp).
-uint8_t colourByte(const std::string& text) {
-    return static_cast<uint8_t>(std::clamp(DecimalText::truncateToInt(toFloat(text)), 0, 255));
-}
-
-// What "showSayDlg" reads from its parameters, taken apart when the action is built.
-struct SayDlg {
-    std::string picture, text, font;
-    float fontSize = 0, widthFactor = 0, seconds = 0;
-    engine::Color3B colour;
-    Vec2 position;
-};
-
-void showSayDlgOn(ActionController* node, const SayDlg& say) {
-    const float s = node->getScale();
-    // The bubble shows at 1/s: a node scaled to nothing has no size to show it at.
-    if (s == 0) return;
-    engine::Sprite* sprite = engine::Sprite::create(say.picture);
-    if (!sprite) return;
-    const float w = sprite->getContentSize().width, h = sprite->getContentSize().height;
-    const float b = 0.4f * w;
-
-    engine::Node* container = engine::Node::create();
-    container->setPosition(say.position);
-    container->setScale(0);
-    node->addChild(container);
-    // A mirrored avatar (turned to its partner) would mirror the text too: the bubble mirrors
-    // itself back, every frame, so it reads the right way whichever way the avatar faces.
-    auto unmirror = [container](float) {
-        const engine::Node* parent = container->getParent();
-        if (!parent) return;
-        container->setRotation3D(parent->getRotation3DX() == 180 ? 180 : 0, parent->getRotation3DY() == 180 ? 180 : 0,
-                                 0);
-    };
-    unmirror(0);
-    container->schedule(unmirror, "unmirror");
-
-    engine::Label* label =
-        engine::Label::createWithSystemFont(say.text, say.font, say.fontSize, engine::Size::ZERO,
-                                            engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
-    const float wrapWidth = say.fontSize * say.widthFactor;
-    if (label->getContentSize().width > wrapWidth && wrapWidth > 0) label->setWidth(wrapWidth);
-    label->setTextColor(engine::Color4B(say.colour.r, say.colour.g, say.colour.b, 255));
-    container->addChild(label, 1);
-
-    // The insets keep 0.4 of the width as caps on every side; a picture lower than that keeps
-    // half its height as the top and bottom caps, so the centre never has a negative size.
-    const float capX = std::min(b, w / 2), capY = std::min(b, h / 2);
-    engine::Scale9Sprite* bubble =
-        engine::Scale9Sprite::create(sprite, engine::Rect::ZERO, engine::Rect(capX, capY, w - 2 * capX, h - 2 * capY));
-    if (bubble) {
-        const engine::Size labelSize = label->getContentSize();
-        bubble->setContentSize(engine::Size(labelSize.width + 2 * b, labelSize.height + 2 * b));
-        container->addChild(bubble, 0);
-    }
-    engine::WeakRef<engine::Node> weakBubble(bubble);
-    engine::WeakRef<engine::Node> weakContainer(container);
-    container->runAction(engine::Sequence::create(
-        engine::ScaleTo::create(0.2f, 1 / s), engine::DelayTime::create(say.seconds), engine::ScaleTo::create(0.2f, 0),
-        engine::CallFunc::create([weakBubble, weakContainer] {
-            engine::Node* bubbleNode = weakBubble.get();
-            engine::Node* containerNode = weakContainer.get();
-            if (bubbleNode && containerNode && bubbleNode->getParent() == containerNode) {
-                containerNode->removeChild(bubbleNode);
-            }
-        })));
 }
 
 }  // namespace
@@ -126,78 +55,53 @@ ActionController* ActionController::create() {
 bool ActionController::init() { return engine::Node::init(); }
 
 ActionController::ActionController() {
-    static const Handler kHandlers[] = {
-        &ActionController::moveBy,
-        &ActionController::moveTo,
-        &ActionController::scaleBy,
-        &ActionController::scaleTo,
-        &ActionController::rotateTo,
-        &ActionController::rotateBy,
-        &ActionController::jumpTo,
-        &ActionController::jumpBy,
-        &ActionController::fadeIn,
-        &ActionController::fadeOut,
-        &ActionController::waitTime,
-        &ActionController::playAnimationCallFuncND,
-        &ActionController::playAnimationCallFuncDelay,
-        &ActionController::douquCallFuncND,
-        &ActionController::moveToTarget,
-        &ActionController::moveByTarget,
-        &ActionController::jumpToTarget,
-        &ActionController::playSoundEffect,
-        &ActionController::stopSoundEffect,
-        &ActionController::pauseSoundEffect,
-        &ActionController::resumeSoundEffect,
-        &ActionController::stopAllSoundEffect,
-        &ActionController::pauseAllSoundEffect,
-        &ActionController::resumeAllSoundEffect,
-        &ActionController::sequenceAction,
-        &ActionController::spawnAction,
-        &ActionController::directToTarget,
-        &ActionController::directChange,
-        &ActionController::zOrderPriority,
-        &ActionController::showSayDlg,
-    };
-    const std::vector<std::string>& names = vocabulary();
-    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 30, "one handler per type");
-    for (size_t i = 0; i < names.size(); ++i) handlers[names[i]] = kHandlers[i];
+    for (const ActionType& type : actionTypes()) handlers[type.name] = type.handler;
 }
 
 ActionController::~ActionController() = default;
 
-const std::vector<std::string>& ActionController::vocabulary() {
-    static const std::vector<std::string> names{
-        "moveBy",
-        "moveTo",
-        "scaleBy",
-        "scaleTo",
-        "rotateTo",
-        "rotateBy",
-        "jumpTo",
-        "jumpBy",
-        "fadeIn",
-        "fadeOut",
-        "waitTime",
-        "playAnimationCallFuncND",
-        "playAnimationCallFuncDelay",
-        "douquCallFuncND",
-        "moveToTarget",
-        "moveByTarget",
-        "jumpToTarget",
-        "playSoundEffect",
-        "stopSoundEffect",
-        "pauseSoundEffect",
-        "resumeSoundEffect",
-        "stopAllSoundEffect",
-        "pauseAllSoundEffect",
-        "resumeAllSoundEffect",
-        "sequenceAction",
-        "spawnAction",
-        "directToTarget",
-        "directChange",
-        "zOrderPriority",
-        "showSayDlg",
+const std::vector<ActionController::ActionType>& ActionController::actionTypes() {
+    static const std::vector<ActionType> types{
+        {"moveBy", &ActionController::moveBy},
+        {"moveTo", &ActionController::moveTo},
+        {"scaleBy", &ActionController::scaleBy},
+        {"scaleTo", &ActionController::scaleTo},
+        {"rotateTo", &ActionController::rotateTo},
+        {"rotateBy", &ActionController::rotateBy},
+        {"jumpTo", &ActionController::jumpTo},
+        {"jumpBy", &ActionController::jumpBy},
+        {"fadeIn", &ActionController::fadeIn},
+        {"fadeOut", &ActionController::fadeOut},
+        {"waitTime", &ActionController::waitTime},
+        {"playAnimationCallFuncND", &ActionController::playAnimationCallFuncND},
+        {"playAnimationCallFuncDelay", &ActionController::playAnimationCallFuncDelay},
+        {"douquCallFuncND", &ActionController::douquCallFuncND},
+        {"moveToTarget", &ActionController::moveToTarget},
+        {"moveByTarget", &ActionController::moveByTarget},
+        {"jumpToTarget", &ActionController::jumpToTarget},
+        {"playSoundEffect", &ActionController::playSoundEffect},
+        {"stopSoundEffect", &ActionController::stopSoundEffect},
+        {"pauseSoundEffect", &ActionController::pauseSoundEffect},
+        {"resumeSoundEffect", &ActionController::resumeSoundEffect},
+        {"stopAllSoundEffect", &ActionController::stopAllSoundEffect},
+        {"pauseAllSoundEffect", &ActionController::pauseAllSoundEffect},
+        {"resumeAllSoundEffect", &ActionController::resumeAllSoundEffect},
+        {"sequenceAction", &ActionController::sequenceAction},
+        {"spawnAction", &ActionController::spawnAction},
+        {"directToTarget", &ActionController::directToTarget},
+        {"directChange", &ActionController::directChange},
+        {"zOrderPriority", &ActionController::zOrderPriority},
+        {"showSayDlg", &ActionController::showSayDlg},
     };
+    return types;
+}
+
+const std::vector<std::string>& ActionController::vocabulary() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const ActionType& type : actionTypes()) out.emplace_back(type.name);
+        return out;
+    }();
     return names;
 }
 
@@ -212,27 +116,70 @@ void ActionController::playAnimation(std::string, int, int, MovementCallback) {}
 FiniteTimeAction* ActionController::createMainActionSequence(std::vector<int> ids) {
     if (!animationConfig) return engine::DelayTime::create(0);
     if (ids.empty()) return nullptr;
-    std::vector<FiniteTimeAction*> actions;
-    for (int id : ids) {
-        const std::map<int, ActionParameter>& map = animationConfig->getActionMap();
-        auto found = map.find(id);
-        const ActionParameter item = found == map.end() ? ActionParameter() : found->second;
-        if (FiniteTimeAction* action = createActionByParameterData(item)) actions.push_back(action);
-    }
+    std::vector<FiniteTimeAction*> actions = buildItems(*animationConfig, ids, "main sequence");
     if (actions.empty()) return nullptr;
     if (actions.size() == 1) return actions.front();
     return engine::Sequence::createWithVector(actions);
 }
 
+std::vector<FiniteTimeAction*> ActionController::buildItems(const AnimationConfigData& config,
+                                                            const std::vector<int>& ids, const char* what) {
+    // One build: the ceiling counts every action of the list, composites' members included.
+    builtCount = 0;
+    buildCut = false;
+    ++listBuilds;
+    std::vector<FiniteTimeAction*> actions;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (builtCount >= kMaxBuiltItems) {
+            engine::log("a %s of %zu items builds more than %zu actions: the rest is dropped", what, ids.size(),
+                        kMaxBuiltItems);
+            break;
+        }
+        if (FiniteTimeAction* action = createActionByParameterData(config.itemOf(ids[i]))) actions.push_back(action);
+    }
+    --listBuilds;
+    return actions;
+}
+
 FiniteTimeAction* ActionController::createActionByParameterData(const ActionParameter& item) {
     auto found = handlers.find(item.type);
     if (found == handlers.end()) return nullptr;
-    if (buildingIds.empty()) {
+    if (buildingIds.empty() && listBuilds == 0) {
         builtCount = 0;
         buildCut = false;
     }
     ++builtCount;
     return (this->*found->second)(item);
+}
+
+size_t ActionController::runningScriptActions() {
+    size_t total = 0;
+    auto alive = runningScripts.begin();
+    for (auto& script : runningScripts) {
+        // Alive while it runs, and until the frame that finished it ends.
+        if (!script.action.get()) continue;
+        total += script.actions;
+        *alive++ = script;
+    }
+    runningScripts.erase(alive, runningScripts.end());
+    return total;
+}
+
+engine::Action* ActionController::runScript(FiniteTimeAction* script, size_t actions) {
+    if (!script) return nullptr;
+    if (runningScriptActions() + actions > kMaxScriptActions) {
+        if (!atScriptCeiling) {
+            engine::log("%s runs %zu script actions, at most %zu: no further script is started until some end",
+                        getName().empty() ? "a controller" : getName().c_str(), runningScriptActions(),
+                        kMaxScriptActions);
+        }
+        atScriptCeiling = true;
+        return nullptr;
+    }
+    atScriptCeiling = false;
+    runAction(script);
+    runningScripts.push_back({engine::WeakRef<engine::Action>(script), actions});
+    return script;
 }
 
 bool ActionController::hasParameters(const ActionParameter& item, size_t count) {
@@ -456,10 +403,9 @@ FiniteTimeAction* ActionController::buildComposite(const ActionParameter& item, 
             buildCut = true;
             break;
         }
-        const std::map<int, ActionParameter>& map = animationConfig->getActionMap();
-        auto found = map.find(id);
-        const ActionParameter member = found == map.end() ? ActionParameter() : found->second;
-        if (FiniteTimeAction* action = createActionByParameterData(member)) members.push_back(action);
+        if (FiniteTimeAction* action = createActionByParameterData(animationConfig->itemOf(id))) {
+            members.push_back(action);
+        }
     }
     buildingIds.pop_back();
     if (members.empty()) return nullptr;
@@ -525,27 +471,10 @@ FiniteTimeAction* ActionController::zOrderPriority(const ActionParameter& item) 
 
 FiniteTimeAction* ActionController::showSayDlg(const ActionParameter& item) {
     if (!hasParameters(item, 8)) return doNothing();
-    const auto& p = item.parameters;
-    ToolManager* tools = IDSSingleton<ToolManager>::GetInstance();
-    const std::vector<std::string> colour = tools->split(p[5], ",");
-    const std::vector<std::string> seconds = tools->split(p[6], ",");
-    const std::vector<std::string> position = tools->split(p[7], ",");
-    if (colour.size() < 3 || seconds.empty() || position.size() < 2) {
-        engine::log("action item %d \"showSayDlg\" lacks pieces of its colour, seconds or position: it shows nothing",
-                    item.id);
-        return doNothing();
-    }
-    SayDlg say;
-    say.picture = p[0];
-    say.text = p[1];
-    say.font = p[2];
-    say.fontSize = toFloat(p[3]);
-    say.widthFactor = toFloat(p[4]);
-    say.colour = engine::Color3B(colourByte(colour[0]), colourByte(colour[1]), colourByte(colour[2]));
-    say.seconds = toFloat(seconds[0]);
-    say.position = Vec2(toFloat(position[0]), toFloat(position[1]));
+    std::optional<SpeechBubble::Look> look = SpeechBubble::read(item);
+    if (!look) return doNothing();
     engine::WeakRef<engine::Node> self(this);
-    return engine::CallFunc::create([self, say] {
-        if (ActionController* controller = controllerOf(self)) showSayDlgOn(controller, say);
+    return engine::CallFunc::create([self, look = *look] {
+        if (ActionController* controller = controllerOf(self)) SpeechBubble::show(controller, look);
     });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/action/Action.h"
 #include "engine/action/FiniteTimeAction.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/WeakRef.h"
@@ -23,10 +24,21 @@ public:
     // Builds the action of one item; answers a new autoreleased action, or null.
     using Handler = engine::FiniteTimeAction* (ActionController::*)(const ActionParameter&);
 
+    // The most actions one build makes (a main sequence, a partner's items, a composite), and
+    // the most that the scripts running on one controller may hold together.
+    static constexpr size_t kMaxScriptActions = 10000;
+
     static ActionController* create();
     bool init() override;
 
-    // The type names of the vocabulary, in the order the constructor fills `handlers`.
+    // One action type of the vocabulary: its name in configurations and the handler building it.
+    struct ActionType {
+        const char* name;
+        Handler handler;
+    };
+    // The thirty types, in the vocabulary's order; the constructor fills `handlers` from it.
+    static const std::vector<ActionType>& actionTypes();
+    // Their names, in the same order.
     static const std::vector<std::string>& vocabulary();
 
     // Does nothing here; the avatar performs the items that `parameter` lists, looked up in
@@ -41,8 +53,18 @@ public:
     virtual void playAnimation(std::string name, int durationTo, int loop, MovementCallback callback);
 
     // The whole main sequence of `ids` (see the handlers): a 0 s delay without a configuration,
-    // null for no ids or when no id builds an action.
+    // null for no ids or when no id builds an action. It takes at most kMaxScriptActions
+    // actions; the rest of the ids is dropped with one log line.
     engine::FiniteTimeAction* createMainActionSequence(std::vector<int> ids);
+    // The number of actions the last build made (composites' members included).
+    size_t lastBuildSize() const { return builtCount; }
+    // Runs `script`, built with `actions` actions, on this node unless the scripts still running
+    // here would then hold more than kMaxScriptActions (one log line when that is reached, and
+    // null). Answers the action run.
+    engine::Action* runScript(engine::FiniteTimeAction* script, size_t actions);
+    // The actions of the scripts started by runScript that are still running (a script counts
+    // until the end of the frame that finished it).
+    size_t runningScriptActions();
     // The action of `item` by its type; null for a type outside the vocabulary.
     engine::FiniteTimeAction* createActionByParameterData(const ActionParameter& item);
 
@@ -97,6 +119,11 @@ protected:
     // Seconds left of the wait of the latest "playAnimationCallFuncDelay" action.
     float delayRemaining = 0;
 
+    // The actions of the items of `ids` looked up in `config`, in order, as one build: at most
+    // kMaxScriptActions, the rest dropped with a line naming `what` the list is.
+    std::vector<engine::FiniteTimeAction*> buildItems(const AnimationConfigData& config, const std::vector<int>& ids,
+                                                      const char* what);
+
 private:
     // The items that `item`'s parameters name, one after the other or all at once; null without
     // a configuration or when none builds. Refuses (with a log line) an item that contains itself
@@ -114,4 +141,14 @@ private:
     // Items built since the outermost build began, and whether it has been cut short.
     size_t builtCount = 0;
     bool buildCut = false;
+    // Lists being built (buildItems), which count as one build.
+    int listBuilds = 0;
+    // Scripts started by runScript, with the actions each was built with.
+    struct RunningScript {
+        engine::WeakRef<engine::Action> action;
+        size_t actions;
+    };
+    std::vector<RunningScript> runningScripts;
+    // Whether the last runScript was refused at the ceiling (its line is said once).
+    bool atScriptCeiling = false;
 };

@@ -41,10 +41,9 @@ bool readActions(const XMLElement* actions, ConfigContent& content, std::string&
     for (const XMLElement* item = actions->FirstChildElement(); item; item = item->NextSiblingElement()) {
         ActionParameter parameter;
         std::string id;
-        if (!attributeOf(item, "id", id, error) || !attributeOf(item, "type", parameter.type, error) ||
-            !attributeOf(item, "name", parameter.name, error)) {
-            return false;
-        }
+        if (!attributeOf(item, "id", id, error) || !attributeOf(item, "type", parameter.type, error)) return false;
+        // The label is never used when the item is performed: a missing one reads as "".
+        if (const char* name = item->Attribute("name")) parameter.name = name;
         parameter.id = DecimalText::toInt(id);
         for (const XMLElement* p = item->FirstChildElement(); p; p = p->NextSiblingElement()) {
             std::string par;
@@ -120,9 +119,15 @@ void AnimationConfigData::saveConfigData(std::string path, std::vector<int> ids,
     document.SaveFile(writePath.c_str());
 }
 
-std::vector<int>& AnimationConfigData::getActionIdList() { return actionIdList; }
+const std::vector<int>& AnimationConfigData::getActionIdList() const { return actionIdList; }
 
-std::map<int, ActionParameter>& AnimationConfigData::getActionMap() { return actionMap; }
+const std::map<int, ActionParameter>& AnimationConfigData::getActionMap() const { return actionMap; }
+
+const ActionParameter& AnimationConfigData::itemOf(int id) const {
+    static const ActionParameter kNone;
+    auto found = actionMap.find(id);
+    return found == actionMap.end() ? kNone : found->second;
+}
 
 bool AnimationConfigData::createConfigData(std::string path) {
     tinyxml2::XMLDocument document;

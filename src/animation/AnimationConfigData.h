@@ -15,14 +15,18 @@ public:
 
     // Replaces the items and the main sequence with the file's (found through the search paths).
     // False, with nothing stored, when the file is missing or empty, is not well-formed XML, has no
-    // root or lacks an attribute the format lists ("par", "id", "type", "name"); each but the
-    // missing or empty file (the caller reports it) logs one line naming the file.
+    // root or lacks an attribute the format needs ("par", "id", "type"); each but the missing or
+    // empty file (the caller reports it) logs one line naming the file. An item without its
+    // free label "name" is kept with an empty one.
     virtual bool loadConfigData(std::string path);
     // Writes a configuration holding `ids` as the main sequence and `map` as the items (ascending
     // ids) to getWritePath(path).
     virtual void saveConfigData(std::string path, std::vector<int> ids, std::map<int, ActionParameter> map);
-    virtual std::vector<int>& getActionIdList();
-    virtual std::map<int, ActionParameter>& getActionMap();
+    // Read-only views: a loaded configuration is shared by every controller playing it.
+    virtual const std::vector<int>& getActionIdList() const;
+    virtual const std::map<int, ActionParameter>& getActionMap() const;
+    // The item of `id`, or a default item (which performs nothing) when there is none.
+    const ActionParameter& itemOf(int id) const;
 
     // Writes an empty configuration (declaration and an empty root "data"); true when written.
     bool createConfigData(std::string path);

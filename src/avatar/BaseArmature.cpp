@@ -16,6 +16,7 @@
 #include "engine/node/SceneHost.h"
 #include "src/animation/AnimationConfigData.h"
 #include "src/animation/DecimalText.h"
+#include "src/avatar/DressType.h"
 #include "src/avatar/MKItemDataManager.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/MKResourceExists.h"
@@ -23,20 +24,15 @@
 namespace {
 
 const char* const kStandbyConfig = "AnimatonData/animationconfig/standby.xml";
+// A pid or a worn folder of "0": nothing chosen, nothing worn.
+const char* const kNone = "0";
+// The keys of the default body and underclothes in the worn table.
+const char* const kBodyKey = "body";
+const char* const kUnderclothesKey = "underclothes";
 
 MKItemData::MKItemDataManager* items() { return MKItemData::MKItemDataManager::GetInstance(); }
 
 engine::EventDispatcher* dispatcher() { return engine::sceneHost().getEventDispatcher(); }
-
-// A w x h rectangle of the overlay: a filled polygon with its border in the fill colour.
-engine::DrawNode* overlayRect(const engine::Size& size, const engine::Color4F& color) {
-    engine::DrawNode* rect = engine::DrawNode::create();
-    const float w = size.width, h = size.height;
-    const engine::Vec2 corners[4] = {engine::Vec2(0, h), engine::Vec2(0, 0), engine::Vec2(w, 0), engine::Vec2(w, h)};
-    rect->drawPolygon(corners, 4, color, 1, color);
-    rect->setContentSize(size);
-    return rect;
-}
 
 }  // namespace
 
@@ -46,8 +42,8 @@ BaseArmature* BaseArmature::create(const std::string& gender) {
 }
 
 BaseArmature::BaseArmature() {
-    skinPaths["body"] = "AnimatonData/DefaultSkin/default_body_girl";
-    skinPaths["underclothes"] = "AnimatonData/DefaultSkin/default_underclothes_girl";
+    skinPaths[kBodyKey] = "AnimatonData/DefaultSkin/default_body_girl";
+    skinPaths[kUnderclothesKey] = "AnimatonData/DefaultSkin/default_underclothes_girl";
     initSkinData();
 }
 
@@ -56,6 +52,8 @@ BaseArmature::~BaseArmature() = default;
 
 bool BaseArmature::init(const std::string& gender) {
     if (!ActionController::init()) return false;
+    // A fade of the avatar fades what is seen: the armature and everything hung on it.
+    setCascadeOpacityEnabled(true);
     engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
@@ -73,12 +71,16 @@ void BaseArmature::update(float) {}
 
 void BaseArmature::setRoleGender(const std::string& gender) {
     roleGender = gender;
-    skinPaths["body"] = "AnimatonData/DefaultSkin/default_body_" + gender;
-    skinPaths["underclothes"] = "AnimatonData/DefaultSkin/default_underclothes_" + gender;
+    skinPaths[kBodyKey] = "AnimatonData/DefaultSkin/default_body_" + gender;
+    skinPaths[kUnderclothesKey] = "AnimatonData/DefaultSkin/default_underclothes_" + gender;
 }
 
 void BaseArmature::initSkinData() {
-    for (int fid = 1; fid <= 9; ++fid) skinData[std::to_string(fid)] = "0";
+    for (int fid = 1; fid <= 9; ++fid) skinData[std::to_string(fid)] = kNone;
+}
+
+bool BaseArmature::hiddenByDress(const std::string& fid) {
+    return (fid == DressType::kClothes || fid == DressType::kTrousers) && skinData[DressType::kDress] != kNone;
 }
 
 // ---- the armature -----------------------------------------------------------------------
@@ -107,6 +109,7 @@ int BaseArmature::createArmature(const std::string& name) {
     engine::Armature* built = engine::Armature::create(fullName);
     if (!built) return 0;
     armature = built;
+    armature->setCascadeOpacityEnabled(true);
     armature->setPosition(0, 0);
     armature->getAnimation()->setFrameEventCallFunc([this](engine::Bone* bone, const std::string& text, int origin,
                                                            int current) { onFrameEvent(bone, text, origin, current); });
@@ -146,12 +149,12 @@ void BaseArmature::onFrameEvent(engine::Bone*, const std::string& eventText, int
 
 void BaseArmature::setRoleSkinByType(const std::string& fid, const std::string& pid, SkinCallback callback) {
     skinData[fid] = pid;
-    if (fid == "4" && pid == "0") {
-        defaultSkinData("4", "0");
-        requestSkin("2", skinData["2"], nullptr);
-        requestSkin("3", skinData["3"], nullptr);
-    } else if (pid == "0") {
-        defaultSkinData(fid, "0");
+    if (fid == DressType::kDress && pid == kNone) {
+        defaultSkinData(DressType::kDress, kNone);
+        requestSkin(DressType::kClothes, skinData[DressType::kClothes], nullptr);
+        requestSkin(DressType::kTrousers, skinData[DressType::kTrousers], nullptr);
+    } else if (pid == kNone) {
+        defaultSkinData(fid, kNone);
     } else {
         requestSkin(fid, pid, std::move(callback));
     }
@@ -159,12 +162,14 @@ void BaseArmature::setRoleSkinByType(const std::string& fid, const std::string& 
 
 void BaseArmature::requestSkin(const std::string& fid, const std::string& pid, SkinCallback callback) {
     // An answer within the call is a copy already current; a later one comes from a download,
-    // whose files replaced what the item skin data manager may have read before.
+    // whose files may have replaced what the item skin data manager read before (once for all
+    // the avatars that waited for it).
     auto inCall = std::make_shared<bool>(true);
     DataBase::GetInstance()->downLoadRes(
         pid,
         [this, inCall, fid, pid, callback](std::string path) {
-            if (!*inCall && !path.empty()) items()->forgetItem(path);
+            if (!*inCall && !path.empty())
+                items()->notePackageFetched(path, DataBase::GetInstance()->selectDateBase("MD5", pid));
             resPathCallFun(path, fid, pid, callback);
         },
         this);
@@ -180,18 +185,17 @@ void BaseArmature::resPathCallFun(std::string resPath, std::string fid, std::str
     // A later choice for the type wins over a slower download of an earlier one.
     auto chosen = skinData.find(fid);
     if (chosen == skinData.end() || chosen->second != pid) return;
-    if (fid == "4") {
-        if (pid != "0") {
-            defaultSkinData("2", "0");
-            defaultSkinData("3", "0");
-            defaultSkinData("4", resPath);
+    if (fid == DressType::kDress) {
+        if (pid != kNone) {
+            defaultSkinData(DressType::kClothes, kNone);
+            defaultSkinData(DressType::kTrousers, kNone);
+            defaultSkinData(DressType::kDress, resPath);
         } else {
-            defaultSkinData("4", "0");
+            defaultSkinData(DressType::kDress, kNone);
         }
         return;
     }
-    // A chosen dress hides clothes and trousers.
-    if ((fid == "2" || fid == "3") && skinData["4"] != "0") return;
+    if (hiddenByDress(fid)) return;
     defaultSkinData(fid, resPath);
 }
 
@@ -204,19 +208,17 @@ void BaseArmature::defaultSkinData(const std::string& key, const std::string& pa
 void BaseArmature::updateArmatureSkin() {
     if (!armature) return;
     MKItemData::MKItemDataManager* manager = items();
-    const std::string dress = skinPaths["4"];
-    if (dress == "0") {
-        manager->removeSkinByFid("4", armature);
-        manager->removeInterFaceArmatureFid("4", armature);
+    const std::string dress = skinPaths[DressType::kDress];
+    if (dress == kNone) {
+        manager->removeSkinByFid(DressType::kDress, armature);
+        manager->removeInterFaceArmatureFid(DressType::kDress, armature);
     } else {
         manager->addItemSkinDataFromFile(dress);
         manager->changeDisplayFromFile(dress, armature);
     }
-    const bool dressChosen = skinData["4"] != "0";
     for (const auto& [key, path] : skinPaths) {
-        if (key == "4") continue;
-        if ((key == "2" || key == "3") && dressChosen) continue;
-        if (path == "0") {
+        if (key == DressType::kDress || hiddenByDress(key)) continue;
+        if (path == kNone) {
             manager->removeSkinByFid(key, armature);
             manager->removeInterFaceArmatureFid(key, armature);
         } else {
@@ -238,7 +240,7 @@ void BaseArmature::undressAllSkin() {
     for (const auto& entry : skinPaths) keys.push_back(entry.first);
     // The default body and underclothes are not dresses: they stay on.
     for (const std::string& key : keys)
-        if (key != "body" && key != "underclothes") setRoleSkinByType(key, "0", nullptr);
+        if (key != kBodyKey && key != kUnderclothesKey) setRoleSkinByType(key, kNone, nullptr);
 }
 
 void BaseArmature::changeSkinByResPath(const std::string& fid, const std::string& path) {
@@ -269,6 +271,7 @@ void BaseArmature::playCombinationAnimation(int times, std::function<void()> cal
     if (!isExistAnimation()) return;
     engine::FiniteTimeAction* sequence = createMainActionSequence(getAnimationConfigData()->getActionIdList());
     if (!sequence) return;
+    const size_t built = lastBuildSize();
     engine::CallFunc* then = nullptr;
     if (times - 1 < 1) {
         then = engine::CallFunc::create([callback] {
@@ -278,7 +281,7 @@ void BaseArmature::playCombinationAnimation(int times, std::function<void()> cal
         // The action runs on this avatar, so it ends with it.
         then = engine::CallFunc::create([this, times, callback] { playCombinationAnimation(times - 1, callback); });
     }
-    runAction(engine::Sequence::create(sequence, then));
+    runScript(engine::Sequence::create(sequence, then), built);
 }
 
 void BaseArmature::playStandyAnimation() {
@@ -288,90 +291,40 @@ void BaseArmature::playStandyAnimation() {
 
 void BaseArmature::feedBack(ActionParameter parameter, AnimationConfigData* config) {
     if (!config) return;
-    const std::map<int, ActionParameter> actionMap = config->getActionMap();
-    std::vector<engine::FiniteTimeAction*> actions;
-    for (const std::string& text : parameter.parameters) {
-        auto item = actionMap.find(DecimalText::toInt(text));
-        engine::FiniteTimeAction* action =
-            createActionByParameterData(item == actionMap.end() ? ActionParameter() : item->second);
-        if (action) actions.push_back(action);
+    // A reaction still running is not started again: reactions that lead to further reactions
+    // would otherwise multiply with every call. It runs until its last action is done (or, when
+    // stopped early, until its sequence is released).
+    const std::pair<const AnimationConfigData*, int> key(config, parameter.id);
+    auto running = reactions.find(key);
+    if (running != reactions.end()) {
+        if (running->second.get()) {
+            engine::log("reaction %d to the partner is still running on this avatar: not started again", parameter.id);
+            return;
+        }
+        reactions.erase(running);
     }
+    std::vector<int> ids;
+    for (const std::string& text : parameter.parameters) ids.push_back(DecimalText::toInt(text));
+    std::vector<engine::FiniteTimeAction*> actions = buildItems(*config, ids, "partner's call");
     if (actions.empty()) return;
-    runAction(engine::Sequence::createWithVector(actions));
+    const size_t built = lastBuildSize();
+    engine::WeakRef<engine::Node> self(this);
+    actions.push_back(engine::CallFunc::create([self, key] {
+        if (auto* avatar = static_cast<BaseArmature*>(self.get())) avatar->reactions.erase(key);
+    }));
+    if (engine::Action* started = runScript(engine::Sequence::createWithVector(actions), built))
+        reactions[key] = started;
 }
 
 // ---- the edit overlay -------------------------------------------------------------------
 
 void BaseArmature::initEditEdge() {
-    if (editFrame) {
-        editFrame->removeFromParent();
-        editFrame = nullptr;
-    }
-    if (editListener) {
-        dispatcher()->removeEventListener(editListener);
-        editListener = nullptr;
-    }
-    const engine::Size size = armature ? armature->getContentSize() : engine::Size();
-    editFrame = overlayRect(size, engine::Color4F(100, 0, 0, 100));
-    editFrame->setAnchorPoint(engine::Vec2(0.5f, 0));
-    editFrame->setPosition(0, 0);
-    addChild(editFrame);
-    const float w = size.width, h = size.height;
-    const struct {
-        const char* name;
-        engine::Vec2 position;
-    } handles[] = {{"centerPoint", engine::Vec2(w / 2, h / 2)},
-                   {"scalePoint", engine::Vec2(w, h)},
-                   {"rotatePoint", engine::Vec2(w + 100, h + 100)}};
-    for (const auto& handle : handles) {
-        engine::DrawNode* square = overlayRect(engine::Size(50, 50), engine::Color4F(1, 1, 1, 1));
-        square->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        square->setPosition(handle.position);
-        square->setName(handle.name);
-        editFrame->addChild(square);
-    }
-    editListener = engine::EventListenerTouchOneByOne::create();
-    editListener->onTouchBegan = [this](engine::Touch* t, engine::Event*) { return onEditTouchBegan(t); };
-    editListener->onTouchMoved = [this](engine::Touch* t, engine::Event*) { onEditTouchMoved(t); };
-    dispatcher()->addEventListenerWithSceneGraphPriority(editListener, this);
-}
-
-bool BaseArmature::onEditTouchBegan(engine::Touch* touch) {
-    if (!editFrame) return false;
-    const engine::Vec2 p = editFrame->convertToNodeSpace(touch->getLocation());
-    const struct {
-        const char* name;
-        int operation;
-    } handles[] = {{"centerPoint", 1}, {"scalePoint", 0}, {"rotatePoint", 2}};
-    for (const auto& handle : handles) {
-        engine::Node* square = editFrame->getChildByName(handle.name);
-        if (square && square->getBoundingBox().containsPoint(p)) {
-            editOperation = handle.operation;
-            return true;
-        }
-    }
-    return false;
-}
-
-void BaseArmature::onEditTouchMoved(engine::Touch* touch) {
-    if (!editFrame) return;
-    const engine::Vec2 delta = touch->getDelta();
-    const float w = editFrame->getContentSize().width, h = editFrame->getContentSize().height;
-    if (editOperation == 1) {
-        setPosition(getPosition() + delta);
-    } else if (editOperation == 0) {
-        engine::log("%f %f %f", delta.x, delta.y, w);
-        // A frame without width or height gives no scale to follow.
-        if (w != 0) setScaleX(getScaleX() + delta.x / w);
-        if (h != 0) setScaleY(getScaleY() + delta.y / h);
-    } else if (editOperation == 2) {
-        setRotation(getRotation() + (delta.x / 360) * w);
-    }
+    if (editOverlay) editOverlay->remove();
+    editOverlay = std::make_unique<EditOverlay>(this, armature ? armature->getContentSize() : engine::Size());
 }
 
 void BaseArmature::setEnableEditState(bool on) {
-    if (editListener) editListener->setEnabled(on);
-    if (editFrame) editFrame->setVisible(on);
+    if (editOverlay) editOverlay->setEnabled(on);
 }
 
-bool BaseArmature::getEnableEditState() const { return editFrame && editFrame->isVisible(); }
+bool BaseArmature::getEnableEditState() const { return editOverlay && editOverlay->isEnabled(); }

@@ -2,17 +2,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/armature/ArmatureAnimation.h"
 #include "src/animation/ActionController.h"
+#include "src/avatar/EditOverlay.h"
 
 namespace engine {
 class Armature;
 class Bone;
 class DrawNode;
 class Event;
-class EventListenerTouchOneByOne;
 class Touch;
 }  // namespace engine
 
@@ -31,7 +32,9 @@ public:
     static BaseArmature* create(const std::string& gender);
 
     // Performs the items that `parameter` lists, looked up in `config` (may be null), one after
-    // the other on this avatar; an empty list runs nothing.
+    // the other on this avatar; an empty list runs nothing. While the reaction to the same call
+    // (the same item of the same configuration) still runs here, it is not started again (one
+    // log line); the scripts running on the avatar are bounded (see runScript).
     void feedBack(ActionParameter parameter, AnimationConfigData* config) override;
     // Builds the armature of `name` for this gender, dresses it and plays its first movement;
     // `durationTo` (blend frames) and `loop` of -1 take the export's own values. `callback`
@@ -100,8 +103,9 @@ public:
     const std::map<std::string, std::string>& getSkinPaths() const { return skinPaths; }
     const std::string& getCombinationConfigPath() const { return combinationConfigPath; }
     // May be null before the first armature.
-    engine::DrawNode* getEditFrame() const { return editFrame; }
-    int getEditOperation() const { return editOperation; }
+    engine::DrawNode* getEditFrame() const { return editOverlay ? editOverlay->getFrame() : nullptr; }
+    // The handle being dragged: 1 move, 0 scale, 2 rotate.
+    int getEditOperation() const { return editOverlay ? editOverlay->getOperation() : EditOverlay::Move; }
 
 protected:
     BaseArmature();
@@ -110,11 +114,10 @@ protected:
 private:
     // Asks the resource records for `pid` with this avatar as host; resPathCallFun answers.
     void requestSkin(const std::string& fid, const std::string& pid, SkinCallback callback);
-    bool onEditTouchBegan(engine::Touch* touch);
-    void onEditTouchMoved(engine::Touch* touch);
+    // Whether `fid` is clothes or trousers while a dress is chosen: they are neither put on nor
+    // taken off then.
+    bool hiddenByDress(const std::string& fid);
 
-    // The handle being dragged: 1 move, 0 scale, 2 rotate.
-    int editOperation = 1;
     std::string combinationConfigPath;
     // A child of this node while set.
     engine::Armature* armature = nullptr;
@@ -123,8 +126,8 @@ private:
     std::map<std::string, std::string> skinData;
     // key (fid, "body", "underclothes", or a type name) -> item folder, "0" for nothing.
     std::map<std::string, std::string> skinPaths;
-    // A child of this node while set.
-    engine::DrawNode* editFrame = nullptr;
-    // Registered with the event dispatcher while set (the dispatcher retains it).
-    engine::EventListenerTouchOneByOne* editListener = nullptr;
+    // Reactions to a partner's calls, by the calling item (configuration, id), while they run.
+    std::map<std::pair<const AnimationConfigData*, int>, engine::WeakRef<engine::Action>> reactions;
+    // The edit overlay of the current armature; none before the first.
+    std::unique_ptr<EditOverlay> editOverlay;
 };

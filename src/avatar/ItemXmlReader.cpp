@@ -32,6 +32,26 @@ const tinyxml2::XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const std::str
     return root;
 }
 
+// Whether a file name of the item stays inside the item's folder: not absolute and with no ".."
+// part, so a package can never name another package's files or any file of the system.
+bool staysInFolder(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool checkFileName(const std::string& name, const char* attribute, std::string& error) {
+    if (staysInFolder(name)) return true;
+    error = std::string("\"") + attribute + "\" names a file outside the item's folder: \"" + name + "\"";
+    return false;
+}
+
 }  // namespace
 
 std::optional<ItemSkinData> ItemXmlReader::readSkin(const std::string& text, std::string& error) {
@@ -40,13 +60,15 @@ std::optional<ItemSkinData> ItemXmlReader::readSkin(const std::string& text, std
     if (!root) return std::nullopt;
     ItemSkinData item;
     if (!readAttributes(root, {"bigPng", "plist", "id", "type"}, {&item.bigPng, &item.plist, &item.id, &item.type},
-                        "the root", error)) {
+                        "the root", error) ||
+        !checkFileName(item.bigPng, "bigPng", error) || !checkFileName(item.plist, "plist", error)) {
         return std::nullopt;
     }
     for (const tinyxml2::XMLElement* p = root->FirstChildElement(); p; p = p->NextSiblingElement()) {
         PartsBoneSkin part;
         if (!readAttributes(p, {"rootbone", "exportjson", "postionx", "postiony"},
-                            {&part.rootbone, &part.exportjson, &part.postionx, &part.postiony}, "a part", error)) {
+                            {&part.rootbone, &part.exportjson, &part.postionx, &part.postiony}, "a part", error) ||
+            !checkFileName(part.exportjson, "exportjson", error)) {
             return std::nullopt;
         }
         for (const tinyxml2::XMLElement* d = p->FirstChildElement(); d; d = d->NextSiblingElement()) {

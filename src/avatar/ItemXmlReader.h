@@ -14,7 +14,8 @@ class ItemXmlReader {
 public:
     // skin.xml: the root's "bigPng", "plist", "id", "type"; each child a part with "rootbone",
     // "exportjson", "postionx", "postiony"; each grandchild a display with "boneName" and
-    // "pngName".
+    // "pngName". A picture, atlas or export name ("bigPng", "plist", "exportjson") that is
+    // absolute or has a ".." part refuses the file: an item's files stay inside its folder.
     static std::optional<ItemSkinData> readSkin(const std::string& text, std::string& error);
 
     // bone.xml: each child of the root has "type", each grandchild "name". Type name -> bone

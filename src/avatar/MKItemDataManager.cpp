@@ -12,6 +12,7 @@
 #include "src/animation/AnimationConfigData.h"
 #include "src/animation/DecimalText.h"
 #include "src/avatar/BoneTag.h"
+#include "src/avatar/DressType.h"
 #include "src/avatar/ItemXmlReader.h"
 #include "src/resource/MKResourceExists.h"
 
@@ -50,14 +51,14 @@ void anchorAsExportSays(engine::Skin* skin, const std::string& pngName, engine::
 }  // namespace
 
 MKItemDataManager::MKItemDataManager() {
-    fidTypeNames = {{"1", "hair"},
-                    {"2", "clothes"},
-                    {"3", "trousers"},
-                    {"4", "dress"},
-                    {"5", "socks"},
-                    {"6", "shoe"},
-                    {"7", "interface_righthand"},
-                    {"8", "interface_chest"}};
+    fidTypeNames = {{DressType::kHair, "hair"},
+                    {DressType::kClothes, "clothes"},
+                    {DressType::kTrousers, "trousers"},
+                    {DressType::kDress, "dress"},
+                    {DressType::kSocks, "socks"},
+                    {DressType::kShoe, "shoe"},
+                    {DressType::kRightHand, "interface_righthand"},
+                    {DressType::kChest, "interface_chest"}};
     const char* const families[] = {"interface_back", "interface_chest", "interface_righthand", "interface_lefthand",
                                     "body_1"};
     for (const char* family : families) {
@@ -67,9 +68,7 @@ MKItemDataManager::MKItemDataManager() {
     }
 }
 
-MKItemDataManager::~MKItemDataManager() {
-    for (auto& entry : animationConfigs) delete entry.second;
-}
+MKItemDataManager::~MKItemDataManager() = default;
 
 bool MKItemDataManager::isInterfaceType(const std::string& typeName) {
     for (const char* type : kInterfaceTypes)
@@ -131,6 +130,14 @@ void MKItemDataManager::forgetItem(const std::string& itemPath) {
         if (!full.empty()) engine::ArmatureDataManager::getInstance()->removeArmatureFileInfo(full);
     }
     itemSkins.erase(it);
+    itemFiles.erase(itemPath);
+}
+
+void MKItemDataManager::notePackageFetched(const std::string& itemPath, const std::string& version) {
+    auto known = fetchedVersions.find(itemPath);
+    if (known != fetchedVersions.end() && known->second == version) return;
+    forgetItem(itemPath);
+    fetchedVersions[itemPath] = version;
 }
 
 // ---- putting on and taking off ----------------------------------------------------------
@@ -213,12 +220,18 @@ int MKItemDataManager::_addAnimationSpriteFromFile(const std::string& itemPath) 
     if (!item || item->bigPng.empty() || item->plist.empty()) return 0;
     const std::string image = itemPath + "/" + item->bigPng;
     const std::string list = itemPath + "/" + item->plist;
-    if (existingFile(image).empty() || existingFile(list).empty()) {
+    ItemFiles& files = itemFiles[itemPath];
+    if (!files.atlasChecked) {
+        files.atlasPresent = !existingFile(image).empty() && !existingFile(list).empty();
+        files.atlasChecked = true;
+    }
+    if (!files.atlasPresent) {
         MKResourceExists::GetInstance()->resourceExists(MKResourceExists::ArmatureOrSprite, list);
         return 0;
     }
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    if (!frames->isSpriteFramesWithFileLoaded(list)) frames->addSpriteFramesWithPrefix(list, image, itemPath + "/");
+    if (frames->isSpriteFramesWithFileLoaded(list)) return 1;
+    frames->addSpriteFramesWithPrefix(list, image, itemPath + "/");
     // The avatar is drawn scaled: mipmaps with trilinear filtering keep it smooth.
     if (engine::Texture2D* texture = engine::TextureCache::getInstance()->getTextureForKey(image)) {
         if (!texture->hasMipmaps()) texture->generateMipmap();
@@ -235,14 +248,25 @@ int MKItemDataManager::_addAnimationSpriteFromFile(const std::string& itemPath) 
 int MKItemDataManager::_addInterFaceArmatureFromFile(const std::string& itemPath, engine::Armature* armature) {
     ItemSkinData* item = getItemSkinDataFromFile(itemPath);
     if (!item || !isInterfaceType(item->type)) return 0;
-    for (const PartsBoneSkin& part : item->partsBoneSkins) {
+    ItemFiles& files = itemFiles[itemPath];
+    if (!files.exportsChecked) {
+        for (const PartsBoneSkin& part : item->partsBoneSkins) {
+            std::string full;
+            if (!part.exportjson.empty()) {
+                full = engine::FileUtils::getInstance()->fullPathForFilename(itemPath + "/" + part.exportjson);
+                if (!full.empty() && !engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("", "", full))
+                    full.clear();
+            }
+            files.exports.push_back(full);
+        }
+        files.exportsChecked = true;
+    }
+    for (size_t i = 0; i < item->partsBoneSkins.size(); ++i) {
+        const PartsBoneSkin& part = item->partsBoneSkins[i];
         const float x = DecimalText::toFloat(part.postionx);
         const float y = DecimalText::toFloat(part.postiony);
         engine::Bone* anchor = armature ? armature->getBone(part.rootbone) : nullptr;
-        if (!anchor || part.exportjson.empty()) continue;
-        std::string full = engine::FileUtils::getInstance()->fullPathForFilename(itemPath + "/" + part.exportjson);
-        if (full.empty()) continue;
-        engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("", "", full);
+        if (!anchor || files.exports[i].empty()) continue;
         engine::Armature* itemArmature = engine::Armature::create(withoutLastExtension(part.exportjson));
         if (!itemArmature) continue;
         itemArmature->setPosition(x, y);
@@ -265,18 +289,18 @@ void MKItemDataManager::addAnimationConfigFromFile(const std::string& path) {
         return;
     }
     auto config = std::make_unique<AnimationConfigData>();
-    if (config->loadConfigData(path)) animationConfigs[path] = config.release();
+    if (config->loadConfigData(path)) animationConfigs[path] = std::move(config);
 }
 
 AnimationConfigData* MKItemDataManager::getAnimationConfigDataFromFile(const std::string& path) {
     auto it = animationConfigs.find(path);
-    return it == animationConfigs.end() ? nullptr : it->second;
+    return it == animationConfigs.end() ? nullptr : it->second.get();
 }
 
 void MKItemDataManager::removeAnimationConfigFromFile(const std::string& path) {
     auto it = animationConfigs.find(path);
     if (it == animationConfigs.end()) return;
-    retiredConfigs.emplace_back(it->second);
+    retiredConfigs.push_back(std::move(it->second));
     animationConfigs.erase(it);
 }
 

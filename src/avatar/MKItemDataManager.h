@@ -36,10 +36,15 @@ public:
     void addItemSkinDataFromFile(const std::string& itemPath);
     // Null when not loaded; valid until forgetItem(itemPath).
     ItemSkinData* getItemSkinDataFromFile(const std::string& itemPath);
-    // Drops what the process keeps of the item folder (its record, atlas frames and texture,
-    // item armature exports), for a package whose files were replaced by a new download.
-    // Armatures wearing it keep their pictures until they are dressed again.
+    // Drops what the process keeps of the item folder (its record, what its files were found
+    // to be, atlas frames and texture, item armature exports), for a package whose files were
+    // replaced by a new download. Armatures wearing it keep their pictures until they are
+    // dressed again.
     void forgetItem(const std::string& itemPath);
+    // A download of the package at `itemPath` answered with its files at `version`: the item is
+    // forgotten unless it was already read at that version, so every avatar that waited for
+    // the same download wears one read of it.
+    void notePackageFetched(const std::string& itemPath, const std::string& version);
 
     // Puts the loaded item on `armature` (may be null); 1 applied, 0 not.
     int changeDisplayFromFile(const std::string& itemPath, engine::Armature* armature);
@@ -75,6 +80,17 @@ public:
     const std::map<std::string, int>& getInterfaceBoneVariants() const { return interfaceBoneVariants; }
 
 private:
+    // What an item's files were found to be, checked once per read of the item (so once per
+    // package version), not on every re-dress.
+    struct ItemFiles {
+        bool atlasChecked = false;
+        bool atlasPresent = false;
+        // The full path of each part's item armature export once registered; "" when the part
+        // has none that can be used.
+        bool exportsChecked = false;
+        std::vector<std::string> exports;
+    };
+
     friend class IDSSingleton<MKItemDataManager>;
     MKItemDataManager();
     ~MKItemDataManager();
@@ -84,12 +100,16 @@ private:
     std::map<std::string, ItemSkinData> itemSkins;
     // Type name -> its bone names, from bone.xml.
     std::map<std::string, std::vector<std::string>> typeBones;
-    // Path -> configuration (owned).
-    std::map<std::string, AnimationConfigData*> animationConfigs;
+    // Path -> configuration.
+    std::map<std::string, std::unique_ptr<AnimationConfigData>> animationConfigs;
     // fid -> type name: eight fixed rows.
     std::map<std::string, std::string> fidTypeNames;
     // Interface bone name -> variant value (1 "z_", -1 "c_", 0 "b_"): fifteen fixed rows.
     std::map<std::string, int> interfaceBoneVariants;
+    // Item folder -> what its files were found to be; dropped with the item.
+    std::map<std::string, ItemFiles> itemFiles;
+    // Item folder -> the package version its last download answered with.
+    std::map<std::string, std::string> fetchedVersions;
     // Configurations taken out of the cache, kept alive for the controllers that use them.
     std::vector<std::unique_ptr<AnimationConfigData>> retiredConfigs;
 };

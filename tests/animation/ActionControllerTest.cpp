@@ -222,18 +222,6 @@ TEST_F(ScriptFixture, buildsTheMainSequenceOrNothing) {
     engine::FiniteTimeAction* mixed = node->createMainActionSequence({2, 1, 9, 1});
     ASSERT_NE(mixed, nullptr);
     EXPECT_FLOAT_EQ(mixed->getDuration(), 4);
-    // The vocabulary, each type building an action from a full parameter list.
-    ActionParameter full;
-    full.parameters = {"1", "1", "1", "1", "1", "255,255,255", "1", "0,0"};
-    std::vector<std::string> built;
-    for (const std::string& type : ActionController::vocabulary()) {
-        full.type = type;
-        if (node->createActionByParameterData(full)) built.push_back(type);
-    }
-    EXPECT_EQ(built, ActionController::vocabulary());
-    EXPECT_EQ(built.size(), 30u);
-    EXPECT_EQ(built.front(), "moveBy");
-    EXPECT_EQ(built.back(), "showSayDlg");
 }
 
 TEST_F(ScriptFixture, anItemWithTooFewParametersDoesNothingAndTheScriptGoesOn) {

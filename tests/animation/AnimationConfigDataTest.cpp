@@ -68,6 +68,11 @@ TEST_F(AnimationConfigDataTest, loadsWhatTheFileHolds) {
          "<actions><x id=\"2\" type=\"moveTo\" name=\"b\"><y par=\"\"/><z par=\"5\"/></x></actions></data>",
          {1, 2, 3},
          {"1=1 moveBy a:", "2=2 moveTo b:|5"}},
+        {"item without its label kept, the label empty",
+         "<data><mainSequnce><parameter par=\"3\"/></mainSequnce>"
+         "<actions><item id=\"3\" type=\"fadeOut\"><parameter par=\"1\"/></item></actions></data>",
+         {3},
+         {"3=3 fadeOut :1"}},
         {"other root children ignored",
          "<data><comment par=\"9\"><item id=\"5\"/></comment><mainSequnce><parameter par=\"1\"/></mainSequnce>"
          "<extra/><mainsequnce><parameter par=\"8\"/></mainsequnce></data>",
@@ -101,8 +106,6 @@ TEST_F(AnimationConfigDataTest, refusesAWholeFileWithOneLineNamingIt) {
          "\"item\" without \"id\" (line 1)"},
         {"item without type", "<data><actions><item id=\"1\" name=\"\"/></actions></data>",
          "\"item\" without \"type\" (line 1)"},
-        {"item without name", "<data><actions><item id=\"1\" type=\"moveBy\"/></actions></data>",
-         "\"item\" without \"name\" (line 1)"},
         {"item parameter without par",
          "<data><actions>\n<item id=\"1\" type=\"moveBy\" name=\"\"><parameter/></item></actions></data>",
          "\"parameter\" without \"par\" (line 2)"},

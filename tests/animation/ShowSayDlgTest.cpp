@@ -7,6 +7,7 @@
 #include "engine/node/Scale9Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "src/tools/ToolManager.h"
 #include "tests/animation/ScriptFixture.h"
 #include "tests/support/LogLines.h"
 
@@ -20,6 +21,8 @@ protected:
         ScriptFixture::SetUp();
         // A picture wider than 0.8 of its height: 100 by 60 points.
         ASSERT_TRUE(engine::Image(100, 60).savePNG(dir.path() + "bubble.png"));
+        // Made now, so what it says when it is made (its language table) is not among a case's lines.
+        IDSSingleton<ToolManager>::GetInstance();
     }
     void TearDown() override {
         engine::TextureCache::getInstance()->removeAllTextures();
@@ -76,9 +79,10 @@ TEST_F(ShowSayDlgTest, showsABubbleAtNormalSizeThatShrinksBackAfterItsSeconds) {
     EXPECT_EQ(container->getChildren()[0], label);
 }
 
-// A bubble on a mirrored avatar mirrors itself back, so its text reads the right way, and
-// follows the avatar when it turns while the bubble shows.
-TEST_F(ShowSayDlgTest, textReadsTheRightWayOnAMirroredAvatar) {
+// On a mirrored avatar only the text turns back, so it reads the right way while the bubble's
+// picture (its tail) stays mirrored with the speaker; the text follows the avatar when it turns
+// while the bubble shows, and nothing watches the avatar once the bubble has shrunk away.
+TEST_F(ShowSayDlgTest, onAMirroredAvatarOnlyTheTextTurnsBack) {
     load(sayItem(dir.path() + "bubble.png"), {1});
     StandInController* node = place(0, 0);
     node->setRotation3D(0, 180, 0);
@@ -86,11 +90,27 @@ TEST_F(ShowSayDlgTest, textReadsTheRightWayOnAMirroredAvatar) {
     testsupport::stepFrames(1);
     ASSERT_EQ(node->getChildrenCount(), 1u);
     engine::Node* container = node->getChildren()[0];
-    EXPECT_EQ(container->getRotation3DY(), 180);
-    EXPECT_EQ(container->getRotation3DX(), 0);
-    node->setRotation3D(0, 0, 0);
-    testsupport::stepFrames(1);
+    ASSERT_EQ(container->getChildrenCount(), 2u);
+    engine::Node* picture = container->getChildren()[0];
+    engine::Node* label = container->getChildren()[1];
+    ASSERT_NE(dynamic_cast<engine::Label*>(label), nullptr);
     EXPECT_EQ(container->getRotation3DY(), 0);
+    EXPECT_EQ(picture->getRotation3DY(), 0);
+    EXPECT_EQ(label->getRotation3DY(), 180);
+    EXPECT_EQ(label->getRotation3DX(), 0);
+    node->setRotation3D(180, 0, 0);
+    testsupport::stepFrames(1);
+    EXPECT_EQ(label->getRotation3DY(), 0);
+    EXPECT_EQ(label->getRotation3DX(), 180);
+    EXPECT_TRUE(container->isScheduled("faceText"));
+
+    // Shown 1.5 s plus 0.2 s each way: then the text is left alone.
+    stepSeconds(2);
+    ASSERT_EQ(container->getChildrenCount(), 1u);
+    EXPECT_FALSE(container->isScheduled("faceText"));
+    node->setRotation3D(0, 180, 0);
+    testsupport::stepFrames(2);
+    EXPECT_EQ(label->getRotation3DY(), 0);
 }
 
 TEST_F(ShowSayDlgTest, showsNothingWhenItCannot) {
@@ -128,6 +148,75 @@ TEST_F(ShowSayDlgTest, showsNothingWhenItCannot) {
         }
         scene->removeAllChildren();
     }
+}
+
+// Font sizes and texts from the file are clamped, each with its line, so the text's picture is
+// sized by what a bubble shows, not by the file.
+TEST_F(ShowSayDlgTest, fontSizeAndTextLengthAreClamped) {
+    std::string chinese;
+    for (int i = 0; i < 600; ++i) chinese += "\xe4\xbd\xa0";  // three bytes a character
+    struct Case {
+        const char* name;
+        std::string text, fontSize;
+        float usedSize;
+        size_t usedBytes;
+        std::vector<std::string> lines;
+    };
+    const std::string sizeLine = "action item 1 \"showSayDlg\" font size ";
+    const std::string textLine = "action item 1 \"showSayDlg\" text longer than 500 characters: the rest is dropped";
+    const Case cases[] = {
+        {"font size 0", "hi", "0", 6, 2, {sizeLine + "0 out of 6..128: 6 used"}},
+        {"font size 1e6", "hi", "1e6", 128, 2, {sizeLine + "1e+06 out of 6..128: 128 used"}},
+        {"font size NaN (reads 0)", "hi", "NaN", 6, 2, {sizeLine + "0 out of 6..128: 6 used"}},
+        {"a 200,000-character text", std::string(200000, 'a'), "20", 20, 500, {textLine}},
+        {"a cut never splits a character", chinese, "20", 20, 1500, {textLine}},
+        {"within bounds", "hi", "128", 128, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        load(itemXml(1, "showSayDlg", {dir.path() + "bubble.png", c.text, "", c.fontSize, "5", "0,0,0", "1", "0,0"}),
+             {1});
+        StandInController* node = place(0, 0);
+        ASSERT_TRUE(play(node));
+        testsupport::stepFrames(1);
+        EXPECT_EQ(shownLines(log), c.lines);
+        ASSERT_EQ(node->getChildrenCount(), 1u);
+        auto* label = dynamic_cast<engine::Label*>(node->getChildren()[0]->getChildren()[1]);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getSystemFontSize(), c.usedSize);
+        EXPECT_EQ(label->getString().size(), c.usedBytes);
+        EXPECT_EQ(label->getString(), c.text.substr(0, c.usedBytes));
+        scene->removeAllChildren();
+    }
+}
+
+// A speaker shows a bounded number of bubbles at once, and those that have shrunk away go when
+// another comes, so a script cannot pile bubbles onto its avatar.
+TEST_F(ShowSayDlgTest, aSpeakerShowsABoundedNumberOfBubbles) {
+    std::string items;
+    std::vector<int> ids;
+    for (int id = 1; id <= 20; ++id) {
+        items += itemXml(id, "showSayDlg", {dir.path() + "bubble.png", "hi", "", "20", "5", "0,0,0", "1", "0,0"});
+        ids.push_back(id);
+    }
+    load(items + itemXml(30, "spawnAction", {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                             "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"}),
+         {30});
+    StandInController* node = place(0, 0);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(play(node));
+    testsupport::stepFrames(1);
+    EXPECT_EQ(node->getChildrenCount(), 16u);
+    EXPECT_EQ(countShown(log, "a speaker shows 16 speech bubbles already: another is not shown"), 4u);
+    // All shrunk away: the next bubble takes their place.
+    stepSeconds(2);
+    EXPECT_EQ(node->getChildrenCount(), 16u);
+    load(itemXml(1, "showSayDlg", {dir.path() + "bubble.png", "again", "", "20", "5", "0,0,0", "1", "0,0"}), {1});
+    ASSERT_TRUE(play(node));
+    testsupport::stepFrames(1);
+    ASSERT_EQ(node->getChildrenCount(), 1u);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(node->getChildren()[0]->getChildren()[1])->getString(), "again");
 }
 
 TEST_F(ShowSayDlgTest, aPictureHigherThanWideKeepsItsInsets) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/app/Director.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/Bone.h"
+#include "engine/armature/Skin.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/node/DrawNode.h"
@@ -15,6 +19,8 @@
 #include "src/avatar/MKItemDataManager.h"
 #include "src/resource/DataManager.h"
 #include "tests/avatar/AvatarTestFixture.h"
+#include "tests/avatar/FileOpenWatch.h"
+#include "tests/support/RenderTestUtil.h"
 
 using namespace avatartest;
 using MKItemData::MKItemDataManager;
@@ -332,6 +338,27 @@ TEST_F(BaseArmatureTest, StandbyPlaysItsConfigurationAndFeedBackRunsTheListedIte
     avatar->feedBack(empty, config);
     avatar->feedBack(empty, nullptr);
     EXPECT_EQ(avatar->getNumberOfRunningActions(), 0u);
+
+    // A partner's call with listed items: the avatar acts them out in the list's order, ids
+    // without an item doing nothing.
+    AnimationConfigData partners;
+    ASSERT_TRUE(partners.loadConfigText(
+        "<data><actions><item id=\"1\" type=\"moveBy\" name=\"\"><parameter par=\"1\"/><parameter par=\"10\"/>"
+        "<parameter par=\"0\"/></item><item id=\"2\" type=\"moveTo\" name=\"\"><parameter par=\"1\"/>"
+        "<parameter par=\"0\"/><parameter par=\"50\"/></item></actions></data>",
+        "partner's items"));
+    ActionParameter call;
+    call.id = 3;
+    call.type = "douquCallFuncND";
+    call.parameters = {"2", "9", "1"};
+    avatar->setPosition(100, 100);
+    avatar->feedBack(call, &partners);
+    testsupport::stepFrames(24);
+    EXPECT_FLOAT_EQ(avatar->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(avatar->getPositionY(), 50);
+    testsupport::stepFrames(24);
+    EXPECT_FLOAT_EQ(avatar->getPositionX(), 10);
+    EXPECT_FLOAT_EQ(avatar->getPositionY(), 50);
 }
 
 TEST_F(BaseArmatureTest, EditOverlayIsOffByDefaultAndItsHandlesMoveScaleAndRotate) {
@@ -443,4 +470,177 @@ TEST_F(BaseArmatureTest, HeadlessPictureOfADressedAvatar) {
     EXPECT_EQ(at("body"), kCyan);
     EXPECT_EQ(at("underclothes"), kMagenta);
     EXPECT_EQ(at("shoe"), kGrey);  // the export's own picture
+}
+
+TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
+    servePackage("11", "hair", kHair, kRed);
+    startServer();
+    recordPackages();
+    BaseArmature* first = addAvatar();
+    BaseArmature* second = addAvatar("boy");
+    first->playAnimation("stand", -1, -1, nullptr);
+    second->playAnimation("stand", -1, -1, nullptr);
+    auto answers = std::make_shared<Answers>();
+    first->setRoleSkinByType("1", "11", into(answers));
+    second->setRoleSkinByType("1", "11", into(answers));
+    // The package is on disk once the download's worker is done; its answer waits for a frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (DataManager::activeWorkers() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(answers->values.empty());
+    FileOpenWatch watch(packagePath("11"));
+    ASSERT_TRUE(watch.watching());
+    ASSERT_TRUE(waitFor(answers, 2));
+    EXPECT_EQ(answers->values, (std::vector<int>{1, 1}));
+    EXPECT_EQ(watch.opens("skin.xml"), 1);
+    EXPECT_EQ(watch.opens("item.png"), 1);
+    EXPECT_EQ(shown(first, "hair"), packagePath("11") + "/hair.png");
+    EXPECT_EQ(shown(second, "hair"), packagePath("11") + "/hair.png");
+    auto texture = [](BaseArmature* avatar) {
+        auto* skin = dynamic_cast<engine::Skin*>(avatar->getArmature()->getBone("hair")->getDisplayRenderNode());
+        return skin ? skin->getTexture() : nullptr;
+    };
+    ASSERT_NE(texture(first), nullptr);
+    EXPECT_EQ(texture(first), texture(second));
+
+    // Re-dressing on the frame events opens no file of the package again.
+    first->onFrameEvent(nullptr, "evt_0", 0, 0);
+    second->onFrameEvent(nullptr, "evt_1", 0, 0);
+    EXPECT_EQ(watch.allOpens(), (std::map<std::string, int>{{"item.plist", 1}, {"item.png", 1}, {"skin.xml", 1}}));
+    // Nor checks them: what this version of the package holds was found once.
+    ASSERT_EQ(std::remove((packagePath("11") + "/item.png").c_str()), 0);
+    log.clear();
+    first->onFrameEvent(nullptr, "evt_0", 0, 0);
+    EXPECT_EQ(countShown(log, packagePath("11") + "/item.plist"), 0u);
+    EXPECT_EQ(shown(first, "hair"), packagePath("11") + "/hair.png");
+}
+
+// Two avatars saying the same thing, the right one mirrored (turned to its partner): its bubble
+// picture is mirrored with it, the tail pointing back at the speaker, while its text reads the
+// right way. The picture is saved under the build folder (avatar/mirrored_bubble.png).
+TEST_F(BaseArmatureTest, HeadlessPictureOfAMirroredAvatarWithABubble) {
+    // A white bubble with a grey rim and its tail, red, in the lower left corner.
+    engine::Image bubble(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool rim = x < 2 || y < 2 || x >= 58 || y >= 38;
+            const bool tail = x < 12 && y >= 28;
+            bubble.data()[y * 60 + x] = tail ? kRed : rim ? kGrey : 0xffffffffu;
+        }
+    ASSERT_TRUE(bubble.savePNG(app.path() + "bubble.png"));
+    AnimationConfigData config;
+    ASSERT_TRUE(config.loadConfigText(
+        "<data><mainSequnce><parameter par=\"1\"/></mainSequnce><actions><item id=\"1\" type=\"showSayDlg\" "
+        "name=\"say\"><parameter par=\"" +
+            app.path() +
+            "bubble.png\"/><parameter par=\"Lo!\"/><parameter par=\"\"/><parameter par=\"22\"/><parameter "
+            "par=\"5\"/><parameter par=\"0,0,160\"/><parameter par=\"5\"/><parameter par=\"40,90\"/></item></actions>"
+            "</data>",
+        "bubble test"));
+    BaseArmature* left = addAvatar();
+    BaseArmature* right = addAvatar();
+    left->setPosition(70, 10);
+    right->setPosition(290, 10);
+    right->setRotation3D(0, 180, 0);
+    for (BaseArmature* avatar : {left, right}) {
+        avatar->playAnimation("stand", -1, -1, nullptr);
+        avatar->setAnimationConfigData(&config);
+        avatar->runAction(avatar->createMainActionSequence(config.getActionIdList()));
+    }
+    testsupport::stepFrames(8);  // grown to full size
+
+    const engine::Image drawn = rendertest::drawNode(scene, 360, 200);
+    const std::string folder = std::string(MOREKA_BINARY_DIR) + "/avatar/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(drawn.savePNG(folder + "mirrored_bubble.png"));
+    engine::Image picture;
+    ASSERT_TRUE(picture.loadPNG(folder + "mirrored_bubble.png"));
+
+    // The bubbles' centres: (40, 90) in each avatar's space, mirrored for the right one.
+    const engine::Vec2 leftCentre(110, 100), rightCentre(250, 100);
+    auto px = [&](float x, float y) { return rendertest::at(picture, x, y); };
+    auto isRed = [](uint32_t p) { return p == kRed; };
+    auto isInk = [](uint32_t p) { return (p >> 24) == 0xff && (p & 0xff) > 0x40 && ((p >> 16) & 0xff) < 0x80; };
+    // The tail: left of the centre on the left bubble, right of it on the mirrored one.
+    int leftTails = 0, rightTailsOnRight = 0, rightTailsOnLeft = 0;
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -50; dx <= 50; ++dx) {
+            if (isRed(px(leftCentre.x + dx, leftCentre.y + dy)) && dx < 0) ++leftTails;
+            if (isRed(px(rightCentre.x + dx, rightCentre.y + dy))) ++(dx > 0 ? rightTailsOnRight : rightTailsOnLeft);
+        }
+    EXPECT_GT(leftTails, 50);
+    EXPECT_EQ(rightTailsOnRight, leftTails);
+    EXPECT_EQ(rightTailsOnLeft, 0);
+    // The text: the same pixels round each centre, not mirrored ones.
+    int ink = 0, same = 0, mirroredSame = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -30; dx <= 30; ++dx) {
+            if (!isInk(px(leftCentre.x + dx, leftCentre.y + dy))) continue;
+            ++ink;
+            if (px(rightCentre.x + dx, rightCentre.y + dy) == px(leftCentre.x + dx, leftCentre.y + dy)) ++same;
+            if (isInk(px(rightCentre.x - dx, rightCentre.y + dy))) ++mirroredSame;
+        }
+    EXPECT_GT(ink, 25);
+    EXPECT_EQ(same, ink);
+    EXPECT_LT(mirroredSame, ink * 3 / 4);
+}
+
+// A fade of the avatar shows on everything it draws: the bones' pictures and the item armatures
+// hung on them.
+TEST_F(BaseArmatureTest, FadesShowOnTheWholeArmatureAndItsItemArmatures) {
+    const std::string hands = app.path() + "hands";
+    ASSERT_TRUE(
+        writeItem(hands, "interface_righthand", {{"z_interface_righthand", "sword.ExportJson", "0", "0", {}}}, kRed));
+    ASSERT_TRUE(writeItemArmature(hands, "sword", kYellow));
+    AnimationConfigData config;
+    ASSERT_TRUE(config.loadConfigText(
+        "<data><mainSequnce><parameter par=\"1\"/><parameter par=\"2\"/><parameter par=\"3\"/></mainSequnce>"
+        "<actions><item id=\"1\" type=\"fadeOut\" name=\"\"><parameter par=\"1\"/></item>"
+        "<item id=\"2\" type=\"waitTime\" name=\"\"><parameter par=\"1\"/></item>"
+        "<item id=\"3\" type=\"fadeIn\" name=\"\"><parameter par=\"1\"/></item></actions></data>",
+        "fades"));
+    BaseArmature* avatar = addAvatar();
+    avatar->setPosition(20, 10);
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    avatar->changeSkinByResPath(hands);
+    ASSERT_NE(MKItemDataManager::findInterfaceArmature(avatar->getArmature(), "z_interface_righthand"), nullptr);
+    testsupport::stepFrames(1);
+    // The body (cyan), a bone of the export (grey) and the sword's blade (yellow, on its bone).
+    auto bonePlace = [](const char* name) {
+        for (const TestBone& b : avatarBones())
+            if (b.name == name) return engine::Vec2(20 + b.x, 10 + b.y);
+        return engine::Vec2();
+    };
+    const engine::Image before = rendertest::drawNode(scene, 160, 120);
+    engine::Vec2 blade(-1, -1);
+    for (int y = 0; y < before.height() && blade.x < 0; ++y)
+        for (int x = 0; x < before.width() && blade.x < 0; ++x)
+            if (before.pixel(x, y) == kYellow) blade = engine::Vec2(float(x + 2), float(before.height() - 1 - y - 2));
+    ASSERT_GE(blade.x, 0) << "the sword is drawn";
+    const engine::Vec2 places[] = {bonePlace("body"), bonePlace("shoe"), blade};
+    auto alphas = [&] {
+        const engine::Image drawn = rendertest::drawNode(scene, 160, 120);
+        std::vector<int> out;
+        for (const engine::Vec2& p : places) out.push_back(int(rendertest::alphaOf(rendertest::at(drawn, p.x, p.y))));
+        return out;
+    };
+    ASSERT_EQ(alphas(), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rendertest::at(before, blade.x, blade.y), kYellow);
+
+    avatar->setAnimationConfigData(&config);
+    avatar->runAction(avatar->createMainActionSequence(config.getActionIdList()));
+    testsupport::stepFrames(12);  // half of the fade out
+    for (int alpha : alphas()) EXPECT_NEAR(alpha, 128, 12);
+    testsupport::stepFrames(18);  // faded out, waiting
+    const engine::Image gone = rendertest::drawNode(scene, 160, 120);
+    int drawnPixels = 0;
+    for (int y = 0; y < gone.height(); ++y)
+        for (int x = 0; x < gone.width(); ++x) drawnPixels += gone.pixel(x, y) != 0;
+    EXPECT_EQ(drawnPixels, 0);
+    testsupport::stepFrames(48);  // faded in again
+    const engine::Image after = rendertest::drawNode(scene, 160, 120);
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) differing += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }

@@ -24,7 +24,6 @@ void ItemTestBase::SetUp() {
 }
 
 void ItemTestBase::TearDown() {
-    for (engine::Armature* a : _armatures) a->release();
     _armatures.clear();
     testsupport::resetEngine();
     resetCaches();
@@ -43,10 +42,7 @@ engine::Armature* ItemTestBase::makeAvatarArmature() {
         "AnimatonData/exportjson/girl_stand/girl_stand.ExportJson");
     engine::Armature* armature = engine::Armature::create("girl_stand");
     EXPECT_NE(armature, nullptr);
-    if (armature) {
-        armature->retain();
-        _armatures.push_back(armature);
-    }
+    if (armature) _armatures.emplace_back(armature);
     return armature;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/armature/Armature.h"
+#include "engine/base/RefPtr.h"
 #include "tests/support/TestSupport.h"
 
 // An application folder on the search path holding the test avatar's export ("girl_stand")
@@ -27,5 +28,5 @@ public:
     testsupport::LogCapture log;
 
 private:
-    std::vector<engine::Armature*> _armatures;
+    std::vector<engine::RefPtr<engine::Armature>> _armatures;
 };

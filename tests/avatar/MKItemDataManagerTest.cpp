@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
+#include <map>
 #include <set>
 
 #include "engine/armature/Armature.h"
@@ -13,6 +13,7 @@
 #include "src/avatar/BoneTag.h"
 #include "src/avatar/MKItemDataManager.h"
 #include "tests/avatar/AvatarFixtures.h"
+#include "tests/avatar/FileOpenWatch.h"
 #include "tests/avatar/ItemTestBase.h"
 #include "tests/support/LogLines.h"
 
@@ -70,156 +71,252 @@ TEST_F(MKItemDataManagerTest, FixedTablesHaveExactlyTheirRows) {
     EXPECT_EQ(boneTag("z_interface_back"), boneTag(std::string("z_interface_back")));
 }
 
-// The rules of loading, putting on and taking off, one case each.
-TEST_F(MKItemDataManagerTest, ItemRules) {
-    struct Case {
-        const char* name;
-        std::function<void(ItemTestBase&, engine::Armature*)> run;
-    };
-    const Case cases[] = {
+// The rules of loading, putting on and taking off: one data row per case, one checking body.
+// In texts of a row, "@" stands for the application folder (where the item folders are).
+namespace {
+
+// An item folder to write before the row's steps.
+struct ItemFile {
+    std::string folder;
+    std::string type;
+    std::vector<TestPart> parts;
+    uint32_t colour = kRed;
+    std::string itemArmature;  // an item armature export of this name beside skin.xml, or none
+    bool withoutAtlasPicture = false;
+};
+
+// One step on the manager, with the armature of the row.
+struct Step {
+    enum Kind { Wear, Load, Attach, RemoveType, RemoveFid, RemoveInterfaceFid, WriteSkin, LoadBones } kind;
+    std::string argument;                      // an item folder, a type name, an fid, or a file
+    int answer = -1;                           // what Wear or Attach must answer; -1 for no check
+    std::string text;                          // WriteSkin's skin.xml, LoadBones' bone.xml
+    bool checkHung = false;                    // whether `hung` is checked after the step
+    std::set<std::string> hung;                // the interface bones with an item armature hung on them
+    std::map<std::string, std::string> shown;  // bone -> frame it shows after the step
+};
+
+// An item armature expected on a bone, with the place and pose of its attachment.
+struct Hung {
+    std::string bone, name;
+    engine::Vec2 position;
+};
+
+struct ItemRow {
+    const char* name;
+    std::vector<ItemFile> files;
+    std::vector<Step> steps;
+    std::map<std::string, std::string> shown;  // bone -> frame it shows ("" none)
+    std::map<std::string, size_t> lines;       // log line -> times shown
+    std::string item;                          // a folder whose record is checked, or none
+    bool itemKept = true;
+    std::string itemType;
+    int itemParts = -1;
+    std::map<std::string, std::string> firstPartDisplays;
+    std::vector<Hung> itemArmatures;
+    int armatureChildren = -1;
+    bool checkTypeBones = false;
+    std::map<std::string, std::vector<std::string>> typeBones;
+};
+
+std::string at(const std::string& app, const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '@' ? app : std::string(1, c);
+    return out;
+}
+
+const std::vector<TestPart> kOneHair = {{"", "", "0", "0", {{"hair", "a.png"}}}};
+
+std::vector<ItemRow> itemRows() {
+    TestPart lost = kRightHand;
+    lost.rootbone = "no_such_bone";
+    TestPart kept = kRightHand;
+    kept.rootbone = "c_interface_righthand";
+    TestPart noAtlas = kRightHand;
+    noAtlas.displays = {{"b_interface_righthand", "n.png"}};
+    return {
         {"empty path",
-         [](ItemTestBase& t, engine::Armature* a) {
-             manager()->addItemSkinDataFromFile("");
-             EXPECT_EQ(countShown(t.log, "Moreka log addDataFromItemID 30 : cann't find Item res"), 1u);
-             EXPECT_EQ(manager()->getItemSkinDataFromFile(""), nullptr);
-             EXPECT_EQ(manager()->changeDisplayFromFile("", a), 0);
-             EXPECT_EQ(countShown(t.log, "id does not exist or armature is null"), 1u);
-         }},
+         {},
+         {{Step::Load, ""}, {Step::Wear, "", 0}},
+         {},
+         {{"Moreka log addDataFromItemID 30 : cann't find Item res", 2}, {"id does not exist or armature is null", 1}},
+         "",
+         false},
         {"loaded once",
-         [](ItemTestBase& t, engine::Armature*) {
-             const std::string folder = t.itemFolder("once");
-             ASSERT_TRUE(writeItem(folder, "hair", {{"", "", "0", "0", {{"hair", "a.png"}}}}, kRed));
-             manager()->addItemSkinDataFromFile(folder);
-             ASSERT_TRUE(writeText(folder + "/skin.xml", skinXml("shoe", "8", "item.png", "item.plist", {})));
-             manager()->addItemSkinDataFromFile(folder);
-             ASSERT_NE(manager()->getItemSkinDataFromFile(folder), nullptr);
-             EXPECT_EQ(manager()->getItemSkinDataFromFile(folder)->type, "hair");
-             EXPECT_EQ(manager()->getItemSkinDataFromFile(folder)->partsBoneSkins.size(), 1u);
-         }},
+         {{"@once", "hair", kOneHair}},
+         {{Step::Load, "@once"},
+          {Step::WriteSkin, "@once", -1, skinXml("shoe", "8", "item.png", "item.plist", {})},
+          {Step::Load, "@once"}},
+         {},
+         {},
+         "@once",
+         true,
+         "hair",
+         1},
         {"no parts",
-         [](ItemTestBase& t, engine::Armature* a) {
-             ASSERT_TRUE(
-                 writeItem(t.itemFolder("shirt"), "clothes", {{"", "", "0", "0", {{"clothes", "c.png"}}}}, kRed));
-             ASSERT_EQ(wear(t.itemFolder("shirt"), a), 1);
-             EXPECT_EQ(shown(a, "clothes"), t.itemFolder("shirt") + "/c.png");
-             ASSERT_TRUE(writeItem(t.itemFolder("bare"), "clothes", {}, kRed));
-             EXPECT_EQ(wear(t.itemFolder("bare"), a), 1);
-             EXPECT_TRUE(manager()->getItemSkinDataFromFile(t.itemFolder("bare"))->partsBoneSkins.empty());
-             EXPECT_EQ(shown(a, "clothes"), "");
-             EXPECT_EQ(shown(a, "body"), "parts/body.png");
-         }},
+         {{"@shirt", "clothes", {{"", "", "0", "0", {{"clothes", "c.png"}}}}}, {"@bare", "clothes", {}}},
+         {{Step::Wear, "@shirt", 1, "", false, {}, {{"clothes", "@shirt/c.png"}}}, {Step::Wear, "@bare", 1}},
+         {{"clothes", ""}, {"body", "parts/body.png"}},
+         {},
+         "@bare",
+         true,
+         "clothes",
+         0},
         {"duplicate bone name",
-         [](ItemTestBase& t, engine::Armature* a) {
-             const std::string folder = t.itemFolder("twice");
-             ASSERT_TRUE(writeItem(folder, "hair",
-                                   {{"", "", "0", "0", {{"hair", "first.png"}, {"hair", "second.png"}}}}, kRed));
-             ASSERT_EQ(wear(folder, a), 1);
-             EXPECT_EQ(manager()->getItemSkinDataFromFile(folder)->partsBoneSkins[0].boneDisplays.at("hair"),
-                       "first.png");
-             EXPECT_EQ(shown(a, "hair"), folder + "/first.png");
-         }},
+         {{"@twice", "hair", {{"", "", "0", "0", {{"hair", "first.png"}, {"hair", "second.png"}}}}}},
+         {{Step::Wear, "@twice", 1}},
+         {{"hair", "@twice/first.png"}},
+         {},
+         "@twice",
+         true,
+         "hair",
+         1,
+         {{"hair", "first.png"}}},
         {"hair over hair",
-         [](ItemTestBase& t, engine::Armature* a) {
-             ASSERT_TRUE(writeItem(t.itemFolder("long"), "hair",
-                                   {{"", "", "0", "0", {{"hair", "front.png"}, {"hair_back", "back.png"}}}}, kRed));
-             ASSERT_TRUE(
-                 writeItem(t.itemFolder("short"), "hair", {{"", "", "0", "0", {{"hair", "front.png"}}}}, kBlue));
-             wear(t.itemFolder("long"), a);
-             EXPECT_EQ(shown(a, "hair_back"), t.itemFolder("long") + "/back.png");
-             wear(t.itemFolder("short"), a);
-             EXPECT_EQ(shown(a, "hair"), t.itemFolder("short") + "/front.png");
-             EXPECT_EQ(shown(a, "hair_back"), "");
-             // "shoe" lists a bone the avatar lacks: its type clears with one line per such bone.
-             manager()->removeSkinByType("shoe", a);
-             EXPECT_EQ(countShown(t.log, "item pBone cant find"), 1u);
-         }},
+         {{"@long", "hair", {{"", "", "0", "0", {{"hair", "front.png"}, {"hair_back", "back.png"}}}}},
+          {"@short", "hair", {{"", "", "0", "0", {{"hair", "front.png"}}}}, kBlue}},
+         // "shoe" lists a bone the avatar lacks: its type clears with one line per such bone.
+         {{Step::Wear, "@long", 1, "", false, {}, {{"hair_back", "@long/back.png"}}},
+          {Step::Wear, "@short", 1},
+          {Step::RemoveType, "shoe"}},
+         {{"hair", "@short/front.png"}, {"hair_back", ""}},
+         {{"item pBone cant find", 1}}},
         {"fid 9 and 7",
-         [](ItemTestBase& t, engine::Armature* a) {
-             const std::string folder = t.itemFolder("sword");
-             ASSERT_TRUE(writeItem(folder, "interface_righthand", {kRightHand}, kRed));
-             ASSERT_TRUE(writeItemArmature(folder, "sword", kYellow));
-             wear(folder, a);
-             ASSERT_EQ(hungOn(a), std::set<std::string>{"z_interface_righthand"});
-             engine::Armature* sword = MKItemDataManager::findInterfaceArmature(a, "z_interface_righthand");
-             EXPECT_EQ(sword->getName(), "sword");
-             EXPECT_EQ(sword->getPosition(), engine::Vec2(3, 4));
-             EXPECT_EQ(sword->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
-             EXPECT_EQ(sword->getLocalZOrder(), a->getBone("z_interface_righthand")->getLocalZOrder());
-             EXPECT_EQ(sword->getTag(), boneTag("z_interface_righthand"));
-             EXPECT_EQ(sword->getAnimation()->getCurrentMovementID(), "stand");
-             engine::Bone* root = sword->getBone("rootbone");
-             EXPECT_EQ(root->getParentBone(), a->getBone("z_interface_righthand"));
-             manager()->removeSkinByFid("9", a);
-             manager()->removeInterFaceArmatureFid("9", a);
-             EXPECT_EQ(hungOn(a).size(), 1u);
-             manager()->removeInterFaceArmatureFid("7", a);
-             EXPECT_TRUE(hungOn(a).empty());
-             EXPECT_EQ(a->getChildrenCount(), 0u);
-             EXPECT_TRUE(a->getBone("z_interface_righthand")->getChildrenBone().empty());
-         }},
+         {{"@sword", "interface_righthand", {kRightHand}, kRed, "sword"}},
+         {{Step::Wear, "@sword", 1, "", true, {"z_interface_righthand"}},
+          {Step::RemoveFid, "9"},
+          {Step::RemoveInterfaceFid, "9", -1, "", true, {"z_interface_righthand"}},
+          {Step::RemoveInterfaceFid, "7", -1, "", true, {}}},
+         {},
+         {},
+         "",
+         true,
+         "",
+         -1,
+         {},
+         {},
+         0},
+        {"an item armature attached",
+         {{"@sword", "interface_righthand", {kRightHand}, kRed, "sword"}},
+         {{Step::Wear, "@sword", 1, "", true, {"z_interface_righthand"}}},
+         {},
+         {},
+         "",
+         true,
+         "",
+         -1,
+         {},
+         {{"z_interface_righthand", "sword", engine::Vec2(3, 4)}},
+         1},
         {"non-interface item with exports",
-         [](ItemTestBase& t, engine::Armature* a) {
-             const std::string folder = t.itemFolder("hairsword");
-             ASSERT_TRUE(
-                 writeItem(folder, "hair", {{"hair", "sword.ExportJson", "0", "0", {{"hair", "h.png"}}}}, kRed));
-             ASSERT_TRUE(writeItemArmature(folder, "sword", kYellow));
-             manager()->addItemSkinDataFromFile(folder);
-             EXPECT_EQ(manager()->_addInterFaceArmatureFromFile(folder, a), 0);
-             EXPECT_EQ(manager()->changeDisplayFromFile(folder, a), 1);
-             EXPECT_EQ(a->getChildrenCount(), 0u);
-             EXPECT_EQ(shown(a, "hair"), folder + "/h.png");
-         }},
+         {{"@hairsword", "hair", {{"hair", "sword.ExportJson", "0", "0", {{"hair", "h.png"}}}}, kRed, "sword"}},
+         {{Step::Load, "@hairsword"}, {Step::Attach, "@hairsword", 0}, {Step::Wear, "@hairsword", 1}},
+         {{"hair", "@hairsword/h.png"}},
+         {},
+         "",
+         true,
+         "",
+         -1,
+         {},
+         {},
+         0},
         {"missing anchoring bone",
-         [](ItemTestBase& t, engine::Armature* a) {
-             const std::string folder = t.itemFolder("twohands");
-             TestPart lost = kRightHand;
-             lost.rootbone = "no_such_bone";
-             TestPart kept = kRightHand;
-             kept.rootbone = "c_interface_righthand";
-             ASSERT_TRUE(writeItem(folder, "interface_righthand", {lost, kept}, kRed));
-             ASSERT_TRUE(writeItemArmature(folder, "sword", kYellow));
-             manager()->addItemSkinDataFromFile(folder);
-             EXPECT_EQ(manager()->_addInterFaceArmatureFromFile(folder, a), 1);
-             EXPECT_EQ(hungOn(a), std::set<std::string>{"c_interface_righthand"});
-         }},
+         {{"@twohands", "interface_righthand", {lost, kept}, kRed, "sword"}},
+         {{Step::Load, "@twohands"}, {Step::Attach, "@twohands", 1, "", true, {"c_interface_righthand"}}}},
         {"missing atlas still clears bones and attaches item armatures",
-         [](ItemTestBase& t, engine::Armature* a) {
-             ASSERT_TRUE(writeItem(t.itemFolder("old"), "interface_righthand",
-                                   {{"", "", "0", "0", {{"b_interface_righthand", "o.png"}}}}, kRed));
-             wear(t.itemFolder("old"), a);
-             ASSERT_EQ(shown(a, "b_interface_righthand"), t.itemFolder("old") + "/o.png");
-             const std::string folder = t.itemFolder("noatlas");
-             TestPart part = kRightHand;
-             part.displays = {{"b_interface_righthand", "n.png"}};
-             ASSERT_TRUE(writeItem(folder, "interface_righthand", {part}, kRed));
-             ASSERT_TRUE(writeItemArmature(folder, "sword", kYellow));
-             ASSERT_EQ(std::remove((folder + "/item.png").c_str()), 0);
-             t.log.clear();
-             EXPECT_EQ(wear(folder, a), 1);
-             EXPECT_EQ(countShown(t.log, folder + "/item.plist"), 1u);
-             EXPECT_EQ(shown(a, "b_interface_righthand"), "");
-             EXPECT_EQ(hungOn(a), std::set<std::string>{"z_interface_righthand"});
-         }},
+         {{"@old", "interface_righthand", {{"", "", "0", "0", {{"b_interface_righthand", "o.png"}}}}},
+          {"@noatlas", "interface_righthand", {noAtlas}, kRed, "sword", true}},
+         {{Step::Wear, "@old", 1, "", false, {}, {{"b_interface_righthand", "@old/o.png"}}},
+          {Step::Wear, "@noatlas", 1, "", true, {"z_interface_righthand"}}},
+         {{"b_interface_righthand", ""}},
+         {{"@noatlas/item.plist", 1}}},
         {"duplicate type in bone.xml",
-         [](ItemTestBase& t, engine::Armature*) {
-             ASSERT_TRUE(
-                 writeText(t.app.path() + "twice.xml",
-                           "<b><t type=\"hair\"><x name=\"hair\"/></t><t type=\"hair\"><x name=\"hair_back\"/></t>"
-                           "<t type=\"shoe\"/></b>"));
-             manager()->loadModelBoneData("twice.xml");
-             const std::map<std::string, std::vector<std::string>> expected = {{"hair", {"hair"}}, {"shoe", {}}};
-             EXPECT_EQ(manager()->getTypeBones(), expected);
-         }},
+         {},
+         {{Step::LoadBones, "twice.xml", -1,
+           "<b><t type=\"hair\"><x name=\"hair\"/></t><t type=\"hair\"><x name=\"hair_back\"/></t><t "
+           "type=\"shoe\"/></b>"}},
+         {},
+         {},
+         "",
+         true,
+         "",
+         -1,
+         {},
+         {},
+         -1,
+         true,
+         {{"hair", {"hair"}}, {"shoe", {}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+}
+
+}  // namespace
+
+TEST_F(MKItemDataManagerTest, ItemRules) {
+    for (const ItemRow& row : itemRows()) {
+        SCOPED_TRACE(row.name);
         // Each case on a fresh manager and armature.
         resetCaches();
         manager()->loadModelBoneData("AnimatonData/bone.xml");
-        log.clear();
         engine::Armature* armature = makeAvatarArmature();
         ASSERT_NE(armature, nullptr);
-        c.run(*this, armature);
+        const std::string app = this->app.path();
+        for (const ItemFile& f : row.files) {
+            const std::string folder = at(app, f.folder);
+            ASSERT_TRUE(writeItem(folder, f.type, f.parts, f.colour));
+            if (!f.itemArmature.empty()) ASSERT_TRUE(writeItemArmature(folder, f.itemArmature, kYellow));
+            if (f.withoutAtlasPicture) ASSERT_EQ(std::remove((folder + "/item.png").c_str()), 0);
+        }
+        log.clear();
+        for (const Step& step : row.steps) {
+            const std::string argument = at(app, step.argument);
+            int answer = -1;
+            switch (step.kind) {
+                case Step::Wear: answer = wear(argument, armature); break;
+                case Step::Load: manager()->addItemSkinDataFromFile(argument); break;
+                case Step::Attach: answer = manager()->_addInterFaceArmatureFromFile(argument, armature); break;
+                case Step::RemoveType: manager()->removeSkinByType(argument, armature); break;
+                case Step::RemoveFid: manager()->removeSkinByFid(argument, armature); break;
+                case Step::RemoveInterfaceFid: manager()->removeInterFaceArmatureFid(argument, armature); break;
+                case Step::WriteSkin: ASSERT_TRUE(writeText(argument + "/skin.xml", step.text)); break;
+                case Step::LoadBones:
+                    ASSERT_TRUE(writeText(app + argument, step.text));
+                    manager()->loadModelBoneData(argument);
+                    break;
+            }
+            if (step.answer >= 0) EXPECT_EQ(answer, step.answer) << "step on " << argument;
+            if (step.checkHung) EXPECT_EQ(hungOn(armature), step.hung) << "after the step on " << argument;
+            for (const auto& [bone, frame] : step.shown)
+                EXPECT_EQ(shown(armature, bone), at(app, frame)) << bone << " after the step on " << argument;
+        }
+        for (const auto& [bone, frame] : row.shown) EXPECT_EQ(shown(armature, bone), at(app, frame)) << bone;
+        for (const auto& [line, times] : row.lines) EXPECT_EQ(countShown(log, at(app, line)), times) << line;
+        if (!row.item.empty() || !row.itemKept) {
+            const ItemSkinData* item = manager()->getItemSkinDataFromFile(at(app, row.item));
+            ASSERT_EQ(item != nullptr, row.itemKept);
+            if (item) {
+                EXPECT_EQ(item->type, row.itemType);
+                EXPECT_EQ(int(item->partsBoneSkins.size()), row.itemParts);
+                if (!row.firstPartDisplays.empty())
+                    EXPECT_EQ(item->partsBoneSkins.at(0).boneDisplays, row.firstPartDisplays);
+            }
+        }
+        for (const Hung& h : row.itemArmatures) {
+            engine::Armature* item = MKItemDataManager::findInterfaceArmature(armature, h.bone);
+            ASSERT_NE(item, nullptr) << h.bone;
+            EXPECT_EQ(item->getName(), h.name);
+            EXPECT_EQ(item->getPosition(), h.position);
+            EXPECT_EQ(item->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+            EXPECT_EQ(item->getLocalZOrder(), armature->getBone(h.bone)->getLocalZOrder());
+            EXPECT_EQ(item->getTag(), boneTag(h.bone));
+            EXPECT_EQ(item->getAnimation()->getCurrentMovementID(), "stand");
+            EXPECT_EQ(item->getBone("rootbone")->getParentBone(), armature->getBone(h.bone));
+        }
+        if (row.armatureChildren >= 0) {
+            EXPECT_EQ(int(armature->getChildrenCount()), row.armatureChildren);
+            if (row.armatureChildren == 0)
+                EXPECT_TRUE(armature->getBone("z_interface_righthand")->getChildrenBone().empty());
+        }
+        if (row.checkTypeBones) EXPECT_EQ(manager()->getTypeBones(), row.typeBones);
     }
 }
 
@@ -337,4 +434,59 @@ TEST_F(MKItemDataManagerTest, DetachingLeavesOtherChildrenWithTheSameTag) {
     ASSERT_TRUE(writeItemArmature(loose, "club", kYellow, false));
     wear(loose, a);
     EXPECT_EQ(a->getChildrenCount(), 1u);
+}
+
+// A skin.xml that names files outside its package (absolute, or up through "..") is refused
+// whole with one line, and nothing outside is opened: the outside files here are traps, real
+// pictures, frame lists and exports that would be read if the names were followed.
+TEST_F(MKItemDataManagerTest, FileNamesOutsideThePackageRefuseTheItem) {
+    const std::string package = itemFolder("pkg/inner");
+    ASSERT_TRUE(writeAtlas(app.path() + "pkg", "x.png", "b.plist", {{"hair.png", kRed}}));
+    ASSERT_TRUE(writeItemArmature(app.path() + "pkg", "sword", kYellow));
+    ASSERT_TRUE(writeAtlas(app.path(), "trap.png", "trap.plist", {{"hair.png", kRed}}));
+    struct Case {
+        const char* name;
+        std::string bigPng, plist, exportjson;
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {"picture up one folder", "../x.png", "item.plist", "", "bigPng"},
+        {"an absolute system file", "/etc/passwd", "item.plist", "", "bigPng"},
+        {"an absolute picture of another package", app.path() + "trap.png", "item.plist", "", "bigPng"},
+        {"a frame list up through a folder", "item.png", "a/../../b.plist", "", "plist"},
+        {"an export up one folder", "item.png", "item.plist", "../sword.ExportJson", "exportjson"},
+        {"a name that only ends in dots is fine", "item..png", "item.plist", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCaches();
+        manager()->loadModelBoneData("AnimatonData/bone.xml");
+        ASSERT_TRUE(writeAtlas(package, "item.png", "item.plist", {{"hair.png", kBlue}}));
+        ASSERT_TRUE(writeAtlas(package, "item..png", "item.plist", {{"hair.png", kBlue}}));
+        ASSERT_TRUE(writeText(package + "/skin.xml",
+                              skinXml("interface_righthand", "1", c.bigPng, c.plist,
+                                      {{"z_interface_righthand", c.exportjson, "0", "0", {{"hair", "hair.png"}}}})));
+        engine::Armature* armature = makeAvatarArmature();
+        FileOpenWatch outside(app.path() + "pkg");
+        FileOpenWatch root(app.path());
+        log.clear();
+        EXPECT_EQ(wear(package, armature), c.attribute ? 0 : 1);
+        if (c.attribute) {
+            EXPECT_EQ(manager()->getItemSkinDataFromFile(package), nullptr);
+            const std::vector<std::string> lines = shownLines(log);
+            // The refusal, then the put-on that finds no item.
+            EXPECT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+            if (lines.size() == 2) {
+                EXPECT_NE(lines[0].find(package + "/skin.xml refused: \"" + c.attribute +
+                                        "\" names a file outside the item's folder"),
+                          std::string::npos)
+                    << lines[0];
+                EXPECT_EQ(lines[1], "id does not exist or armature is null");
+            }
+        } else {
+            EXPECT_EQ(shown(armature, "hair"), package + "/hair.png");
+        }
+        EXPECT_EQ(outside.totalOpens(), 0) << testing::PrintToString(outside.allOpens());
+        EXPECT_EQ(root.opens("trap.png") + root.opens("trap.plist"), 0);
+    }
 }

@@ -77,6 +77,25 @@ TEST_F(ArmatureDrawTest, KeyColourTintsAndArmatureOpacityApplies) {
     EXPECT_NEAR(rgba[3], 200 * 128 / 255, 3);
 }
 
+// An armature shown as a bone's display fades with the armature that shows it, as its pictures do.
+TEST_F(ArmatureDrawTest, ANestedArmatureDisplayFadesWithItsHost) {
+    ASSERT_NE(createDemo(), nullptr);
+    ASSERT_TRUE(registerExport("host.ExportJson", R"({
+  "armature_data": [ { "name": "host", "version": 1.6, "bone_data": [
+    { "name": "hand", "x": 0.0, "y": 0.0, "display_data": [ { "name": "demo", "displayType": 1 } ] } ] } ],
+  "animation_data": [ { "name": "host", "mov_data": [] } ]
+})"));
+    Armature* host = Armature::create("host");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->getBone("hand")->getChildArmature(), nullptr);
+    uint8_t rgba[4];
+    draw(host, "host.png").straightRGBA(100, 100 - 30, rgba);
+    EXPECT_EQ(rgba[3], 255);  // the nested body, where the demo draws it
+    host->setOpacity(128);
+    draw(host, "host_faded.png").straightRGBA(100, 100 - 30, rgba);
+    EXPECT_NEAR(rgba[3], 128, 2);
+}
+
 // Atlas textures with mipmaps and trilinear filtering are minified from their mipmap levels.
 TEST_F(ArmatureDrawTest, ScaledDrawingHonoursTheAtlasTextureParameters) {
     Armature* armature = createDemo();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/node/Label.h"
+#include "engine/render/Renderer.h"
 #include "tests/support/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -103,7 +104,7 @@ TEST(LabelTest, SizesPastPangosRangeReadAsAbsent) {
         {3e6f, Size::ZERO, 12, Size::ZERO, "Label: font size 3e+06 out of range, using 12"},
         {20, Size(1e30f, 40), 20, Size(0, 40), "Label: width 1e+30 out of range, read as absent"},
         {20, Size(200, 3e9f), 20, Size(200, 0), "Label: height 3e+09 out of range, read as absent"},
-        {20, Size(2e6f, 0), 20, Size(2e6f, 0), ""},
+        {20, Size(2000, 0), 20, Size(2000, 0), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fontSize);
@@ -128,5 +129,51 @@ TEST(LabelTest, SizesPastPangosRangeReadAsAbsent) {
     // Still drawn, at the default size.
     l->setAnchorPoint(Vec2::ZERO);
     Image out = drawNode(l, 100, 40);
+    EXPECT_GE(inkColumns(out).first, 0);
+}
+
+// Whatever asks for it (a set dimension, a long line, many wrapped lines), a label's picture
+// stays within the largest texture the renderer accepts; the text beyond is cut.
+TEST(LabelTest, PicturesNeverExceedTheLargestTexture) {
+    const float most = float(Renderer::kMaxTextureSide);
+    const std::string longLine(400, 'W');
+    std::string manyLines;
+    for (int i = 0; i < 300; ++i) manyLines += "line\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        float fontSize;
+        Size dimensions;
+        bool clampsWidth, clampsHeight;
+    } cases[] = {
+        {"a set width of 2e6", "ab", 20, Size(2e6f, 0), true, false},
+        {"a set height of 1e5", "ab", 20, Size(0, 1e5f), false, true},
+        {"one long line", longLine, 100, Size::ZERO, true, false},
+        {"many lines", manyLines, 40, Size::ZERO, false, true},
+        {"within the limit", "ab", 20, Size(4000, 0), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture logs;
+        Label* l = Label::createWithSystemFont(c.text, "", c.fontSize, c.dimensions);
+        const Size size = l->getContentSize();
+        EXPECT_LE(size.width, most);
+        EXPECT_LE(size.height, most);
+        if (c.clampsWidth) EXPECT_EQ(size.width, most);
+        if (c.clampsHeight) EXPECT_EQ(size.height, most);
+        EXPECT_TRUE(logs.lines().empty());
+        l->setAnchorPoint(Vec2::ZERO);
+        drawNode(l, 100, 40);
+        const bool clamped = c.clampsWidth || c.clampsHeight;
+        ASSERT_EQ(logs.lines().size(), clamped ? 1u : 0u);
+        if (clamped) {
+            EXPECT_EQ(logs.lines()[0].text.rfind("Label: picture of ", 0), 0u) << logs.lines()[0].text;
+            EXPECT_NE(logs.lines()[0].text.find("exceeds the largest texture side 4096: clamped"), std::string::npos);
+        }
+    }
+    // The clamped picture is drawn: its first characters show.
+    Label* l = Label::createWithSystemFont(longLine, "", 100);
+    l->setAnchorPoint(Vec2::ZERO);
+    Image out = drawNode(l, 200, 120);
     EXPECT_GE(inkColumns(out).first, 0);
 }

@@ -63,6 +63,14 @@ std::vector<fuzz::Sample> hostileSkinXml() {
     std::vector<fuzz::Sample> out = hostileXml();
     out.push_back({"big-png-of-100000-bytes.accepted",
                    "<skin bigPng=\"" + std::string(100000, 'p') + "\" plist=\"\" id=\"\" type=\"t\"/>"});
+    // Names that leave the item's folder.
+    out.push_back(
+        {"picture-up-one-folder.refused", "<skin bigPng=\"../x.png\" plist=\"i.plist\" id=\"\" type=\"t\"/>"});
+    out.push_back({"absolute-frame-list.refused", "<skin bigPng=\"i.png\" plist=\"/etc/passwd\" id=\"\" type=\"t\"/>"});
+    out.push_back(
+        {"export-up-through-a-folder.refused",
+         "<skin bigPng=\"\" plist=\"\" id=\"\" type=\"t\"><p rootbone=\"\" exportjson=\"a/../../b.ExportJson\" "
+         "postionx=\"0\" postiony=\"0\"/></skin>"});
     return out;
 }
 
