@@ -39,7 +39,9 @@ TrackSample sampleKeys(const Key* keys, size_t count, size_t a, int movementEasi
     while (a + 1 < count && keys[a + 1].position <= position) ++a;
     const Key& A = keys[a];
     s.keyIndex = int(a);
-    s.displayIndex = visibleIndex(A.displayIndex, displayCount);
+    // The key's own index: a bone shows nothing while it has no display there, and shows one
+    // put there later (a dress put on after the movement started) without waiting for a new key.
+    s.displayIndex = A.displayIndex;
     s.z = A.z;
 
     const bool beforeFirst = position < A.position;
@@ -51,7 +53,7 @@ TrackSample sampleKeys(const Key* keys, size_t count, size_t a, int movementEasi
     }
     const Key& B = keys[a + 1];
     const int easing = A.easing != 0 ? A.easing : movementEasing;
-    const bool aHidden = s.displayIndex < 0;
+    const bool aHidden = visibleIndex(A.displayIndex, displayCount) < 0;
     const bool bHidden = visibleIndex(B.displayIndex, displayCount) < 0;
     float t;
     if (!A.tween || easing == EASING_NO_TWEEN || (bHidden && !aHidden)) {

@@ -11,7 +11,7 @@ namespace engine {
 struct TrackSample {
     TransformData delta;        // eased / held delta from the rest pose
     int keyIndex = 0;           // the key at or before the position (the first key before it)
-    int displayIndex = 0;       // that key's display; −1 (also for an index beyond the display list)
+    int displayIndex = 0;       // that key's display as the export names it (the bone clamps it)
     int z = 0;                  // that key's draw-order delta
     bool colorChanged = false;  // false: the segment carries no colour, keep the current one
     FrameColor color;

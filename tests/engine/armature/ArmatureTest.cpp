@@ -176,3 +176,44 @@ TEST_F(ArmatureTest, BonesAddedWhilePlayingStillFollowTheirParents) {
     }
     EXPECT_NE(tip->getWorldInfo().x, 0.f);
 }
+
+namespace {
+
+// A demo export whose "arm" bone ships no display: an item put on later hangs its picture there.
+std::string exportWithBareArm() {
+    std::string text = armaturetest::demoExport();
+    const std::string armDisplays = R"("display_data": [ { "name": "parts/arm.png", "displayType": 0,
+          "skin_data": [ { "x": 0.0, "y": 0.0, "cX": 1.0, "cY": 1.0, "kX": 0.0, "kY": 0.0 } ] } ] },)";
+    const size_t at = text.find(armDisplays);
+    if (at != std::string::npos) text.replace(at, armDisplays.size(), R"("display_data": [] },)");
+    // The armature and its animation data are both named.
+    for (size_t name = text.find("\"name\": \"demo\""); name != std::string::npos;
+         name = text.find("\"name\": \"demo\"", name))
+        text.replace(name, 14, "\"name\": \"bare\"");
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ArmatureTest, APictureAddedAfterTheKeysWereReadShowsAtTheKeysIndex) {
+    // The keys name display 0 of "arm" while it has none; a picture put there later (a dress put
+    // on after the movement began, or after a one-key movement ended) shows at once.
+    ASSERT_TRUE(registerExport("bare.ExportJson", exportWithBareArm()));
+    Armature* armature = Armature::create("bare");
+    ASSERT_NE(armature, nullptr);
+    Bone* arm = armature->getBone("arm");
+    ASSERT_NE(arm, nullptr);
+    ASSERT_EQ(arm->getDisplayCount(), 0);
+    armature->getAnimation()->play("wave", 0);
+    for (int i = 0; i < 3; ++i) armature->update(waveTicks(2));
+    EXPECT_EQ(arm->getDisplayIndex(), -1);
+    EXPECT_EQ(arm->getDisplayRenderNode(), nullptr);
+
+    engine::Skin* picture = engine::Skin::createWithSpriteFrameName("parts/body.png");
+    ASSERT_NE(picture, nullptr);
+    arm->addDisplay(picture, 0);
+    EXPECT_EQ(arm->getDisplayIndex(), 0);
+    EXPECT_EQ(arm->getDisplayRenderNode(), picture);
+    armature->update(waveTicks(2));
+    EXPECT_EQ(arm->getDisplayRenderNode(), picture);
+}

@@ -46,7 +46,8 @@ TEST(TrackSampler, InterpolationHoldsAndHiddenEnds) {
         {"hidden start uses the visible end", {key(0, 0, -1), key(10, 10)}, 0, 3, 10, -1, 0},
         {"hidden end holds the visible start", {key(0, 4), key(10, 10, -1)}, 0, 7, 4, 0, 0},
         {"index beyond the displays is hidden", {key(0, 0), key(10, 10, 3)}, 0, 5, 0, 0, 0},
-        {"its own key shows nothing", {key(0, 0), key(10, 10, 3)}, 0, 12, 10, -1, 1},
+        // The key's index as the export gives it; the bone, without a display there, shows nothing.
+        {"its own key names a display the bone lacks", {key(0, 0), key(10, 10, 3)}, 0, 12, 10, 3, 1},
         {"equal positions: the later key", {key(0, 0), key(5, 1), key(5, 7), key(10, 7)}, 0, 5, 7, 0, 2},
     };
     for (const Case& c : cases) {
