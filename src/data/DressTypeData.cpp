@@ -35,7 +35,7 @@ bool DressTypeData::loadDressTypeDataHttpStr(std::string text) {
         // The icon's server path is its version text: a new path means a new download.
         pictures->insertData(type.fidIcon, type.icon, prefix + type.icon);
         pictures->insertData(type.fidLightIcon, type.lightIcon, prefix + type.lightIcon);
-        m_typeMap[type.fid] = std::move(type);
+        _typeMap[type.fid] = std::move(type);
     }
     return true;
 }

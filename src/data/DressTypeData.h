@@ -28,8 +28,8 @@ public:
     bool loadDressTypeDataHttpStr(std::string text);
 
     // A copy, in ascending fid.
-    std::map<int, DressTypeNetData> getDressTypeMap() const { return m_typeMap; }
+    std::map<int, DressTypeNetData> getDressTypeMap() const { return _typeMap; }
 
 private:
-    std::map<int, DressTypeNetData> m_typeMap;
+    std::map<int, DressTypeNetData> _typeMap;
 };

@@ -14,7 +14,7 @@ constexpr int kBackgroundFid = 10;
 
 }  // namespace
 
-UserData::UserData(int userId) : m_userId(userId) { initArmatureSkin(); }
+UserData::UserData(int userId) : _userId(userId) { initArmatureSkin(); }
 
 void UserData::updateUserShows(int uid, std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
     auto load = [this](std::string& body) { return loadUserShowsHttpStr(body); };
@@ -29,7 +29,7 @@ void UserData::updateUserData(int uid, std::function<void()> done, MKHttpClient:
 }
 
 bool UserData::httpStrToJson(std::string text) {
-    if (auto error = replyjson::parse(text, m_document)) {
+    if (auto error = replyjson::parse(text, _document)) {
         engine::log("jsonToData has error : %s", error.message.c_str());
         return false;
     }
@@ -38,7 +38,7 @@ bool UserData::httpStrToJson(std::string text) {
 
 bool UserData::loadUserShowsHttpStr(std::string text) {
     if (!httpStrToJson(std::move(text))) return false;
-    const rapidjson::Value* shows = replyjson::arrayMember(m_document, "userShows");
+    const rapidjson::Value* shows = replyjson::arrayMember(_document, "userShows");
     if (!shows) return false;
     initArmatureSkin();
     for (const rapidjson::Value& element : shows->GetArray()) {
@@ -47,10 +47,10 @@ bool UserData::loadUserShowsHttpStr(std::string text) {
             continue;
         }
         MKUserShow show = MKUserShow::fromJson(element);
-        m_userShows[show.pid] = show;
+        _userShows[show.pid] = show;
         engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
         // A background is shown behind the avatar, never worn by it.
-        if (show.isShow == 1 && show.fid != kBackgroundFid) m_armatureSkin[show.fid] = show.pid;
+        if (show.isShow == 1 && show.fid != kBackgroundFid) _armatureSkin[show.fid] = show.pid;
     }
     return true;
 }
@@ -63,31 +63,31 @@ bool UserData::loadUserDataHttpStr(std::string text) {
     }
     const rapidjson::Value* user = replyjson::objectMember(document, "user");
     if (!user) return false;
-    m_userData = MKUserData::fromJson(*user);
+    _userData = MKUserData::fromJson(*user);
     return true;
 }
 
-bool UserData::isHadSkin(int pid) const { return m_userShows.count(pid) != 0; }
+bool UserData::isHadSkin(int pid) const { return _userShows.count(pid) != 0; }
 
 bool UserData::isDressSkin(int pid) const {
-    auto it = m_userShows.find(pid);
-    return it != m_userShows.end() && it->second.isShow == 1;
+    auto it = _userShows.find(pid);
+    return it != _userShows.end() && it->second.isShow == 1;
 }
 
 bool UserData::isSkinIdInFid(int pid, int fid) {
     // operator[] enters an absent type with 0, as the outfit's readers expect.
-    return m_armatureSkin[fid] == pid;
+    return _armatureSkin[fid] == pid;
 }
 
-void UserData::setArmatureSkin(int fid, int pid) { m_armatureSkin[fid] = pid; }
+void UserData::setArmatureSkin(int fid, int pid) { _armatureSkin[fid] = pid; }
 
 void UserData::initArmatureSkin() {
-    for (int fid : {4, 5, 6, 7, 8, 9, 2, 3, 1}) m_armatureSkin[fid] = 0;
+    for (int fid : {4, 5, 6, 7, 8, 9, 2, 3, 1}) _armatureSkin[fid] = 0;
 }
 
 std::map<std::string, std::string> UserData::getArmatureSkinData() const {
     std::map<std::string, std::string> skins;
-    for (const auto& entry : m_armatureSkin) skins[std::to_string(entry.first)] = std::to_string(entry.second);
+    for (const auto& entry : _armatureSkin) skins[std::to_string(entry.first)] = std::to_string(entry.second);
     return skins;
 }
 

@@ -36,12 +36,12 @@ public:
     // the text is not JSON.
     bool httpStrToJson(std::string text);
 
-    MKUserData getUserData() const { return m_userData; }
-    std::map<int, MKUserShow> getUserShowMap() const { return m_userShows; }
+    MKUserData getUserData() const { return _userData; }
+    std::map<int, MKUserShow> getUserShowMap() const { return _userShows; }
     // "girl", "boy", or "" before user info arrived.
-    std::string getSex() const { return m_userData.sexText; }
-    int getUserId() const { return m_userId; }
-    void setUserId(int userId) { m_userId = userId; }
+    std::string getSex() const { return _userData.sexText; }
+    int getUserId() const { return _userId; }
+    void setUserId(int userId) { _userId = userId; }
 
     bool isHadSkin(int pid) const;
     // Owned and worn.
@@ -53,14 +53,14 @@ public:
     void initArmatureSkin();
     // The dressed-skin map as the avatar takes it: decimal fid to decimal pid, 0 included.
     std::map<std::string, std::string> getArmatureSkinData() const;
-    std::map<int, int> getArmatureSkinMap() const { return m_armatureSkin; }
+    std::map<int, int> getArmatureSkinMap() const { return _armatureSkin; }
     // Dresses `avatar` (null: nothing) with getArmatureSkinData() through its setSkindata.
     void updateArmatureSkin(BaseArmature* avatar);
 
 private:
-    int m_userId = 0;
-    std::map<int, int> m_armatureSkin;
-    std::map<int, MKUserShow> m_userShows;
-    rapidjson::Document m_document;
-    MKUserData m_userData;
+    int _userId = 0;
+    std::map<int, int> _armatureSkin;
+    std::map<int, MKUserShow> _userShows;
+    rapidjson::Document _document;
+    MKUserData _userData;
 };

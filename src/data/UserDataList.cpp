@@ -4,10 +4,10 @@
 
 #include "src/common/MKSettings.h"
 
-UserDataList::UserDataList() : m_myUserId(MKSettings::current().myUserId) {}
+UserDataList::UserDataList() : _myUserId(MKSettings::current().myUserId) {}
 
 UserData& UserDataList::recordOf(int uid) {
-    std::unique_ptr<UserData>& record = m_users[uid];
+    std::unique_ptr<UserData>& record = _users[uid];
     if (!record) record = std::make_unique<UserData>(uid);
     return *record;
 }
@@ -21,6 +21,6 @@ void UserDataList::updateUserData(int uid, std::function<void()> done, MKHttpCli
 }
 
 UserData* UserDataList::getUserData(int uid) const {
-    auto it = m_users.find(uid);
-    return it == m_users.end() ? nullptr : it->second.get();
+    auto it = _users.find(uid);
+    return it == _users.end() ? nullptr : it->second.get();
 }

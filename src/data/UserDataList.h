@@ -22,13 +22,13 @@ public:
 
     // Null when no update was ever requested for `uid`; valid for the life of the list.
     UserData* getUserData(int uid) const;
-    UserData* getMyUserData() const { return getUserData(m_myUserId); }
-    void setMyUserId(int uid) { m_myUserId = uid; }
-    int getMyUserId() const { return m_myUserId; }
+    UserData* getMyUserData() const { return getUserData(_myUserId); }
+    void setMyUserId(int uid) { _myUserId = uid; }
+    int getMyUserId() const { return _myUserId; }
 
 private:
     UserData& recordOf(int uid);
 
-    std::map<int, std::unique_ptr<UserData>> m_users;
-    int m_myUserId = 0;
+    std::map<int, std::unique_ptr<UserData>> _users;
+    int _myUserId = 0;
 };

@@ -58,7 +58,7 @@ void ZoneData::updateAllDressData(std::function<void()> done, MKHttpClient::Fail
 
 void ZoneData::updateDressListData(int uid, std::vector<int> pids, std::function<void()> done,
                                    MKHttpClient::FailureHandler onFailure) {
-    m_pendingShowInfo = static_cast<int>(pids.size());
+    _pendingShowInfo = static_cast<int>(pids.size());
     // One failure ends the wait for the whole list: the handler hears it once, `done` never.
     auto failed = std::make_shared<bool>(false);
     MKHttpClient::FailureHandler onceFailed;
@@ -73,9 +73,9 @@ void ZoneData::updateDressListData(int uid, std::vector<int> pids, std::function
         IDSSingleton<MKHttpProtocl>::GetInstance()->requestShowInfo(
             [this, done, onceFailed, failed](std::string& body) {
                 const bool parsed = loasdShowInfoHttpStr(body);
-                --m_pendingShowInfo;
+                --_pendingShowInfo;
                 if (!parsed && onceFailed) onceFailed(MKHttpClient::kReplyNotParsed);
-                if (m_pendingShowInfo == 0 && !*failed && done) done();
+                if (_pendingShowInfo == 0 && !*failed && done) done();
             },
             uid, pid, onceFailed);
     }
@@ -163,28 +163,28 @@ DressData ZoneData::createDressData(const rapidjson::Value& value, const std::st
 }
 
 void ZoneData::takeFolders(const rapidjson::Value& reply) {
-    m_downloadPrefix = MKSettings::current().downloadPrefix();
-    m_iconPath = replyjson::stringMember(reply, "iconPath");
-    m_resPath = replyjson::stringMember(reply, "resPath");
+    _downloadPrefix = MKSettings::current().downloadPrefix();
+    _iconPath = replyjson::stringMember(reply, "iconPath");
+    _resPath = replyjson::stringMember(reply, "resPath");
 }
 
 void ZoneData::store(DressData dress, bool placeIt) {
     const int pid = dress.pid;
-    auto stored = m_dressMap.lower_bound(pid);
-    const bool known = stored != m_dressMap.end() && stored->first == pid;
+    auto stored = _dressMap.lower_bound(pid);
+    const bool known = stored != _dressMap.end() && stored->first == pid;
     if (known) dress.pageIndex = stored->second.pageIndex;
     if (placeIt && dress.pageIndex < 0) {
-        std::map<int, std::vector<int>>& pages = m_pageMap[dress.fid];
+        std::map<int, std::vector<int>>& pages = _pageMap[dress.fid];
         int page = pages.empty() ? 0 : static_cast<int>(pages.size()) - 1;
         if (pages[page].size() >= static_cast<size_t>(PAGE_SIZE)) ++page;
         pages[page].push_back(pid);
         dress.pageIndex = page;
     }
-    DataBase::GetInstance()->insertData(std::to_string(pid), dress.md5, m_downloadPrefix + dress.resUrl);
+    DataBase::GetInstance()->insertData(std::to_string(pid), dress.md5, _downloadPrefix + dress.resUrl);
     if (known) {
         stored->second = std::move(dress);
     } else {
-        m_dressMap.emplace_hint(stored, pid, std::move(dress));
+        _dressMap.emplace_hint(stored, pid, std::move(dress));
     }
 }
 
@@ -202,7 +202,7 @@ bool ZoneData::loadDressListHttpStr(std::string text) {
             engine::log("dress list: an element is not an object, skipped");
             continue;
         }
-        store(createDressData(element, m_iconPath), true);
+        store(createDressData(element, _iconPath), true);
     }
     return true;
 }
@@ -216,7 +216,7 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
     const rapidjson::Value* info = replyjson::objectMember(document, "showInfo");
     if (!info) return false;
     takeFolders(document);
-    store(createDressData(*info, m_iconPath), false);
+    store(createDressData(*info, _iconPath), false);
     return true;
 }
 
@@ -234,7 +234,7 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
             engine::log("dress list: an element is not an object, skipped");
             continue;
         }
-        store(createDressData(element, m_iconPath), false);
+        store(createDressData(element, _iconPath), false);
     }
     const std::string path = dressFilePath();
     if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path))
@@ -246,21 +246,21 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
 std::string ZoneData::dressFilePath() { return engine::FileUtils::getInstance()->getWritablePath() + "DressData.json"; }
 
 DressData ZoneData::getDressData(int pid) {
-    auto it = m_dressMap.find(pid);
-    if (it != m_dressMap.end()) return it->second;
+    auto it = _dressMap.find(pid);
+    if (it != _dressMap.end()) return it->second;
     DressData empty;
-    m_dressMap[pid] = empty;
+    _dressMap[pid] = empty;
     return empty;
 }
 
 std::map<int, std::vector<int>> ZoneData::getOneTypePageData(int fid) const {
-    auto pages = m_pageMap.find(fid);
-    return pages == m_pageMap.end() ? std::map<int, std::vector<int>>() : pages->second;
+    auto pages = _pageMap.find(fid);
+    return pages == _pageMap.end() ? std::map<int, std::vector<int>>() : pages->second;
 }
 
 std::vector<int> ZoneData::getPageData(int fid, int page) const {
-    auto pages = m_pageMap.find(fid);
-    if (pages == m_pageMap.end()) return std::vector<int>();
+    auto pages = _pageMap.find(fid);
+    if (pages == _pageMap.end()) return std::vector<int>();
     auto ids = pages->second.find(page);
     return ids == pages->second.end() ? std::vector<int>() : ids->second;
 }

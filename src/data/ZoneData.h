@@ -63,11 +63,11 @@ public:
     std::map<int, std::vector<int>> getOneTypePageData(int fid) const;
     std::vector<int> getPageData(int fid, int page) const;
     // The download prefix, icon folder and resource folder of the last parsed reply ("" before).
-    std::string getDownUrl() const { return m_downloadPrefix; }
-    std::string getIconPath() const { return m_iconPath; }
-    std::string getResPath() const { return m_resPath; }
+    std::string getDownUrl() const { return _downloadPrefix; }
+    std::string getIconPath() const { return _iconPath; }
+    std::string getResPath() const { return _resPath; }
     // Show-info replies still awaited by updateDressListData.
-    int getPendingShowInfoCount() const { return m_pendingShowInfo; }
+    int getPendingShowInfoCount() const { return _pendingShowInfo; }
 
     // Where responseAllDressData writes.
     static std::string dressFilePath();
@@ -80,10 +80,10 @@ private:
     // type, or to a new page when that one holds 8.
     void store(DressData dress, bool placeIt);
 
-    std::map<int, DressData> m_dressMap;
-    std::map<int, std::map<int, std::vector<int>>> m_pageMap;
-    std::string m_downloadPrefix;
-    std::string m_iconPath;
-    std::string m_resPath;
-    int m_pendingShowInfo = 0;
+    std::map<int, DressData> _dressMap;
+    std::map<int, std::map<int, std::vector<int>>> _pageMap;
+    std::string _downloadPrefix;
+    std::string _iconPath;
+    std::string _resPath;
+    int _pendingShowInfo = 0;
 };

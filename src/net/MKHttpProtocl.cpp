@@ -8,11 +8,11 @@
 
 MKHttpProtocl::MKHttpProtocl() {
     const MKSettings& settings = MKSettings::current();
-    m_baseUrl = settings.apiBaseUrl;
+    _baseUrl = settings.apiBaseUrl;
     // Credentials go in as they are: the server expects them unescaped.
-    m_commonQuery = std::string("?") + "appversion=120" + "&os=ios" + "&openid=" + settings.openid +
-                    "&cert=" + settings.cert + "&opentype=2" + "&driverid=" + settings.driverid + "&cid=appstore";
-    m_pathTable = {
+    _commonQuery = std::string("?") + "appversion=120" + "&os=ios" + "&openid=" + settings.openid +
+                   "&cert=" + settings.cert + "&opentype=2" + "&driverid=" + settings.driverid + "&cid=appstore";
+    _pathTable = {
         {"Typelist", "/mkShow/getTypelist.html"},
         {"DressList", "/mkShow/getlist.html"},
         {"BuyShow", "/mkShow/buyShow.html"},
@@ -28,12 +28,12 @@ MKHttpProtocl::MKHttpProtocl() {
 }
 
 std::string MKHttpProtocl::getPath(const std::string& name) const {
-    auto it = m_pathTable.find(name);
-    return it == m_pathTable.end() ? std::string() : it->second;
+    auto it = _pathTable.find(name);
+    return it == _pathTable.end() ? std::string() : it->second;
 }
 
 std::string MKHttpProtocl::makeUrl(const std::string& name, const std::string& params) const {
-    return m_baseUrl + getPath(name) + m_commonQuery + params;
+    return _baseUrl + getPath(name) + _commonQuery + params;
 }
 
 void MKHttpProtocl::send(Callback callback, const std::string& name, const std::string& params,

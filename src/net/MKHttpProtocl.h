@@ -48,8 +48,8 @@ public:
     // is not JSON or exceeds a limit.
     bool jsonParse(std::string text, rapidjson::Document& document);
 
-    const std::string& getBaseUrl() const { return m_baseUrl; }
-    const std::string& getCommonQuery() const { return m_commonQuery; }
+    const std::string& getBaseUrl() const { return _baseUrl; }
+    const std::string& getCommonQuery() const { return _commonQuery; }
     // The path of a table entry ("" for an unknown name).
     std::string getPath(const std::string& name) const;
 
@@ -58,7 +58,7 @@ private:
     void send(Callback callback, const std::string& name, const std::string& params,
               MKHttpClient::FailureHandler onFailure);
 
-    std::string m_baseUrl;
-    std::string m_commonQuery;
-    std::map<std::string, std::string> m_pathTable;
+    std::string _baseUrl;
+    std::string _commonQuery;
+    std::map<std::string, std::string> _pathTable;
 };

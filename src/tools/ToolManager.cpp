@@ -20,10 +20,10 @@
 const char* const ToolManager::LANGUAGE_FILE = "language/languageCN.json";
 const char* const ToolManager::PICTURE_FOLDER = "screen";
 
-ToolManager::ToolManager() : m_pictureFolder(PICTURE_FOLDER) {
+ToolManager::ToolManager() : _pictureFolder(PICTURE_FOLDER) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isDirectoryExist(files->getWritablePath() + m_pictureFolder))
-        createDir(files->getWritablePath() + m_pictureFolder);
+    if (!files->isDirectoryExist(files->getWritablePath() + _pictureFolder))
+        createDir(files->getWritablePath() + _pictureFolder);
     initLanguageJson();
 }
 
@@ -43,19 +43,19 @@ std::vector<std::string> ToolManager::split(std::string text, std::string delimi
 }
 
 bool ToolManager::initLanguageJson() {
-    if (m_languageDocument.IsObject()) return true;
+    if (_languageDocument.IsObject()) return true;
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(LANGUAGE_FILE);
     engine::JsonReader::Limits limits;
     long long cap = MKSettings::current().maxJsonBytes;
     limits.maxBytes = cap > 0 ? static_cast<size_t>(cap) : 0;
     engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
     engine::JsonReader::Error error = parsed.error();
-    if (parsed) m_languageDocument = std::move(parsed).value();
-    if (!error && !m_languageDocument.IsObject()) {
+    if (parsed) _languageDocument = std::move(parsed).value();
+    if (!error && !_languageDocument.IsObject()) {
         // Texts are looked up by key: any other root is no table.
         error.kind = engine::JsonReader::Error::Kind::Syntax;
         error.message = "The language table is not an object.";
-        m_languageDocument.SetNull();
+        _languageDocument.SetNull();
     }
     if (error) {
         engine::log("GetParseError %s\n", error.message.c_str());
@@ -66,8 +66,8 @@ bool ToolManager::initLanguageJson() {
 
 std::string ToolManager::getLanguage(std::string key) {
     if (!initLanguageJson()) return std::string();
-    auto it = m_languageDocument.FindMember(key.c_str());
-    if (it == m_languageDocument.MemberEnd() || !it->value.IsString()) return std::string();
+    auto it = _languageDocument.FindMember(key.c_str());
+    if (it == _languageDocument.MemberEnd() || !it->value.IsString()) return std::string();
     return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
@@ -114,14 +114,14 @@ bool ToolManager::copyDataBase(const std::string& relativePath) {
 // ---- capture
 
 void ToolManager::screenCaptureNodeListAdd(engine::Node* node) {
-    if (node) m_captureNodes.emplace_back(node);
+    if (node) _captureNodes.emplace_back(node);
 }
 
-void ToolManager::screenCaptureNodeListClear() { m_captureNodes.clear(); }
+void ToolManager::screenCaptureNodeListClear() { _captureNodes.clear(); }
 
 std::string ToolManager::capturePath(const std::string& name) {
     // The folder once: a time-stamped name starts with "/" already.
-    return name.empty() ? m_pictureFolder + screenGetFileName() : m_pictureFolder + "/" + name;
+    return name.empty() ? _pictureFolder + screenGetFileName() : _pictureFolder + "/" + name;
 }
 
 engine::RenderTexture* ToolManager::drawWindowSized(const std::vector<engine::Node*>& nodes) {
@@ -148,7 +148,7 @@ bool ToolManager::save(engine::RenderTexture* texture, const std::string& relati
 
 bool ToolManager::screenCaptureNodeList(std::string name) {
     std::vector<NodeHold> nodes;
-    nodes.swap(m_captureNodes);
+    nodes.swap(_captureNodes);
     std::vector<engine::Node*> drawn;
     for (const NodeHold& node : nodes) drawn.push_back(node.get());
     return save(drawWindowSized(drawn), capturePath(name), std::move(nodes));
@@ -158,7 +158,7 @@ bool ToolManager::screenCaptureAni(engine::Node* node, std::string name) {
     std::vector<NodeHold> keep;
     if (node) keep.emplace_back(node);
     engine::RenderTexture* whole = drawWindowSized({node});
-    m_captureNodes.clear();
+    _captureNodes.clear();
     if (!whole) return false;
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const float w = kThumbnailScale * window.width, h = kThumbnailScale * window.height;
@@ -178,7 +178,7 @@ bool ToolManager::screenCapture(std::vector<engine::Node*> nodes) {
     std::vector<NodeHold> keep;
     for (engine::Node* node : nodes)
         if (node) keep.emplace_back(node);
-    return save(drawWindowSized(nodes), m_pictureFolder + screenGetFileName(), std::move(keep));
+    return save(drawWindowSized(nodes), _pictureFolder + screenGetFileName(), std::move(keep));
 }
 
 bool ToolManager::screenAllCapture(std::string name) {
@@ -195,13 +195,13 @@ std::string ToolManager::screenGetFileName() {
 }
 
 void ToolManager::screenSetCallBackFunc(std::function<void(const std::string&)> callback) {
-    m_captureCallback = std::move(callback);
+    _captureCallback = std::move(callback);
 }
 
 void ToolManager::screenCallBack(engine::RenderTexture*, const std::string& fullPath) {
-    if (!m_captureCallback) return;
+    if (!_captureCallback) return;
     // The callback may replace itself.
-    std::function<void(const std::string&)> callback = m_captureCallback;
+    std::function<void(const std::string&)> callback = _captureCallback;
     callback(fullPath);
 }
 

@@ -72,7 +72,7 @@ public:
     // Called when a picture has been written: the capture callback, when one is set.
     void screenCallBack(engine::RenderTexture* texture, const std::string& fullPath);
     // Nodes waiting in the capture list.
-    size_t screenCaptureNodeCount() const { return m_captureNodes.size(); }
+    size_t screenCaptureNodeCount() const { return _captureNodes.size(); }
 
     // The badge of an amount per currency (diamonds, lollipops, kubi coins), every amount shown,
     // 0 too; autoreleased.
@@ -92,8 +92,8 @@ private:
     // Saves `texture` at `relativePath`, holding `keep` until it is written.
     bool save(engine::RenderTexture* texture, const std::string& relativePath, std::vector<NodeHold> keep);
 
-    std::vector<NodeHold> m_captureNodes;
-    std::function<void(const std::string&)> m_captureCallback;
-    std::string m_pictureFolder;
-    rapidjson::Document m_languageDocument;
+    std::vector<NodeHold> _captureNodes;
+    std::function<void(const std::string&)> _captureCallback;
+    std::string _pictureFolder;
+    rapidjson::Document _languageDocument;
 };
