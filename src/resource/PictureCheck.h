@@ -14,4 +14,8 @@ public:
     // Whether a downloaded file may be kept: not empty, and a picture when it is named like one.
     // False (with one line naming the file) for a file that is there but fails.
     static bool isUsableDownload(const std::string& path, const std::string& fileName);
+    // The same for a file found already in place, which was decoded when it arrived: a PNG that
+    // begins and ends (its closing chunk) as one counts without being decoded again, so a queue of
+    // a whole page checks its icons cheaply; any other file gets isUsableDownload.
+    static bool isUsablePresent(const std::string& path, const std::string& fileName);
 };

@@ -27,7 +27,7 @@ void UrlDownManager::addDownItem(std::string url, std::string folder, std::strin
     _items[url] = UrlDownManagerUrl{url, folder, fileName};
     const std::string present = folder + fileName;
     if (engine::FileUtils::getInstance()->isFileExist(present)) {
-        if (PictureCheck::isUsableDownload(present, fileName)) {
+        if (PictureCheck::isUsablePresent(present, fileName)) {
             ++_finished;
             return;
         }

@@ -206,6 +206,10 @@ TEST_F(UrlDownManagerTest, PresentFilesCountOnlyWhenUsable) {
         {"empty.png", "", false},
         {"empty.txt", "", false},
         {"cut.png", picture.substr(0, 40), false},
+        // Bytes after the closing chunk: not whole at a glance, so decoded, and it decodes.
+        {"trailing.png", picture + "\n", true},
+        // Its closing chunk and the end of its data cut off: decoded, and refused.
+        {"end-cut.png", picture.substr(0, picture.size() - 20), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
