@@ -70,11 +70,7 @@ std::vector<std::string> writePackages(const std::string& root) {
 int main() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Director* director = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::create("moreka-bench");
-    view->setFrameSize(720, 1280);
-    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    testsupport::setUpHeadlessEngine();
+    testsupport::setUpHeadlessEngine(testsupport::kDesignWidth, testsupport::kDesignHeight);
 
     testsupport::TempDir app, downloads;
     if (!writeApp(app.path())) {

@@ -172,11 +172,7 @@ bool growCast(Cast& cast, size_t size) {
 int main() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Director* director = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::create("moreka-bench");
-    view->setFrameSize(720, 1280);
-    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    testsupport::setUpHeadlessEngine();
+    testsupport::setUpHeadlessEngine(testsupport::kDesignWidth, testsupport::kDesignHeight);
 
     testsupport::TempDir writable, state;
     testsupport::DevServer server(generated() + "server", state.path());

@@ -201,11 +201,7 @@ int opening(int dresses) {
 int main() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Director* director = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::create("moreka-bench");
-    view->setFrameSize(720, 1280);
-    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::EXACT_FIT);
-    director->setOpenGLView(view);
-    testsupport::setUpHeadlessEngine();
+    testsupport::setUpHeadlessEngine(testsupport::kDesignWidth, testsupport::kDesignHeight);
     director->runWithScene(engine::Scene::create());
     testsupport::stepFrames(1);
 

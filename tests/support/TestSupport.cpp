@@ -112,11 +112,11 @@ TempDir::~TempDir() {
 
 namespace testsupport {
 
-void setUpHeadlessEngine() {
+void setUpHeadlessEngine(float frameWidth, float frameHeight) {
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
         engine::GLView* view = engine::GLView::create("moreka-test");
-        view->setFrameSize(kTestFrameWidth, kTestFrameHeight);
+        view->setFrameSize(frameWidth, frameHeight);
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::EXACT_FIT);
         director->setOpenGLView(view);
     }

@@ -20,8 +20,9 @@ constexpr float kTestFrameWidth = 72, kTestFrameHeight = 128;
 double engineTime();
 // Gives the director the stepping clock (done by the tests' main; again after setClock calls).
 void installSteppingClock();
-// Headless view, frame interval and stepping clock (done by the tests' main).
-void setUpHeadlessEngine();
+// Headless view, frame interval and stepping clock (done by the tests' main; benchmarks ask for
+// the full 720x1280 frame).
+void setUpHeadlessEngine(float frameWidth = kTestFrameWidth, float frameHeight = kTestFrameHeight);
 // Ends the running scene, stops all actions, drains the pool, gives the director back the
 // system's wall clock (done after every test).
 void resetEngine();
