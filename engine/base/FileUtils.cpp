@@ -88,12 +88,14 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     } else {
         _searchPaths.push_back(p);
     }
+    _searchPathsVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(_mutex);
     _searchPaths.clear();
     for (const std::string& p : paths) _searchPaths.push_back(withSlash(p));
+    _searchPathsVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {

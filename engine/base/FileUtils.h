@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -24,6 +25,8 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     void setSearchPaths(const std::vector<std::string>& paths);
     std::vector<std::string> getSearchPaths() const;
+    // Changes whenever the search paths do, so a cache of resolved names knows when to forget.
+    uint64_t getSearchPathsVersion() const { return _searchPathsVersion.load(std::memory_order_acquire); }
 
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
     // An absolute path is answered as given, without checking it. A relative one is the first
@@ -67,6 +70,7 @@ private:
     // Whether getWritablePath has made sure _writablePath exists since it was last set.
     mutable bool _writablePathCreated = false;
     std::vector<std::string> _searchPaths;
+    std::atomic<uint64_t> _searchPathsVersion{0};
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
@@ -91,6 +93,55 @@ LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& params) {
     return layout;
 }
 
+// What measuring a text answers. Fonts do not change while the engine runs, so one text in one
+// font, size, width and alignment always measures the same: a screen of tiles repeats a handful
+// of texts thousands of times, and pango's layout is most of what making a tile costs.
+struct Measure {
+    float width = 0;
+    float height = 0;
+    int lines = 0;
+    int unknownGlyphs = 0;
+};
+
+class MeasureMemo {
+public:
+    // Forgotten all at once when full: a bounded memo, whatever texts come.
+    static constexpr size_t kMostEntries = 4096;
+
+    Measure get(const LayoutSpec& spec) {
+        std::string key = keyOf(spec);
+        auto it = _measures.find(key);
+        if (it != _measures.end()) return it->second;
+        const Measure m = measure(spec);
+        if (_measures.size() >= kMostEntries) _measures.clear();
+        _measures.emplace(std::move(key), m);
+        return m;
+    }
+
+private:
+    static std::string keyOf(const LayoutSpec& spec) {
+        char numbers[64];
+        const int n =
+            std::snprintf(numbers, sizeof numbers, "%a|%a|%d|", double(spec.size), double(spec.width), int(spec.align));
+        std::string key;
+        key.reserve(size_t(n) + spec.font.size() + 1 + spec.text.size());
+        key.append(numbers, size_t(n)).append(spec.font).append(1, '\0').append(spec.text);
+        return key;
+    }
+
+    static Measure measure(const LayoutSpec& spec) {
+        LayoutPtr layout = makeLayout(scratchContext(), spec);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+        return {float(logical.width), float(logical.height), pango_layout_get_line_count(layout.get()),
+                pango_layout_get_unknown_glyphs_count(layout.get())};
+    }
+
+    std::unordered_map<std::string, Measure> _measures;
+};
+
+MeasureMemo s_measures;
+
 }  // namespace
 
 Label::Label() = default;
@@ -172,13 +223,11 @@ void Label::relayout() {
         setContentSize(fittedToTexture(_dimensions));
         return;
     }
-    LayoutPtr layout = makeLayout(scratchContext(), {_text, _fontName, _fontSize, _dimensions.width, _hAlign});
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
-    _lines = pango_layout_get_line_count(layout.get());
-    _unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
-    const float w = _dimensions.width > 0 ? _dimensions.width : float(logical.width);
-    const float h = _dimensions.height > 0 ? _dimensions.height : float(logical.height);
+    const Measure m = s_measures.get({_text, _fontName, _fontSize, _dimensions.width, _hAlign});
+    _lines = m.lines;
+    _unknownGlyphs = m.unknownGlyphs;
+    const float w = _dimensions.width > 0 ? _dimensions.width : m.width;
+    const float h = _dimensions.height > 0 ? _dimensions.height : m.height;
     setContentSize(fittedToTexture(Size(w, h)));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/render/Texture2D.h"
 
@@ -9,7 +11,8 @@ namespace engine {
 
 // Textures by key. The key is the full path the file resolved to through FileUtils; lookups by
 // the name as given resolve it the same way, so "a.png" and its full path find one texture.
-// Engine thread only.
+// A relative name already seen finds its texture without searching again until the search paths
+// change (a layout asks for the same few pictures thousands of times). Engine thread only.
 class TextureCache {
 public:
     static TextureCache* getInstance();
@@ -39,8 +42,14 @@ private:
     TextureCache() = default;
     ~TextureCache();
     std::string resolve(const std::string& path) const;
+    Texture2D* findByName(const std::string& name);
+    void forgetNamesOf(const std::string& key);
 
     std::map<std::string, Texture2D*> _textures;
+    // Relative names of cached textures and the keys they resolved to, for one version of the
+    // search paths. Every key named here is in _textures.
+    std::unordered_map<std::string, std::string> _keysByName;
+    uint64_t _namesVersion = 0;
 };
 
 }  // namespace engine

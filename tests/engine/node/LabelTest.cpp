@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/node/Label.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/RenderTestUtil.h"
@@ -37,6 +41,48 @@ TEST(LabelTest, ContentSizeGrowsWithTextAndFontSize) {
     EXPECT_GT(a->getContentSize().width, before);
     a->setString("");
     EXPECT_EQ(a->getContentSize(), Size(0, 0));
+}
+
+// Measures are remembered per text and setting: asking again in any order gives what was first
+// measured, and a text in another font, size or width is measured as that.
+TEST(LabelTest, RememberedMeasuresKeepEverySettingApart) {
+    const std::string text = "iiii WWWW iiii WWWW";
+    struct Case {
+        const char* what;
+        std::string font;
+        float size;
+        float width;
+    };
+    const Case cases[] = {
+        {"plain", "", 20, 0},
+        {"monospace", "Monospace", 20, 0},
+        {"larger", "", 30, 0},
+        {"wrapped", "", 20, 60},
+    };
+    std::vector<Size> first;
+    std::vector<int> lines;
+    for (const Case& c : cases) {
+        Label* l = Label::createWithSystemFont(text, c.font, c.size);
+        if (c.width > 0) l->setWidth(c.width);
+        first.push_back(l->getContentSize());
+        lines.push_back(l->getStringNumLines());
+    }
+    EXPECT_NE(first[0], first[1]) << "the font";
+    EXPECT_NE(first[0], first[2]) << "the size";
+    EXPECT_GT(lines[3], 1) << "the width";
+    EXPECT_EQ(lines[0], 1);
+    EXPECT_GT(first[3].height, first[0].height);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = std::size(cases); i-- > 0;) {
+            const Case& c = cases[i];
+            Label* l = Label::createWithSystemFont(text, c.font, c.size);
+            if (c.width > 0) l->setWidth(c.width);
+            EXPECT_EQ(l->getContentSize(), first[i]) << c.what;
+            EXPECT_EQ(l->getStringNumLines(), lines[i]) << c.what;
+        }
+        // Past the memo's bound every text is still measured right.
+        for (int n = 0; n < 5000; ++n) Label::createWithSystemFont("n" + std::to_string(n), "", 20);
+    }
 }
 
 TEST(LabelTest, WrapsAtASetWidthAndGrowsInHeight) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "tests/support/TestSupport.h"
 
 using namespace engine;
 
@@ -77,6 +79,57 @@ TEST_F(TextureCacheTest, CachedTexturesCountUntilTheLastOwnerLetsGo) {
     EXPECT_EQ(counted(), 64u * 4);
     kept->release();
     EXPECT_EQ(counted(), 0u);
+}
+
+// A relative name is searched once per version of the search paths: the next asks find its
+// texture without searching, a change of the search paths or a removed texture searches again.
+TEST_F(TextureCacheTest, RelativeNamesFollowTheSearchPaths) {
+    testsupport::TempDir first, second;
+    ASSERT_TRUE(Image(4, 4).savePNG(first.path() + "/pic.png"));
+    ASSERT_TRUE(Image(6, 2).savePNG(second.path() + "/pic.png"));
+    FileUtils* files = FileUtils::getInstance();
+    struct Restore {
+        std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+        ~Restore() { FileUtils::getInstance()->setSearchPaths(paths); }
+    } restore;
+
+    files->setSearchPaths({first.path()});
+    Texture2D* a = cache()->addImage("pic.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getPixelsWide(), 4);
+    EXPECT_EQ(cache()->addImage("pic.png"), a);
+    EXPECT_EQ(cache()->addImage(files->fullPathForFilename("pic.png")), a) << "the full path finds the same texture";
+
+    // The second folder now comes first: the name is the second folder's picture.
+    files->setSearchPaths({second.path(), first.path()});
+    Texture2D* b = cache()->addImage("pic.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getPixelsWide(), 6);
+    EXPECT_EQ(cache()->addImage("pic.png"), b);
+
+    // Removed, the name loads the file afresh (here rewritten in between).
+    ASSERT_TRUE(Image(3, 3).savePNG(second.path() + "/pic.png"));
+    cache()->removeTexture(b);
+    Texture2D* c = cache()->addImage("pic.png");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getPixelsWide(), 3);
+    cache()->removeTextureForKey("pic.png");
+    ASSERT_TRUE(Image(5, 5).savePNG(second.path() + "/pic.png"));
+    Texture2D* d = cache()->addImage("pic.png");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getPixelsWide(), 5);
+
+    // Unused textures go with their names; a name that never loaded is not remembered.
+    cache()->removeUnusedTextures();
+    ASSERT_TRUE(Image(7, 7).savePNG(second.path() + "/pic.png"));
+    Texture2D* e = cache()->addImage("pic.png");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->getPixelsWide(), 7);
+    EXPECT_EQ(cache()->addImage("absent.png"), nullptr);
+    ASSERT_TRUE(Image(2, 2).savePNG(first.path() + "/absent.png"));
+    Texture2D* late = cache()->addImage("absent.png");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->getPixelsWide(), 2);
 }
 
 }  // namespace
