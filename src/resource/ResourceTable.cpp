@@ -234,7 +234,10 @@ bool ResourceTable::beginWrite() {
     if (s_batchOwner && s_batchOwner != this) s_batchOwner->commitPendingWrites();
     if (!_db.begin()) return false;
     s_batchOwner = this;
-    engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread([this] { commitPendingWrites(); });
+    std::weak_ptr<ResourceTable*> alive = _alive;
+    engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread([alive] {
+        if (std::shared_ptr<ResourceTable*> table = alive.lock()) (*table)->commitPendingWrites();
+    });
     return true;
 }
 

@@ -135,4 +135,7 @@ private:
     std::string _writablePath;
     std::map<std::string, Fetch> _fetches;
     SqliteDatabase _db;
+    // The batch's commit is posted to the next frame; a store freed before it (its connection
+    // commits as it closes) is found gone through this.
+    std::shared_ptr<ResourceTable*> _alive = std::make_shared<ResourceTable*>(this);
 };

@@ -377,6 +377,14 @@ TEST_F(DataBaseTest, AnnouncementsOfOneFrameAreCommittedTogether) {
     ASSERT_TRUE(db->insertData("51", "m", "u"));
     ASSERT_TRUE(png->insertData("fidIcon1", "i", "u"));
     EXPECT_EQ(rawRows(file, "SELECT COUNT(*) FROM AnimationData"), (std::vector<std::vector<std::string>>{{"51"}}));
+    // A store freed with its batch open commits it as it closes; the commit posted for the next
+    // frame then finds nothing to do (the address sanitizer sees any touch of the freed store).
+    ASSERT_TRUE(png->insertData("fidIcon2", "i", "u"));
+    IDSSingleton<PngDataBase>::ResetForTests();
+    EXPECT_EQ(rawRows(file, "SELECT COUNT(*) FROM XmlData"), (std::vector<std::vector<std::string>>{{"2"}}));
+    testsupport::stepFrames(1);
+    png = PngDataBase::GetInstance();
+    EXPECT_EQ(png->selectDateBase("MD5", "fidIcon2"), "i");
 }
 
 TEST_F(DataBaseTest, CurrentMarkIsCommittedBeforeTheAnswer) {
