@@ -188,8 +188,7 @@ void ZoneData::store(DressData dress, bool placeIt) {
     }
 }
 
-bool ZoneData::loadDressListHttpStr(std::string text) {
-    rapidjson::Document document;
+bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::Document& document) {
     if (auto error = replyjson::parse(text, document)) {
         engine::log("jsonToData has error : %s", error.message.c_str());
         return false;
@@ -202,9 +201,14 @@ bool ZoneData::loadDressListHttpStr(std::string text) {
             engine::log("dress list: an element is not an object, skipped");
             continue;
         }
-        store(createDressData(element, _iconPath), true);
+        store(createDressData(element, _iconPath), placeIt);
     }
     return true;
+}
+
+bool ZoneData::loadDressListHttpStr(std::string text) {
+    rapidjson::Document document;
+    return storeDressList(text, true, document);
 }
 
 bool ZoneData::loasdShowInfoHttpStr(std::string text) {
@@ -222,20 +226,7 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
 
 bool ZoneData::responseAllDressData(std::string text, std::function<void()> done) {
     rapidjson::Document document;
-    if (auto error = replyjson::parse(text, document)) {
-        engine::log("jsonToData has error : %s", error.message.c_str());
-        return false;
-    }
-    const rapidjson::Value* result = replyjson::arrayMember(document, "result");
-    if (!result) return false;
-    takeFolders(document);
-    for (const rapidjson::Value& element : result->GetArray()) {
-        if (!element.IsObject()) {
-            engine::log("dress list: an element is not an object, skipped");
-            continue;
-        }
-        store(createDressData(element, _iconPath), false);
-    }
+    if (!storeDressList(text, false, document)) return false;
     const std::string path = dressFilePath();
     if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path))
         engine::log("cannot write %s", path.c_str());

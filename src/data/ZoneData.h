@@ -79,6 +79,9 @@ private:
     // keeps its page index; with `placeIt` a dress not placed yet goes to the last page of its
     // type, or to a new page when that one holds 8.
     void store(DressData dress, bool placeIt);
+    // Parses a reply holding a "result" list of dresses into `document` and stores each dress
+    // (placed on a page when `placeIt`); false when the reply does not parse or has no list.
+    bool storeDressList(const std::string& text, bool placeIt, rapidjson::Document& document);
 
     std::map<int, DressData> _dressMap;
     std::map<int, std::map<int, std::vector<int>>> _pageMap;
