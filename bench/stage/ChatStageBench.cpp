@@ -20,9 +20,11 @@
 #include "engine/app/GLView.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/RefPtr.h"
 #include "engine/node/Scene.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
 #include "src/common/MKSettings.h"
@@ -99,6 +101,10 @@ void run(const Cast& cast) {
     engine::Image frame(kWidth, kHeight), replay(kWidth, kHeight);
     size_t groupMixed = 0;
     const std::vector<engine::DrawnQuad> quads = recordFrame(frame, &groupMixed);
+    // The recorded quads name their textures; the frames stepped in between may end the nodes
+    // that drew them (a bubble that shrank away), so the replays hold them.
+    std::vector<engine::RefPtr<engine::Texture2D>> held;
+    for (const engine::DrawnQuad& q : quads) held.emplace_back(const_cast<engine::Texture2D*>(q.quad.texture));
     size_t mixed = 0, copied = 0;
     for (const engine::DrawnQuad& q : quads) {
         mixed += q.levelCount == 2 ? 1 : 0;
