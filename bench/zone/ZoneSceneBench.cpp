@@ -10,10 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/RatioBench.h"
@@ -45,21 +43,10 @@ constexpr double kOpenGoal = 2.0;
 
 std::string generated() { return std::string(MOREKA_BINARY_DIR) + "/content/generated/"; }
 
-// Waits for the opening and the ingest run the engine's posted work as soon as it is there,
-// yielding the one core to the server and the download workers in between. A sleeping wait
-// (the tests' 1 ms) would add up to a millisecond to every round trip, and the zone's chain has
-// twice the ingest's round trips: the ratio would measure the sleeps, not the work.
-bool promptly(const std::function<bool()>& condition, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    engine::Director* director = engine::Director::getInstance();
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        director->runPendingWork();
-        if (condition()) return true;
-        std::this_thread::yield();
-    }
-    return true;
-}
+// The opening and the ingest wait by yielding, not sleeping: a sleep would add up to a
+// millisecond to every round trip, and the zone's chain has twice the ingest's round trips, so
+// the ratio would measure the sleeps, not the work.
+constexpr bool kYieldOnly = true;
 
 bool settled() {
     int quiet = 0;
@@ -117,7 +104,7 @@ bool openZone() {
     engine::Director::getInstance()->replaceScene(ZoneScene::createScene());
     testsupport::stepFrames(1);
     ZoneScene* zone = runningZone();
-    return promptly([&] { return firstPageShown(zone); }, 120);
+    return testsupport::waitUntil([&] { return firstPageShown(zone); }, 120, kYieldOnly);
 }
 
 // The two dress-list requests of the zone's chain and their parses, nothing else.
@@ -126,7 +113,7 @@ bool ingest() {
     ZoneData* data = ZoneData::GetInstance();
     data->updateAllDressData(
         [&] { data->updateDressPagsData(testsupport::kDevAccount.uid, 1, 1, [&] { done = true; }); });
-    return promptly([&] { return done; }, 120);
+    return testsupport::waitUntil([&] { return done; }, 120, kYieldOnly);
 }
 
 double armatureUpdateMs(BaseArmature* avatar) {

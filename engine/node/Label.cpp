@@ -66,7 +66,7 @@ struct LayoutDeleter {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
-struct LayoutSpec {
+struct LayoutParams {
     const std::string& text;
     const std::string& font;
     float size;
@@ -74,7 +74,7 @@ struct LayoutSpec {
     TextHAlignment align;
 };
 
-LayoutPtr makeLayout(cairo_t* cr, const LayoutSpec& params) {
+LayoutPtr makeLayout(cairo_t* cr, const LayoutParams& params) {
     LayoutPtr layout(pango_cairo_create_layout(cr));
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, params.font.empty() ? "Sans" : params.font.c_str());
@@ -108,29 +108,29 @@ public:
     // Forgotten all at once when full: a bounded memo, whatever texts come.
     static constexpr size_t kMostEntries = 4096;
 
-    Measure get(const LayoutSpec& spec) {
-        std::string key = keyOf(spec);
+    Measure get(const LayoutParams& params) {
+        std::string key = keyOf(params);
         auto it = _measures.find(key);
         if (it != _measures.end()) return it->second;
-        const Measure m = measure(spec);
+        const Measure m = measure(params);
         if (_measures.size() >= kMostEntries) _measures.clear();
         _measures.emplace(std::move(key), m);
         return m;
     }
 
 private:
-    static std::string keyOf(const LayoutSpec& spec) {
+    static std::string keyOf(const LayoutParams& params) {
         char numbers[64];
-        const int n =
-            std::snprintf(numbers, sizeof numbers, "%a|%a|%d|", double(spec.size), double(spec.width), int(spec.align));
+        const int n = std::snprintf(numbers, sizeof numbers, "%a|%a|%d|", double(params.size), double(params.width),
+                                    int(params.align));
         std::string key;
-        key.reserve(size_t(n) + spec.font.size() + 1 + spec.text.size());
-        key.append(numbers, size_t(n)).append(spec.font).append(1, '\0').append(spec.text);
+        key.reserve(size_t(n) + params.font.size() + 1 + params.text.size());
+        key.append(numbers, size_t(n)).append(params.font).append(1, '\0').append(params.text);
         return key;
     }
 
-    static Measure measure(const LayoutSpec& spec) {
-        LayoutPtr layout = makeLayout(scratchContext(), spec);
+    static Measure measure(const LayoutParams& params) {
+        LayoutPtr layout = makeLayout(scratchContext(), params);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
         return {float(logical.width), float(logical.height), pango_layout_get_line_count(layout.get()),

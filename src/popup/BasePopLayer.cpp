@@ -6,6 +6,8 @@
 #include "engine/app/Director.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/LayerColor.h"
+#include "engine/ui/Button.h"
+#include "src/tools/LayoutChild.h"
 
 BasePopLayer* BasePopLayer::createScene() {
     auto* layer = new BasePopLayer();
@@ -24,6 +26,23 @@ bool BasePopLayer::init() {
     setSwallowsTouches(true);
     setTouchEnabled(true);
     return true;
+}
+
+void BasePopLayer::touchEvent(engine::Ref*, engine::Widget::TouchEventType, int) {}
+
+std::vector<engine::Button*> BasePopLayer::bindButtons(engine::Node* from, const std::string& layout,
+                                                       std::initializer_list<std::pair<const char*, int>> buttons) {
+    std::vector<engine::Button*> found;
+    for (const auto& [name, tag] : buttons) {
+        auto* button = LayoutChild::find<engine::Button>(from, name, layout, "button");
+        if (button) {
+            const int t = tag;
+            button->addTouchEventListener(
+                [this, t](engine::Ref* sender, engine::Widget::TouchEventType type) { touchEvent(sender, type, t); });
+        }
+        found.push_back(button);
+    }
+    return found;
 }
 
 void BasePopLayer::popLayer(engine::Node* panel) {

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/base/Types.h"
 #include "engine/node/Layer.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
+class Button;
 class LayerColor;
-}
+}  // namespace engine
 
 // The modal base of every pop-up: a half-transparent black layer over the window, and a layer
 // that claims every touch reaching it, so nothing behind it reacts while it is in the scene with
@@ -29,10 +36,18 @@ public:
     // Claims every touch.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
 
+    // A window's buttons send their touches here with their tag; the base ignores them.
+    virtual void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag);
+
     static constexpr float kAnimationSeconds = 0.2f;
 
 protected:
     BasePopLayer() = default;
+
+    // Finds each named button under `from` (a missing one gets the layout's one line) and sends
+    // its touches to touchEvent with its tag. The buttons in the order named, null where missing.
+    std::vector<engine::Button*> bindButtons(engine::Node* from, const std::string& layout,
+                                             std::initializer_list<std::pair<const char*, int>> buttons);
 
     // The dimming layer, child "layercolor" at z 0; lives as long as the pop-up.
     engine::LayerColor* layerColor = nullptr;

@@ -1,9 +1,7 @@
 #include "src/popup/ConfirmWindow.h"
 
 #include "engine/app/Director.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/LayoutLoader.h"
-#include "src/tools/LayoutChild.h"
 
 ConfirmWindow* ConfirmWindow::createScene(std::string layout) {
     auto* window = new ConfirmWindow();
@@ -20,17 +18,7 @@ bool ConfirmWindow::init(std::string layout) {
     panel->setPosition(visible.width / 2, visible.height / 2);
     addChild(panel);
     popLayer(panel);
-    const struct {
-        const char* name;
-        int tag;
-    } buttons[] = {{"confirm", 1}, {"cancel", 2}};
-    for (const auto& b : buttons) {
-        auto* button = LayoutChild::find<engine::Button>(panel, b.name, layout, "button");
-        if (!button) continue;
-        const int tag = b.tag;
-        button->addTouchEventListener(
-            [this, tag](engine::Ref* sender, engine::Widget::TouchEventType type) { touchEvent(sender, type, tag); });
-    }
+    bindButtons(panel, layout, {{"confirm", 1}, {"cancel", 2}});
     return true;
 }
 

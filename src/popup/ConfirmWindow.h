@@ -13,7 +13,7 @@ public:
     static ConfirmWindow* createScene(std::string layout);
     virtual bool init(std::string layout);
     // Tag 1 "confirm", 2 "cancel"; reacts to nothing but the ended touch, and then does nothing.
-    void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag);
+    void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag) override;
 
     // The layout's root; lives as long as the window.
     engine::Node* getPanel() const { return panel; }

@@ -5,6 +5,7 @@
 #include "engine/base/WeakRef.h"
 #include "engine/node/Label.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Text.h"
@@ -87,20 +88,19 @@ namespace {
 
 // The picture of a local file named by the catalogue, or null. The folder and the file name come
 // from a reply: a path that leaves the writable folder is not read.
-engine::Sprite* localPicture(const std::string& file) {
+engine::Texture2D* localPicture(const std::string& file) {
     if (file.empty() || !RelativePath::isContained(file)) return nullptr;
     if (!engine::FileUtils::getInstance()->isFileExist(file)) return nullptr;
-    return engine::Sprite::create(file);
+    return engine::TextureCache::getInstance()->addImage(file);
 }
 
 }  // namespace
 
 void IconDress::showPictures() {
-    if (engine::Sprite* picture = localPicture(dressData.iconFile); picture && spIcon)
-        spIcon->setTexture(picture->getTexture());
+    if (engine::Texture2D* picture = localPicture(dressData.iconFile); picture && spIcon) spIcon->setTexture(picture);
     if (!spSale) return;
-    engine::Sprite* sale = localPicture(dressData.saleIconFile);
-    if (sale) spSale->setTexture(sale->getTexture());
+    engine::Texture2D* sale = localPicture(dressData.saleIconFile);
+    if (sale) spSale->setTexture(sale);
     spSale->setVisible(sale != nullptr);
 }
 

@@ -44,17 +44,7 @@ bool ShareWindow::init(std::string layout, std::string picture) {
         if (auto* photo = LayoutChild::find<engine::ImageView>(from, name, layout, "image view"))
             photo->loadTexture(picture);
     }
-    const struct {
-        const char* name;
-        int tag;
-    } buttons[] = {{"qq", 1}, {"weixin", 2}, {"weibo", 3}, {"cancel", 4}};
-    for (const auto& b : buttons) {
-        auto* button = LayoutChild::find<engine::Button>(from, b.name, layout, "button");
-        if (!button) continue;
-        const int tag = b.tag;
-        button->addTouchEventListener(
-            [this, tag](engine::Ref* sender, engine::Widget::TouchEventType type) { touchEvent(sender, type, tag); });
-    }
+    bindButtons(from, layout, {{"qq", 1}, {"weixin", 2}, {"weibo", 3}, {"cancel", 4}});
     return true;
 }
 

@@ -16,7 +16,7 @@ public:
     static ShareWindow* createScene(std::string layout, std::string picture);
     virtual bool init(std::string layout, std::string picture);
     // Tags 1 "qq", 2 "weixin", 3 "weibo", 4 "cancel"; ended touches only.
-    void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag);
+    void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag) override;
 
     engine::Node* getPanel() const { return panel; }  // Lives as long as the window.
 

@@ -54,19 +54,10 @@ bool ShopWindow::init(std::string layout, ShopValue& v) {
     auto* tip = LayoutChild::find<engine::Text>(from, "tip", layout, "text");
     auto* charm = LayoutChild::find<engine::Text>(from, "charm", layout, "text");
     auto* price = LayoutChild::find<engine::Text>(from, "price", layout, "text");
-    auto* cancel = LayoutChild::find<engine::Button>(from, "cancel", layout, "button");
-    auto* buy = LayoutChild::find<engine::Button>(from, "buy", layout, "button");
-    const struct {
-        engine::Button* button;
-        int tag;
-    } buttons[] = {{cancel, 1}, {buy, 2}};
-    for (const auto& b : buttons) {
-        if (!b.button) continue;
-        const int tag = b.tag;
-        b.button->addTouchEventListener(
-            [this, tag](engine::Ref* sender, engine::Widget::TouchEventType type) { touchEvent(sender, type, tag); });
-        b.button->setLocalZOrder(1);
-    }
+    const std::vector<engine::Button*> buttons = bindButtons(from, layout, {{"cancel", 1}, {"buy", 2}});
+    for (engine::Button* button : buttons)
+        if (button) button->setLocalZOrder(1);
+    engine::Button* buy = buttons[1];
     if (tip) tip->setLocalZOrder(1);
 
     if (background) {

@@ -33,7 +33,7 @@ public:
     // Rebuilds the totals after a tile changed.
     void updataWindow();
     // Tag 1 "cancel", 2 "buy"; ended touches only.
-    void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag);
+    void touchEvent(engine::Ref* sender, engine::Widget::TouchEventType event, int tag) override;
 
     // Null when missing; children of the window.
     engine::Node* getPanel() const { return panel; }

@@ -35,7 +35,7 @@ void stepFrames(int count) {
     }
 }
 
-bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds, bool yieldOnly) {
     using Clock = std::chrono::steady_clock;
     auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
@@ -45,7 +45,11 @@ bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds) {
         director->runPendingWork();
         if (condition()) return true;
         // Leaves the CPU to the server and workers being waited for.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (yieldOnly) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return true;
 }

@@ -38,7 +38,9 @@ void stepFrames(int count);
 // autorelease pool, but moves no engine time: no scheduler step, no action, no scene switch, no
 // frame counted (Director::runPendingWork). A condition that needs time to pass (an action, a
 // timer, a scene switch) never comes true here: step frames for it.
-bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0);
+// Between polls it sleeps 1 ms, leaving the CPU to the server and workers; with `yieldOnly` it
+// only yields, so a benchmark's round trip is not charged a sleep.
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0, bool yieldOnly = false);
 
 // Captures every log line (engine and platform logs) while alive.
 class LogCapture {
