@@ -83,6 +83,11 @@ bool JvmEngineHost::start(int width, int height, const std::string& writablePath
 
 bool JvmEngineHost::started() { return state().started; }
 
+bool JvmEngineHost::isEngineThread() {
+    const HostState& s = state();
+    return s.started && std::this_thread::get_id() == s.engineThread;
+}
+
 bool JvmEngineHost::onEngineThread(const char* what) {
     const HostState& s = state();
     if (!s.started) {
@@ -174,25 +179,13 @@ void JvmEngineHost::clearLog() { HostLogBuffer::clear(); }
 // The natives of com.moreka.engine.EngineHost, found by the VM under their JNI names.
 namespace {
 
-std::string javaText(JNIEnv* env, jstring text) {
-    if (!text) return std::string();
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    if (!chars) {
-        engine::JniHelper::clearException(env);
-        return std::string();
-    }
-    std::string copy(chars);
-    env->ReleaseStringUTFChars(text, chars);
-    return copy;
-}
-
 std::vector<std::string> javaTexts(JNIEnv* env, jobjectArray texts) {
     std::vector<std::string> out;
     if (!texts) return out;
     const jsize n = env->GetArrayLength(texts);
     for (jsize i = 0; i < n; ++i) {
         auto element = static_cast<jstring>(env->GetObjectArrayElement(texts, i));
-        out.push_back(javaText(env, element));
+        out.push_back(engine::JniHelper::copyString(env, element));
         if (element) env->DeleteLocalRef(element);
     }
     return out;
@@ -205,8 +198,8 @@ extern "C" {
 JNIEXPORT jboolean JNICALL Java_com_moreka_engine_EngineHost_start(JNIEnv* env, jclass, jint width, jint height,
                                                                    jstring writablePath, jstring resourcePath,
                                                                    jobjectArray settings) {
-    return engine::JvmEngineHost::start(width, height, javaText(env, writablePath), javaText(env, resourcePath),
-                                        javaTexts(env, settings))
+    return engine::JvmEngineHost::start(width, height, engine::JniHelper::copyString(env, writablePath),
+                                        engine::JniHelper::copyString(env, resourcePath), javaTexts(env, settings))
                ? JNI_TRUE
                : JNI_FALSE;
 }
@@ -240,7 +233,7 @@ JNIEXPORT jstring JNICALL Java_com_moreka_engine_EngineHost_runningLayerName(JNI
 }
 
 JNIEXPORT jint JNICALL Java_com_moreka_engine_EngineHost_countNodesNamed(JNIEnv* env, jclass, jstring name) {
-    return engine::JvmEngineHost::countNodesNamed(javaText(env, name));
+    return engine::JvmEngineHost::countNodesNamed(engine::JniHelper::copyString(env, name));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_moreka_engine_EngineHost_runningSceneVisible(JNIEnv*, jclass) {

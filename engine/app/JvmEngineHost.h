@@ -23,6 +23,8 @@ public:
     static bool start(int width, int height, const std::string& writablePath, const std::string& resourcePath,
                       const std::vector<std::string>& arguments);
     static bool started();
+    // Whether the calling thread is the engine thread (false before the start).
+    static bool isEngineThread();
 
     // Runs `count` frames (at most kMaxStep per call); answers how many ran. While the frame loop
     // is stopped a frame does nothing and moves no time.

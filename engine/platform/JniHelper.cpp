@@ -36,4 +36,16 @@ bool JniHelper::clearException(JNIEnv* env) {
     return true;
 }
 
+std::string JniHelper::copyString(JNIEnv* env, jstring text) {
+    if (!env || !text) return std::string();
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (!chars) {
+        clearException(env);
+        return std::string();
+    }
+    std::string copy(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    return copy;
+}
+
 }  // namespace engine

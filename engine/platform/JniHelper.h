@@ -2,6 +2,8 @@
 
 #include <jni.h>
 
+#include <string>
+
 namespace engine {
 
 // The engine's hold on the Java VM that loaded the library. The library's load hook hands the VM
@@ -18,6 +20,9 @@ public:
     static JNIEnv* getEnv();
     // Clears a pending exception; true when there was one.
     static bool clearException(JNIEnv* env);
+    // A Java text as the engine's own (modified UTF-8 bytes), the Java characters released
+    // before it returns; "" for null or when the VM cannot give the characters.
+    static std::string copyString(JNIEnv* env, jstring text);
 };
 
 }  // namespace engine

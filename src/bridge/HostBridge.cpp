@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "engine/app/Director.h"
+#include "engine/app/JvmEngineHost.h"
+#include "engine/base/Scheduler.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/PlatformLog.h"
+#include "src/bridge/HostCommandQueue.h"
 #include "src/bridge/MKPlatformInterface.h"
 #include "src/common/MKSettings.h"
 
@@ -58,17 +62,67 @@ int unboxInteger(JNIEnv* env, jobject boxed) {
     return engine::JniHelper::clearException(env) ? 0 : value;
 }
 
-// The host's path as the module's own text; the Java text is released before the call.
-std::string copyPath(JNIEnv* env, jstring resPath) {
-    if (!resPath) return std::string();
-    const char* chars = env->GetStringUTFChars(resPath, nullptr);
-    if (!chars) {
-        engine::JniHelper::clearException(env);
-        return std::string();
+// The play command's arguments as the module's own values, and what the host passed in place of
+// a value (a null path, array or element), for the lines that say so.
+struct PlayArguments {
+    std::string path;
+    bool pathWasNull = false;
+    int role = 0;
+    int uid1 = 0;
+    enum class Uid2 { Null, Empty, NullElement, Given } uid2Source = Uid2::Empty;
+    int uid2 = 0;
+};
+
+PlayArguments readPlayArguments(JNIEnv* env, jstring resPath, jint roleNum, jint uid1, jobjectArray uid2s) {
+    PlayArguments args;
+    // A null path plays as the empty text, a null array as an empty one, a null element as 0.
+    args.pathWasNull = !resPath;
+    args.path = engine::JniHelper::copyString(env, resPath);
+    args.role = roleNum;
+    args.uid1 = uid1;
+    if (!uid2s) {
+        args.uid2Source = PlayArguments::Uid2::Null;
+    } else if (env->GetArrayLength(uid2s) > 0) {
+        jobject first = env->GetObjectArrayElement(uid2s, 0);
+        if (first) {
+            args.uid2 = unboxInteger(env, first);
+            args.uid2Source = PlayArguments::Uid2::Given;
+            env->DeleteLocalRef(first);
+        } else {
+            args.uid2Source = PlayArguments::Uid2::NullElement;
+        }
     }
-    std::string path(chars);
-    env->ReleaseStringUTFChars(resPath, chars);
-    return path;
+    return args;
+}
+
+// The play command on the engine thread: its lines, in the order the arguments were read, and
+// the call.
+void play(const PlayArguments& args) {
+    using Uid2 = PlayArguments::Uid2;
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation------------------ 1");
+    if (args.pathWasNull)
+        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------res_path is null, taken as \"\"");
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------res_path-----------  %s", args.path.c_str());
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------role_num-----------  %d", args.role);
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_1-----------  %d", args.uid1);
+    if (args.uid2Source == Uid2::Null)
+        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2s is null, taken as empty");
+    if (args.uid2Source == Uid2::NullElement)
+        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2 is null, taken as 0");
+    if (args.uid2Source == Uid2::Given || args.uid2Source == Uid2::NullElement)
+        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2-----------  %d", args.uid2);
+    platform()->playChatAnimatiom(args.path, args.role, args.uid1, args.uid2);
+    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation------------------ 2");
+}
+
+// The commands of every host thread, run on the engine thread in the order given.
+HostCommandQueue& hostCommands() {
+    static HostCommandQueue queue(
+        [] { return engine::JvmEngineHost::isEngineThread(); },
+        [](std::function<void()> run) {
+            engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(std::move(run));
+        });
+    return queue;
 }
 
 const JNINativeMethod kNatives[] = {
@@ -115,58 +169,49 @@ jint JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 void NativeHelper_enterZoneScene(JNIEnv*, jclass, jint uid) {
-    MK_BRIDGE_LOG("--------------NativeHelper_enterZoneSecen------------------ 1");
-    platform()->enterZoneScene(uid);
-    MK_BRIDGE_LOG("--------------NativeHelper_enterZoneSecen------------------ 2");
+    hostCommands().submit("NativeHelper_enterZoneScene", [uid] {
+        MK_BRIDGE_LOG("--------------NativeHelper_enterZoneSecen------------------ 1");
+        platform()->enterZoneScene(uid);
+        MK_BRIDGE_LOG("--------------NativeHelper_enterZoneSecen------------------ 2");
+    });
 }
 
 void NativeHelper_enterShopScene(JNIEnv*, jclass) {
-    MK_BRIDGE_LOG("--------------NativeHelper_enterShopSecen------------------ 1");
-    platform()->enterShopScene();
-    MK_BRIDGE_LOG("--------------NativeHelper_enterShopSecen------------------ 2");
+    hostCommands().submit("NativeHelper_enterShopScene", [] {
+        MK_BRIDGE_LOG("--------------NativeHelper_enterShopSecen------------------ 1");
+        platform()->enterShopScene();
+        MK_BRIDGE_LOG("--------------NativeHelper_enterShopSecen------------------ 2");
+    });
 }
 
 void NativeHelper_enterChatScene(JNIEnv*, jclass, jint uid1, jint uid2) {
-    MK_BRIDGE_LOG("--------------NativeHelper_enterChatScene-------------uid_1  uid_2----- 1 %d %d = ", uid1, uid2);
-    platform()->enterChatScene(uid1, uid2);
-    MK_BRIDGE_LOG("--------------NativeHelper_enterChatScene------------------ 2");
+    hostCommands().submit("NativeHelper_enterChatScene", [uid1, uid2] {
+        MK_BRIDGE_LOG("--------------NativeHelper_enterChatScene-------------uid_1  uid_2----- 1 %d %d = ", uid1, uid2);
+        platform()->enterChatScene(uid1, uid2);
+        MK_BRIDGE_LOG("--------------NativeHelper_enterChatScene------------------ 2");
+    });
 }
 
 void NativeHelper_downLoadBaseAction(JNIEnv*, jclass) {
-    MK_BRIDGE_LOG("--------------NativeHelper_downLoadBaseAction------------------ 1");
-    platform()->downLoadBaseAction();
-    MK_BRIDGE_LOG("--------------NativeHelper_downLoadBaseAction------------------ 2");
+    hostCommands().submit("NativeHelper_downLoadBaseAction", [] {
+        MK_BRIDGE_LOG("--------------NativeHelper_downLoadBaseAction------------------ 1");
+        platform()->downLoadBaseAction();
+        MK_BRIDGE_LOG("--------------NativeHelper_downLoadBaseAction------------------ 2");
+    });
 }
 
 void NativeHelper_exitScene(JNIEnv*, jclass) {
-    MK_BRIDGE_LOG("--------------NativeHelper_exitScene------------------ 1");
-    platform()->exitScene();
-    MK_BRIDGE_LOG("--------------NativeHelper_exitScene------------------ 2");
+    hostCommands().submit("NativeHelper_exitScene", [] {
+        MK_BRIDGE_LOG("--------------NativeHelper_exitScene------------------ 1");
+        platform()->exitScene();
+        MK_BRIDGE_LOG("--------------NativeHelper_exitScene------------------ 2");
+    });
 }
 
 void NativeHelper_playAnimation(JNIEnv* env, jclass, jstring resPath, jint roleNum, jint uid1, jobjectArray uid2s) {
-    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation------------------ 1");
-    // A null path plays as the empty text, a null array as an empty one, a null element as 0.
-    if (!resPath) MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------res_path is null, taken as \"\"");
-    const std::string path = copyPath(env, resPath);
-    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------res_path-----------  %s", path.c_str());
-    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------role_num-----------  %d", roleNum);
-    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_1-----------  %d", uid1);
-    int uid2 = 0;
-    if (!uid2s) {
-        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2s is null, taken as empty");
-    } else if (env->GetArrayLength(uid2s) > 0) {
-        jobject first = env->GetObjectArrayElement(uid2s, 0);
-        if (first) {
-            uid2 = unboxInteger(env, first);
-            env->DeleteLocalRef(first);
-        } else {
-            MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2 is null, taken as 0");
-        }
-        MK_BRIDGE_LOG("--------------NativeHelper_playAnimation-------uid_2-----------  %d", uid2);
-    }
-    platform()->playChatAnimatiom(path, roleNum, uid1, uid2);
-    MK_BRIDGE_LOG("--------------NativeHelper_playAnimation------------------ 2");
+    // The Java values are read here, on the calling thread; the command carries only copies.
+    const PlayArguments args = readPlayArguments(env, resPath, roleNum, uid1, uid2s);
+    hostCommands().submit("NativeHelper_playAnimation", [args] { play(args); });
 }
 
 void backFromShopScene() {

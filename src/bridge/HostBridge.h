@@ -5,7 +5,10 @@
 // The library's boundary with the host's Java layer: the load hook that registers the six
 // natives of the host class (MKSettings::hostClassPath), the natives themselves, and the two
 // calls into the host's static methods. Every line goes to the platform log under the tag
-// "MOREKA_NATIVE" at information priority.
+// "MOREKA_NATIVE" at information priority. The natives may be called on any thread: on the
+// engine thread the command runs before the native returns; on another the native copies its
+// arguments there and the command runs on the engine thread at its next frame, in call order
+// (HostCommandQueue), its lines written when it runs.
 extern "C" {
 
 // The VM that loaded the library; set by the load hook.

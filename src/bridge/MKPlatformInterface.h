@@ -9,8 +9,8 @@ class Scene;
 }
 
 // The host's commands: each one replaces the running scene through the director, without
-// transition, or drives a service of the module. Engine thread only (the host calls the natives
-// there).
+// transition, or drives a service of the module. Engine thread only (the bridge brings the host's
+// commands there).
 class MKPlatformInterface : public IDSSingleton<MKPlatformInterface> {
 public:
     // The zone show of `uid`.

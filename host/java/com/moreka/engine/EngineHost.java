@@ -7,8 +7,8 @@ import java.util.List;
 /**
  * The engine's start-up glue for a Java host: starts the engine in libmoreka.so, steps its
  * frames, feeds touches and reads back what a host or a test needs to see. Every call must come
- * from the thread that called {@link #start}; that thread is the engine's rendering thread, and
- * the host calls the natives of its NativeHelper class on it too.
+ * from the thread that called {@link #start}; that thread is the engine's rendering thread. The
+ * natives of the host's NativeHelper class may come from any thread (they reach this one).
  */
 public final class EngineHost {
     public static final int TOUCH_BEGAN = 0;
