@@ -9,11 +9,6 @@ Application*& current() {
     return app;
 }
 
-Application::Factory& factory() {
-    static Application::Factory f = nullptr;
-    return f;
-}
-
 }  // namespace
 
 Application::Application() { current() = this; }
@@ -23,14 +18,6 @@ Application::~Application() {
 }
 
 Application* Application::getInstance() { return current(); }
-
-void Application::setFactory(Factory f) { factory() = f; }
-
-Application* Application::getOrCreate() {
-    // The constructor makes the new object the current one.
-    if (!current() && factory()) factory()();
-    return current();
-}
 
 bool Application::launch() {
     initGLContextAttrs();

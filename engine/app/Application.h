@@ -5,7 +5,8 @@
 
 namespace engine {
 
-// The application object the host's start-up glue creates once. The glue calls launch() on the
+// The application object the host's start-up glue creates once and owns (JvmEngineHost for a Java
+// host, the program itself on the desktop). The glue calls launch() on the
 // engine thread when the surface exists, then drives Director::mainLoop() once per frame, and
 // enterBackground()/enterForeground() when the host goes away and comes back.
 class Application {
@@ -15,15 +16,8 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The application created last; may be null.
+    // The application alive that was made last; null when none is.
     static Application* getInstance();
-
-    // How a host's start-up glue makes the application object when none exists yet: the program
-    // that links the engine registers it (a host of the engine has exactly one application).
-    using Factory = Application* (*)();
-    static void setFactory(Factory factory);
-    // The registered factory's object, made once; null without a factory.
-    static Application* getOrCreate();
 
     // What the host passed at start (settings flags, "--name=value"), for the launch hook.
     void setLaunchArguments(std::vector<std::string> arguments) { _launchArguments = std::move(arguments); }

@@ -1,5 +1,7 @@
 #include "engine/platform/JniHelper.h"
 
+#include <jni.h>
+
 #include <atomic>
 
 #include "engine/platform/HostLogBuffer.h"

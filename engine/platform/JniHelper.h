@@ -1,8 +1,12 @@
 #pragma once
 
-#include <jni.h>
-
 #include <string>
+
+// The VM's types as <jni.h> declares them for C++ (JavaVM is JavaVM_, JNIEnv is JNIEnv_, jstring
+// is _jstring*), declared here so that this header needs no JDK: only the JNI glue sees <jni.h>.
+struct JavaVM_;
+struct JNIEnv_;
+class _jstring;
 
 namespace engine {
 
@@ -13,16 +17,17 @@ public:
     // Keeps `vm` for the process, and makes the platform log the host log buffer (logcat's
     // stand-in, see HostLogBuffer) so the host can read what the library writes from its load
     // hook on.
-    static void setJavaVM(JavaVM* vm);
-    static JavaVM* getJavaVM();
+    static void setJavaVM(JavaVM_* vm);
+    static JavaVM_* getJavaVM();
     // The environment of the calling thread at JNI 1.6, without attaching it; null when there is
     // no VM or the thread is not attached.
-    static JNIEnv* getEnv();
+    static JNIEnv_* getEnv();
     // Clears a pending exception; true when there was one.
-    static bool clearException(JNIEnv* env);
+    static bool clearException(JNIEnv_* env);
     // A Java text as the engine's own (modified UTF-8 bytes), the Java characters released
-    // before it returns; "" for null or when the VM cannot give the characters.
-    static std::string copyString(JNIEnv* env, jstring text);
+    // before it returns; "" for null or when the VM cannot give the characters. Any thread
+    // attached to the VM, with its own environment.
+    static std::string copyString(JNIEnv_* env, _jstring* text);
 };
 
 }  // namespace engine

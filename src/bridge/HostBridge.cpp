@@ -8,6 +8,7 @@
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/bridge/HostCommandQueue.h"
+#include "src/bridge/MKApplication.h"
 #include "src/bridge/MKPlatformInterface.h"
 #include "src/common/MKSettings.h"
 
@@ -118,7 +119,7 @@ void play(const PlayArguments& args) {
 // The commands of every host thread, run on the engine thread in the order given.
 HostCommandQueue& hostCommands() {
     static HostCommandQueue queue(
-        [] { return engine::JvmEngineHost::isEngineThread(); },
+        [] { return engine::JvmEngineHost::process().isEngineThread(); },
         [](std::function<void()> run) {
             engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(std::move(run));
         });
@@ -144,6 +145,8 @@ const JNINativeMethod kNatives[] = {
 jint JNI_OnLoad(JavaVM* vm, void*) {
     engine::JniHelper::setJavaVM(vm);
     mJavaVM = vm;
+    // The library's entry point: the engine's Java glue will start this application.
+    engine::JvmEngineHost::process().setApplicationFactory(&MKApplication::create);
     MK_BRIDGE_LOG("--------------JNI_OnLoad is start------------------ 1");
     void* env = nullptr;
     if (vm->GetEnv(&env, kAskedVersion) != JNI_OK || !env) {

@@ -1,5 +1,7 @@
 #include "src/bridge/MKApplication.h"
 
+#include <memory>
+
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
 #include "engine/base/FileUtils.h"
@@ -17,16 +19,7 @@
 const char* const MKApplication::kViewTitle = "MoReka 1.0";
 const char* const MKApplication::kBoneData = "AnimatonData/bone.xml";
 
-namespace {
-
-// The library registers its application when it loads, as an app's entry point would.
-const bool kRegistered = (MKApplication::registerWithEngine(), true);
-
-}  // namespace
-
-void MKApplication::registerWithEngine() {
-    engine::Application::setFactory([]() -> engine::Application* { return new MKApplication(); });
-}
+std::unique_ptr<engine::Application> MKApplication::create() { return std::make_unique<MKApplication>(); }
 
 void MKApplication::initGLContextAttrs() {
     engine::GLContextAttrs attrs;

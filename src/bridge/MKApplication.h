@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/app/Application.h"
 
-// The module's application object: the engine's start-up glue makes it once (through the
-// factory it registers when the library loads) and calls its hooks on the engine thread.
+// The module's application object: the engine's start-up glue makes it (through the factory the
+// library's load hook registers), owns it and calls its hooks on the engine thread.
 class MKApplication : public engine::Application {
 public:
     static constexpr float kDesignWidth = 720, kDesignHeight = 1280;
@@ -23,8 +25,9 @@ public:
     // Starts the frame loop again.
     void applicationWillEnterForeground() override;
 
-    // Makes the engine's host glue build an MKApplication (done when the library loads).
-    static void registerWithEngine();
+    // A new application object, for the engine's host glue (the library's load hook registers
+    // it).
+    static std::unique_ptr<engine::Application> create();
 
 private:
     // The launch's settings flags into MKSettings; the settings' writable path to the engine.

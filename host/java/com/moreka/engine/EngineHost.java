@@ -6,7 +6,7 @@ import java.util.List;
 
 /**
  * The engine's start-up glue for a Java host: starts the engine in libmoreka.so, steps its
- * frames, feeds touches and reads back what a host or a test needs to see. Every call must come
+ * frames, feeds touches, sends the app to the background and back, and reads the library's log. Every call must come
  * from the thread that called {@link #start}; that thread is the engine's rendering thread. The
  * natives of the host's NativeHelper class may come from any thread (they reach this one).
  */
@@ -45,14 +45,6 @@ public final class EngineHost {
 
     /** Frames the director has run. */
     public static native long totalFrames();
-
-    /** The class of the running scene's module layer; "" for an empty scene, "(none)" for none. */
-    public static native String runningLayerName();
-
-    /** Nodes of that name in the running scene's tree. */
-    public static native int countNodesNamed(String name);
-
-    public static native boolean runningSceneVisible();
 
     private static native byte[] logBytes();
 
