@@ -43,13 +43,13 @@ bool JvmEngineHost::start(int width, int height, const std::string& writablePath
         view->setFrameSize(float(width), float(height));
         director->setOpenGLView(view);
     }
-    director->setClock([this] { return _engineTime; });
     app->setLaunchArguments(arguments);
     if (!app->applicationDidFinishLaunching()) {
-        director->setClock({});
         log("JvmEngineHost: the application's launch failed; the engine has not started");
         return false;
     }
+    // Frames run only once started: the clock is this host's from then on.
+    director->setClock([this] { return _engineTime; });
     _app = std::move(app);
     _started = true;
     return true;

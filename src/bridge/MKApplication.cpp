@@ -73,7 +73,7 @@ bool MKApplication::applicationDidFinishLaunching() {
     engine::log("papapa %s", writable.c_str());
     files->addSearchPath(writable);
 
-    engine::Scene* scene = MainScene::createScene();
+    engine::Scene* scene = createFirstScene();
     if (!scene) {
         engine::log("MKApplication: the main scene could not be built");
         return false;
@@ -83,6 +83,8 @@ bool MKApplication::applicationDidFinishLaunching() {
     MKItemData::MKItemDataManager::GetInstance()->loadModelBoneData(kBoneData);
     return true;
 }
+
+engine::Scene* MKApplication::createFirstScene() { return MainScene::createScene(); }
 
 void MKApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
 

@@ -4,6 +4,10 @@
 
 #include "engine/app/Application.h"
 
+namespace engine {
+class Scene;
+}
+
 // The module's application object: the engine's start-up glue makes it (through the factory the
 // library's load hook registers), owns it and calls its hooks on the engine thread.
 class MKApplication : public engine::Application {
@@ -28,6 +32,11 @@ public:
     // A new application object, for the engine's host glue (the library's load hook registers
     // it).
     static std::unique_ptr<engine::Application> create();
+
+protected:
+    // The first scene: the idle main scene. Null, a scene that cannot be built, fails the
+    // start-up before anything runs.
+    virtual engine::Scene* createFirstScene();
 
 private:
     // The launch's settings flags into MKSettings; the settings' writable path to the engine.

@@ -10,12 +10,13 @@
 #include "src/zone/ZoneScene.h"
 #include "src/zone/ZoneShow.h"
 
-void MKPlatformInterface::replaceWith(engine::Scene* scene, const char* what) {
+bool MKPlatformInterface::replaceWith(engine::Scene* scene, const char* what) {
     if (!scene) {
         engine::log("MKPlatformInterface::%s: the scene could not be built; the running scene stays", what);
-        return;
+        return false;
     }
     engine::Director::getInstance()->replaceScene(scene);
+    return true;
 }
 
 void MKPlatformInterface::enterZoneScene(int uid) { replaceWith(ZoneShow::createScene(uid), "enterZoneScene"); }

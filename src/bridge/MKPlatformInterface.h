@@ -34,12 +34,13 @@ public:
     void startEngineCallback();
     void popShopSceneCallback();
 
+    // Has the director replace the running scene by `scene` from the next frame; a null scene
+    // (one that could not be built) changes nothing and writes one line naming `what`. Answers
+    // whether the scene was handed to the director.
+    static bool replaceWith(engine::Scene* scene, const char* what);
+
 protected:
     friend class IDSSingleton<MKPlatformInterface>;
     MKPlatformInterface() = default;
     ~MKPlatformInterface() = default;
-
-private:
-    // Replaces the running scene by `scene` (null: nothing changes, the failure is logged).
-    static void replaceWith(engine::Scene* scene, const char* what);
 };

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "engine/action/MoveBy.h"
 #include "engine/app/Director.h"
 #include "engine/app/GLView.h"
+#include "engine/app/JvmEngineHost.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Node.h"
@@ -204,4 +206,45 @@ TEST_F(MKApplicationTest, BackgroundStopsTheFramesAndForegroundStartsThemWithNot
     EXPECT_EQ(audio->getState(sound), engine::AudioEngine::State::Playing);
     EXPECT_EQ(filesUnder(writable.path()), files);
     audio->stop(sound);
+}
+
+namespace {
+
+// The application with a first scene that cannot be built.
+class NoFirstScene : public MKApplication {
+protected:
+    engine::Scene* createFirstScene() override { return nullptr; }
+};
+
+}  // namespace
+
+TEST_F(MKApplicationTest, AFirstSceneThatCannotBeBuiltFailsTheStartUpAndTheStartCanBeTriedAgain) {
+    engine::JvmEngineHost host;
+    int made = 0;
+    host.setApplicationFactory([&made]() -> std::unique_ptr<engine::Application> {
+        if (++made == 1) return std::make_unique<NoFirstScene>();
+        return MKApplication::create();
+    });
+    engine::Director* director = engine::Director::getInstance();
+    ASSERT_EQ(director->getRunningScene(), nullptr);
+
+    EXPECT_FALSE(host.start(0, 0, "", "", {}));
+    EXPECT_FALSE(host.started());
+    EXPECT_EQ(log.count("MKApplication: the main scene could not be built"), 1u);
+    EXPECT_EQ(log.count("JvmEngineHost: the application's launch failed; the engine has not started"), 1u);
+    // Nothing after the first scene ran: no scene, no bone data.
+    EXPECT_EQ(host.stepFrames(1), 0);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_TRUE(MKItemData::MKItemDataManager::GetInstance()->getTypeBones().empty());
+
+    ASSERT_TRUE(host.start(0, 0, "", "", {}));
+    director->setDrawingEnabled(false);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(host.stepFrames(1), 1);
+    engine::Scene* running = director->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(running->getChildren().size(), 1u);
+    EXPECT_NE(dynamic_cast<MainScene*>(running->getChildren().front()), nullptr);
+    EXPECT_FALSE(MKItemData::MKItemDataManager::GetInstance()->getTypeBones().empty());
+    EXPECT_EQ(bridgetest::readFile(writable.path() + "database/SkinDataBase.db"), seed);
 }

@@ -271,3 +271,25 @@ TEST_F(MKPlatformInterfaceTest, ManyHostCommandsInAnyOrderEndWithTheLastCommands
     testsupport::stepFrames(24);
     EXPECT_EQ(director()->getRunningScene(), running);
 }
+
+TEST_F(MKPlatformInterfaceTest, ASceneThatCannotBeBuiltWritesOneLineAndTheRunningSceneStays) {
+    platform()->exitScene();
+    testsupport::stepFrames(1);
+    engine::Scene* running = director()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    testsupport::LogCapture log;
+    for (const char* what : {"enterZoneScene", "enterShopScene", "enterChatScene", "exitScene"}) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(MKPlatformInterface::replaceWith(nullptr, what));
+        EXPECT_EQ(log.count(std::string("MKPlatformInterface::") + what +
+                            ": the scene could not be built; the running scene stays"),
+                  1u);
+        testsupport::stepFrames(2);
+        EXPECT_EQ(director()->getRunningScene(), running);
+    }
+    // A scene that was built replaces the running one from the next frame, as ever.
+    engine::Scene* next = engine::Scene::create();
+    EXPECT_TRUE(MKPlatformInterface::replaceWith(next, "exitScene"));
+    testsupport::stepFrames(1);
+    EXPECT_EQ(director()->getRunningScene(), next);
+}
