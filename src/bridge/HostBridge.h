@@ -8,7 +8,8 @@
 // "MOREKA_NATIVE" at information priority. The natives may be called on any thread: on the
 // engine thread the command runs before the native returns; on another the native copies its
 // arguments there and the command runs on the engine thread at its next frame, in call order
-// (HostCommandQueue), its lines written when it runs.
+// (HostCommandQueue), its lines written when it runs. Before the engine has started there is no
+// engine thread: every command waits for the first frame.
 extern "C" {
 
 // The VM that loaded the library; set by the load hook.
