@@ -100,7 +100,7 @@ TEST_F(JvmEngineHostTest, WithoutARegisteredApplicationNothingStarts) {
 TEST_F(JvmEngineHostTest, TheHostOwnsItsApplicationAndOnlyItsEngineThreadDrivesIt) {
     registerApp();
     ASSERT_TRUE(start());
-    EXPECT_EQ(Application::getInstance() != nullptr, true);
+    EXPECT_NE(Application::getInstance(), nullptr);
     host->pause();
     EXPECT_EQ(seen.background, 1);
 
