@@ -31,6 +31,8 @@ bool SimOptions::parse(const std::vector<std::string>& args, std::string& error)
             help = true;
         } else if (a == "--headless") {
             headless = true;
+        } else if (a == "--window") {
+            window = true;
         } else if (a == "--engine-demo") {
             engineDemo = true;
         } else if (a == "--frames") {
@@ -66,14 +68,17 @@ bool SimOptions::parse(const std::vector<std::string>& args, std::string& error)
         }
     }
     if (engineDemo && !script.empty()) return (error = "--engine-demo and --script exclude each other"), false;
+    if (window && headless) return (error = "--window and --headless exclude each other"), false;
     return true;
 }
 
 std::string SimOptions::usage() {
-    return "usage: moreka-sim [--headless] [--script FILE [--out DIR] [--log FILE]] [--frames N] [--save out.png]\n"
-           "                  [--size WxH] [--zoom Z] [--resources DIR] [--engine-demo] [--help] [settings flags]\n"
+    return "usage: moreka-sim [--headless|--window] [--script FILE [--out DIR] [--log FILE]] [--frames N]\n"
+           "                  [--save out.png] [--size WxH] [--zoom Z] [--resources DIR] [--engine-demo] [--help]\n"
+           "                  [settings flags]\n"
            "  runs the module: the idle scene first, then what the host commands ask for.\n"
            "  --headless      no window: steps frames of 1/24 s (N, default 1) and saves the last with --save\n"
+           "  --window        a window or nothing: exits 2 when none can be shown (instead of running headless)\n"
            "  --script FILE   runs a tour (one step a line) and exits with its status; pictures go to --out\n"
            "                  (default out/), the module's log to --log (default stderr)\n"
            "  --resources DIR the packaged resources (default: the build's generated content)\n"

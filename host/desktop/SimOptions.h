@@ -7,6 +7,7 @@
 struct SimOptions {
     bool help = false;
     bool headless = false;
+    bool window = false;  // a window or nothing: no falling back to headless
     bool engineDemo = false;
     int frames = -1;  // -1: until the window closes (windowed), 1 headless
     std::string save;
