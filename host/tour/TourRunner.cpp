@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventTouch.h"
 #include "engine/node/Node.h"
+#include "engine/platform/HostLogBuffer.h"
 #include "host/script/TourWord.h"
 #include "host/tour/SceneProbe.h"
 #include "src/avatar/BaseArmature.h"
@@ -72,38 +72,13 @@ std::string joined(const std::map<std::string, int>& kinds) {
 
 }  // namespace
 
-struct TourRunner::LogBook {
-    std::mutex mutex;
-    std::deque<std::string> lines;
-    // Lines before this index were written before the last action.
-    size_t markedAt = 0;
-    size_t dropped = 0;
-    std::FILE* file = nullptr;
-
-    void add(const engine::LogLine& line) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (file) {
-            std::fprintf(file, "%s%s%s\n", line.tag.c_str(), line.tag.empty() ? "" : ": ", line.text.c_str());
-        }
-        lines.push_back(line.text);
-        if (lines.size() > kMaxLogLines) {
-            lines.pop_front();
-            ++dropped;
-            if (markedAt > 0) --markedAt;
-        }
-    }
-};
-
 TourRunner::TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* logFile, Hooks hooks)
-    : _pictureFolder(std::move(pictureFolder)),
-      _out(out),
-      _logFile(logFile),
-      _hooks(std::move(hooks)),
-      _log(std::make_shared<LogBook>()) {
+    : _pictureFolder(std::move(pictureFolder)), _out(out), _hooks(std::move(hooks)) {
     if (!_pictureFolder.empty() && _pictureFolder.back() != '/') _pictureFolder += '/';
-    _log->file = logFile;
-    std::shared_ptr<LogBook> book = _log;
-    engine::setLogSink([book](const engine::LogLine& line) { book->add(line); });
+    _logWasInstalled = engine::HostLogBuffer::installed();
+    engine::HostLogBuffer::writeTo(logFile);
+    engine::HostLogBuffer::install();
+    _logMark = engine::HostLogBuffer::written();
     std::shared_ptr<unsigned long long> frames = _frames;
     engine::Director::getInstance()->setClock([frames] { return double(*frames) * kFrameSeconds; });
     MKHttpClient::GetInstance()->setAnswerObserver(
@@ -112,8 +87,8 @@ TourRunner::TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* log
 
 TourRunner::~TourRunner() {
     MKHttpClient::GetInstance()->setAnswerObserver(nullptr);
-    engine::setLogSink({});
-    if (_logFile) std::fflush(_logFile);
+    engine::HostLogBuffer::writeTo(stderr);
+    if (!_logWasInstalled) engine::HostLogBuffer::uninstall();
 }
 
 void TourRunner::onAnswer(const std::string& url, bool succeeded) {
@@ -137,10 +112,7 @@ bool TourRunner::serverBusy() {
 
 void TourRunner::markAction() {
     _answered.clear();
-    {
-        std::lock_guard<std::mutex> lock(_log->mutex);
-        _log->markedAt = _log->lines.size();
-    }
+    _logMark = engine::HostLogBuffer::written();
     for (auto& entry : _ranSinceMark) entry.second = false;
 }
 
@@ -152,8 +124,9 @@ void TourRunner::sampleBusyNodes() {
 }
 
 std::vector<std::string> TourRunner::logSinceMark() const {
-    std::lock_guard<std::mutex> lock(_log->mutex);
-    return std::vector<std::string>(_log->lines.begin() + long(_log->markedAt), _log->lines.end());
+    std::vector<std::string> texts;
+    for (const engine::LogLine& line : engine::HostLogBuffer::linesSince(_logMark)) texts.push_back(line.text);
+    return texts;
 }
 
 int TourRunner::run(const TourScript& script, const std::string& scriptName) {

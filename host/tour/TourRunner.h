@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,8 +28,6 @@ class TourRunner : private TourActions {
 public:
     static constexpr double kFrameSeconds = 1.0 / 24;
     static constexpr double kServerWallSeconds = 60;
-    // Log lines kept for "check log" (the oldest go first).
-    static constexpr size_t kMaxLogLines = 20000;
 
     struct Hooks {
         // Runs a host step; false with `error` when it cannot.
@@ -41,9 +38,10 @@ public:
         std::function<void()> idle;
     };
 
-    // Pictures go to `pictureFolder` (made when missing); lines to `out`. Takes the engine's log
-    // sink for the tour's life, passing lines on to `logFile` (null: dropped) and keeping them
-    // for "check log". The director's clock becomes the runner's frame count.
+    // Pictures go to `pictureFolder` (made when missing); lines to `out`. The log goes through
+    // the host log (engine::HostLogBuffer, installed for the tour's life unless it was before),
+    // written to `logFile` (null: nowhere) and read back by "check log". The director's clock
+    // becomes the runner's frame count.
     TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* logFile, Hooks hooks);
     ~TourRunner();
     TourRunner(const TourRunner&) = delete;
@@ -103,7 +101,6 @@ private:
 
     std::string _pictureFolder;
     std::FILE* _out;
-    std::FILE* _logFile;
     Hooks _hooks;
     // Shared with the director's clock, which may outlive the runner (time then stands still).
     std::shared_ptr<unsigned long long> _frames = std::make_shared<unsigned long long>(0);
@@ -114,6 +111,7 @@ private:
     // Nodes named by "wait done": whether each ran actions since the last action.
     std::map<std::string, bool> _ranSinceMark;
 
-    struct LogBook;
-    std::shared_ptr<LogBook> _log;
+    // The host log's count at the last action; whether the log was the host's before the tour.
+    size_t _logMark = 0;
+    bool _logWasInstalled = false;
 };
