@@ -33,6 +33,10 @@ start_xvfb() {
   done
   [ -s "$out/display" ] || { cat "$out/xvfb.log"; fail "Xvfb did not start"; }
   export DISPLAY=:$(head -n 1 "$out/display")
+  # Under the address sanitizer: the X client and GL driver libraries SDL loads keep memory
+  # until exit, and are unloaded before the leak check can name them (the full unwind that
+  # would reach SDL's frames deadlocks in the GL driver's JIT). The headless runs check leaks.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 }
 # The server play.sh printed it started: its process gone and its port closed.
 expect_server_stopped() {
