@@ -41,12 +41,7 @@ Armature::~Armature() {
 
 Armature* Armature::create(const std::string& name) {
     Armature* armature = new Armature();
-    if (!armature->initWithName(name)) {
-        armature->release();
-        return nullptr;
-    }
-    armature->autorelease();
-    return armature;
+    return created(armature, armature->initWithName(name));
 }
 
 bool Armature::initWithName(const std::string& name) {
