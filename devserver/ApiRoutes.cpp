@@ -159,17 +159,23 @@ bool ApiRoutes::intParam(const httplib::Request& req, const char* name, int& out
 }
 
 const ApiRoutes::Route* ApiRoutes::findRoute(const std::string& path) {
+    using A = ApiRoutes;
     static const Route kRoutes[] = {
-        {"/mkShow/getTypelist.html", "GET", &ApiRoutes::typeList},
-        {"/mkShow/getlist.html", "GET", &ApiRoutes::dressList},
-        {"/mkShow/getShowInfo.html", "GET", &ApiRoutes::showInfo},
-        {"/mkShow/getUserShows.html", "GET", &ApiRoutes::userShows},
-        {"/sync/userinfo.html", "GET", &ApiRoutes::userInfo},
-        {"/mkShow/buyShow.html", "GET", &ApiRoutes::buyShow},
-        {"/mkShow/saveShow.html", "GET", &ApiRoutes::saveShow},
-        {"/mkShow/getSmallImage.html", "GET", &ApiRoutes::smallImage},
-        {"/mkShow/addSmallImage.html", "POST", &ApiRoutes::addSmallImage},
-        {"/setting/basicaction.html", "GET", &ApiRoutes::baseActions},
+        {"/mkShow/getTypelist.html", "GET", &A::typeList, nullptr},
+        {"/mkShow/getlist.html", "GET", &A::dressList, nullptr},
+        {"/mkShow/getShowInfo.html", "GET", &A::showInfo, nullptr},
+        {"/mkShow/getUserShows.html", "GET", &A::userShows, nullptr},
+        {"/sync/userinfo.html", "GET", &A::userInfo, nullptr},
+        {"/mkShow/buyShow.html", "GET", &A::buyShow, nullptr},
+        {"/mkShow/saveShow.html", "GET", &A::saveShow, nullptr},
+        {"/mkShow/getSmallImage.html", "GET", &A::smallImage, nullptr},
+        {"/mkShow/addSmallImage.html", "POST", &A::addSmallImage, nullptr},
+        {"/setting/basicaction.html", "GET", &A::baseActions, nullptr},
+        {"/__control/fault", nullptr, nullptr, &A::setFault},
+        {"/__control/clear-faults", nullptr, nullptr, &A::clearFaults},
+        {"/__control/requests", nullptr, nullptr, &A::requests},
+        {"/__control/clear-requests", nullptr, nullptr, &A::clearRequests},
+        {"/__control/reset", nullptr, nullptr, &A::reset},
     };
     for (const Route& route : kRoutes) {
         if (path == route.path) return &route;
@@ -182,7 +188,20 @@ ApiReply ApiRoutes::route(const httplib::Request& req, const DevContent& c) {
     if (path.rfind("/comm/", 0) == 0) return req.method == "GET" ? commFile(req, c) : notFound();
     if (path.rfind("/thumbnails/", 0) == 0) return req.method == "GET" ? thumbnailFile(req) : notFound();
     const Route* found = findRoute(path);
-    return found ? api(*found, req, c) : notFound();
+    return found && found->handler ? api(*found, req, c) : notFound();
+}
+
+bool ApiRoutes::isControl(const std::string& path) { return path.rfind("/__control/", 0) == 0; }
+
+ApiReply ApiRoutes::control(const httplib::Request& req) {
+    const Route* found = findRoute(req.path);
+    if (!found || !found->control) {
+        ApiReply r;
+        r.status = 404;
+        r.body = "unknown control";
+        return r;
+    }
+    return (this->*found->control)(req);
 }
 
 ApiReply ApiRoutes::api(const Route& route, const httplib::Request& req, const DevContent& c) {
@@ -456,4 +475,51 @@ ApiReply ApiRoutes::thumbnailFile(const httplib::Request& req) {
     if (!_store.thumbnail(id, r.body)) return notFound();
     r.type = "image/png";
     return r;
+}
+
+ApiReply ApiRoutes::setFault(const httplib::Request& req) {
+    auto intOr = [&](const char* name, int fallback) {
+        int v = fallback;
+        return intParam(req, name, v) ? v : fallback;
+    };
+    DevFault f;
+    f.prefix = req.get_param_value("prefix");
+    f.status = intOr("status", 0);
+    f.delayMs = intOr("delay", 0);
+    f.stallMs = intOr("stall", 0);
+    f.truncate = intOr("truncate", 0) != 0;
+    f.corrupt = intOr("corrupt", 0) != 0;
+    f.slowBytesPerSecond = intOr("slow", 0);
+    f.wrongMd5 = intOr("wrongmd5", 0) != 0;
+    f.replaceBody = req.has_param("body");
+    f.body = req.get_param_value("body");
+    f.times = intOr("times", -1);
+    if (f.prefix.empty() || f.prefix[0] != '/') {
+        ApiReply r;
+        r.status = 400;
+        r.body = "prefix must start with /";
+        return r;
+    }
+    _faults.set(f);
+    return {200, "ok"};
+}
+
+ApiReply ApiRoutes::clearFaults(const httplib::Request&) {
+    _faults.clear();
+    return {200, "ok"};
+}
+
+ApiReply ApiRoutes::requests(const httplib::Request&) { return {200, _server.requestsJson(), "application/json"}; }
+
+ApiReply ApiRoutes::clearRequests(const httplib::Request&) {
+    _server.clearRequests();
+    return {200, "ok"};
+}
+
+ApiReply ApiRoutes::reset(const httplib::Request&) {
+    std::string error;
+    if (!_server.reloadAndSeed(error)) return {500, error.empty() ? "cannot seed" : error};
+    _faults.clear();
+    _server.clearRequests();
+    return {200, "ok"};
 }

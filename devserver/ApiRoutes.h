@@ -19,26 +19,47 @@ struct ApiReply {
 
 // The routes of the reference server: the catalogue and account API (replies in the module's
 // MKBase64 text form; refusals {"code": <negative>, "msg": <percent-encoded>}, plain JSON except
-// those of a purchase or save, which come encoded like the route's other replies) and
-// the download folders. Runs on the server's pool: the store and fault table it uses are
-// thread-safe, and they outlive it.
+// those of a purchase or save, which come encoded like the route's other replies), the
+// download folders, and the control interface for tests ("/__control/..."). Runs on the
+// server's pool: the store, fault table and server it uses are thread-safe, and outlive it.
 class ApiRoutes {
 public:
-    ApiRoutes(DevStore& store, DevFaults& faults) : _store(store), _faults(faults) {}
+    // What the control interface changes in the server beyond its store and fault table.
+    class Server {
+    public:
+        virtual ~Server() = default;
+        // The request record: a JSON array of one object per request, oldest first.
+        virtual std::string requestsJson() = 0;
+        virtual void clearRequests() = 0;
+        // Reads the content folder again and seeds the state from it; false with `error`.
+        virtual bool reloadAndSeed(std::string& error) = 0;
+    };
+
+    ApiRoutes(DevStore& store, DevFaults& faults, Server& server) : _store(store), _faults(faults), _server(server) {}
 
     // The reply to any path but the control interface's; unknown paths answer 404.
     ApiReply route(const httplib::Request& req, const DevContent& content);
+
+    // Whether `path` belongs to the control interface, which the server offers only when asked
+    // to (its requests are neither recorded nor faulted).
+    static bool isControl(const std::string& path);
+    // The reply of a control path, any method: "ok" or what it reads; an unknown control
+    // answers 404, a fault without a prefix starting with "/" 400.
+    ApiReply control(const httplib::Request& req);
 
     // The integer query parameter `name`; false when it is missing or not a 32-bit integer.
     static bool intParam(const httplib::Request& req, const char* name, int& out);
 
 private:
-    // One API path: its method and handler; `account` is the checked caller.
+    // One path: an API path with its method and handler (`account` is the checked caller), or
+    // a control path with its own.
     using Handler = ApiReply (ApiRoutes::*)(const httplib::Request& req, const DevContent& c, const DevUser& account);
+    using ControlHandler = ApiReply (ApiRoutes::*)(const httplib::Request& req);
     struct Route {
         const char* path;
-        const char* method;
+        const char* method;  // null: any (control paths)
         Handler handler;
+        ControlHandler control;
     };
     static const Route* findRoute(const std::string& path);
     ApiReply api(const Route& route, const httplib::Request& req, const DevContent& c);
@@ -54,6 +75,13 @@ private:
     ApiReply addSmallImage(const httplib::Request& req, const DevContent& c, const DevUser& account);
     ApiReply baseActions(const httplib::Request& req, const DevContent& c, const DevUser& account);
 
+    // The control interface.
+    ApiReply setFault(const httplib::Request& req);
+    ApiReply clearFaults(const httplib::Request& req);
+    ApiReply requests(const httplib::Request& req);
+    ApiReply clearRequests(const httplib::Request& req);
+    ApiReply reset(const httplib::Request& req);
+
     // The download folders.
     ApiReply commFile(const httplib::Request& req, const DevContent& c);
     ApiReply thumbnailFile(const httplib::Request& req);
@@ -63,4 +91,5 @@ private:
 
     DevStore& _store;
     DevFaults& _faults;
+    Server& _server;
 };

@@ -100,8 +100,10 @@ std::shared_ptr<const DevContent> ApiServer::content() {
 }
 
 void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res) {
-    if (_options.control && req.path.rfind("/__control/", 0) == 0) {
-        control(req, res);
+    if (_options.control && ApiRoutes::isControl(req.path)) {
+        const ApiReply reply = _routes.control(req);
+        res.status = reply.status;
+        res.set_content(reply.body, reply.type.c_str());
         return;
     }
     record(req);
@@ -183,56 +185,21 @@ void ApiServer::record(const httplib::Request& req) {
     _records.push_back(sb.GetString());
 }
 
-void ApiServer::control(const httplib::Request& req, httplib::Response& res) {
-    const std::string what = req.path.substr(std::string("/__control/").size());
-    auto intOr = [&](const char* name, int fallback) {
-        int v = fallback;
-        return ApiRoutes::intParam(req, name, v) ? v : fallback;
-    };
-    if (what == "fault") {
-        DevFault f;
-        f.prefix = req.get_param_value("prefix");
-        f.status = intOr("status", 0);
-        f.delayMs = intOr("delay", 0);
-        f.stallMs = intOr("stall", 0);
-        f.truncate = intOr("truncate", 0) != 0;
-        f.corrupt = intOr("corrupt", 0) != 0;
-        f.slowBytesPerSecond = intOr("slow", 0);
-        f.wrongMd5 = intOr("wrongmd5", 0) != 0;
-        f.replaceBody = req.has_param("body");
-        f.body = req.get_param_value("body");
-        f.times = intOr("times", -1);
-        if (f.prefix.empty() || f.prefix[0] != '/') {
-            res.status = 400;
-            res.set_content("prefix must start with /", "text/plain");
-            return;
-        }
-        _faults.set(f);
-    } else if (what == "clear-faults") {
-        _faults.clear();
-    } else if (what == "requests") {
-        std::lock_guard<std::mutex> lock(_recordMutex);
-        std::string out = "[";
-        for (size_t i = 0; i < _records.size(); ++i) out += (i ? "," : "") + _records[i];
-        res.set_content(out + "]", "application/json");
-        return;
-    } else if (what == "clear-requests") {
-        std::lock_guard<std::mutex> lock(_recordMutex);
-        _records.clear();
-    } else if (what == "reset") {
-        std::string error;
-        if (!reload(error) || !_store.seed(*content())) {
-            res.status = 500;
-            res.set_content(error.empty() ? "cannot seed" : error, "text/plain");
-            return;
-        }
-        _faults.clear();
-        std::lock_guard<std::mutex> lock(_recordMutex);
-        _records.clear();
-    } else {
-        res.status = 404;
-        res.set_content("unknown control", "text/plain");
-        return;
-    }
-    res.set_content("ok", "text/plain");
+std::string ApiServer::requestsJson() {
+    std::lock_guard<std::mutex> lock(_recordMutex);
+    std::string out = "[";
+    for (size_t i = 0; i < _records.size(); ++i) out += (i ? "," : "") + _records[i];
+    return out + "]";
+}
+
+void ApiServer::clearRequests() {
+    std::lock_guard<std::mutex> lock(_recordMutex);
+    _records.clear();
+}
+
+bool ApiServer::reloadAndSeed(std::string& error) {
+    if (!reload(error)) return false;
+    if (_store.seed(*content())) return true;
+    error = "cannot seed";
+    return false;
 }

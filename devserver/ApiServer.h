@@ -18,10 +18,11 @@ struct Response;
 }  // namespace httplib
 
 // The reference API server and download server on 127.0.0.1: the transport, the injected
-// faults, the request record and the control interface; what each path answers is ApiRoutes'.
+// faults and the request record; what each path answers, the control interface's included, is
+// ApiRoutes'.
 // Refusals of the common query are plain JSON so the module's transport logs their message;
 // a refused purchase or save comes in the reply codec. State lives in <state folder>/devserver.db.
-class ApiServer {
+class ApiServer : private ApiRoutes::Server {
 public:
     struct Options {
         std::string contentFolder;
@@ -31,7 +32,7 @@ public:
     };
 
     explicit ApiServer(Options options);
-    ~ApiServer();
+    ~ApiServer() override;
     ApiServer(const ApiServer&) = delete;
     ApiServer& operator=(const ApiServer&) = delete;
 
@@ -47,8 +48,11 @@ private:
     void dispatch(const httplib::Request& req, httplib::Response& res);
     void deliver(ApiReply reply, const DevFault& fault, httplib::Response& res);
     void record(const httplib::Request& req);
-    void control(const httplib::Request& req, httplib::Response& res);
     bool reload(std::string& error);
+    // ApiRoutes::Server, for the control interface.
+    std::string requestsJson() override;
+    void clearRequests() override;
+    bool reloadAndSeed(std::string& error) override;
     std::shared_ptr<const DevContent> content();
     // Sleeps up to `ms`, less when the server stops; false when it stopped.
     bool waitFor(int ms);
@@ -58,7 +62,7 @@ private:
     std::unique_ptr<httplib::Server> _http;
     DevStore _store;
     DevFaults _faults;
-    ApiRoutes _routes{_store, _faults};
+    ApiRoutes _routes{_store, _faults, *this};
 
     std::mutex _contentMutex;
     std::shared_ptr<const DevContent> _content;

@@ -7,24 +7,12 @@
 # MOREKA_TOUR names another tour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/sim-common.sh
 out=${1:-out}
 tour=${MOREKA_TOUR:-content/tour/demo.tour}
 build=build/release
 mkdir -p "$out"
-buildlog=$out/build.log
-
-echo "demo: checking the Debian packages the build needs (scripts/deps.sh)"
-bash scripts/deps.sh
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-echo "demo: configuring $build (log: $buildlog)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOREKA_BENCH=OFF "${launcher[@]}" >"$buildlog" 2>&1 ||
-  { tail -n 30 "$buildlog"; echo "demo: the configure failed (log: $buildlog)"; exit 1; }
-echo "demo: building moreka-sim, moreka-devserver and the generated content (a few minutes the first time)"
-cmake --build "$build" -j "$(nproc)" --target moreka-sim moreka-devserver content_files >>"$buildlog" 2>&1 ||
-  { tail -n 30 "$buildlog"; echo "demo: the build failed (log: $buildlog)"; exit 1; }
+sim_build demo "$build" "$out/build.log"
 
 echo "demo: running $tour against a fresh reference server (pictures in $out/)"
 status=0

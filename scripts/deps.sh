@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   openjdk-17-jdk-headless
   zip unzip openssl coreutils clang-format
+  xvfb  # a display for the windowed tests of scripts/play.sh
 )
 
 if [ "${1:-}" = "fuzz" ]; then

@@ -6,6 +6,7 @@
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/Skin.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace engine {
@@ -40,12 +41,7 @@ Armature::~Armature() {
 
 Armature* Armature::create(const std::string& name) {
     Armature* armature = new Armature();
-    if (!armature->initWithName(name)) {
-        armature->release();
-        return nullptr;
-    }
-    armature->autorelease();
-    return armature;
+    return created(armature, armature->initWithName(name));
 }
 
 bool Armature::initWithName(const std::string& name) {
@@ -220,7 +216,7 @@ Rect Armature::getBoundingBox() const { return applyAffine(getDisplayBox(), getN
 
 void Armature::update(float dt) {
     // Event callbacks may remove this armature from its parent.
-    retain();
+    const RefPtr<Armature> keepAlive(this);
     // The animation brings the world values up to date as it poses the bones when it can.
     if (!_animation.update(dt)) updateWorldTransforms();
     for (Bone* bone : _bones) {
@@ -229,7 +225,6 @@ void Armature::update(float dt) {
             if (auto* nested = dynamic_cast<Armature*>(bone->getDisplay(i))) nested->update(dt);
     }
     _animation.dispatchEvents();
-    release();
 }
 
 void Armature::drawBone(Bone* bone, Renderer& renderer, const AffineTransform& world) {

@@ -7,12 +7,7 @@ namespace engine {
 
 Skin* Skin::create() {
     Skin* skin = new Skin();
-    if (!skin->init()) {
-        skin->release();
-        return nullptr;
-    }
-    skin->autorelease();
-    return skin;
+    return created(skin, skin->init());
 }
 
 Skin* Skin::createWithSpriteFrame(SpriteFrame* frame) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -148,9 +149,8 @@ void PageView::stepScroll(float dt) {
     if (_currentPage == _settledPage) return;
     _settledPage = _currentPage;
     if (_eventCallback) {
-        retain();
+        const RefPtr<PageView> keepAlive(this);
         _eventCallback(this, EventType::TURNING);
-        release();
     }
 }
 

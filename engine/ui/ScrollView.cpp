@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
 #include "engine/event/Touch.h"
 
 namespace engine {
@@ -125,10 +126,9 @@ void ScrollView::endDrag(Touch* touch, bool cancelled) {
     if (touch->getId() != _drag.touchId) return;
     const bool moved = _drag.dragging;
     const Vec2 delta = axisDelta(_drag.start, touch->getLocation());
-    retain();
+    const RefPtr<ScrollView> keepAlive(this);
     clearDrag();
     onDragReleased(moved, delta, cancelled);
-    release();
 }
 
 void ScrollView::onDragReleased(bool, const Vec2&, bool) {}
@@ -176,10 +176,9 @@ void ScrollView::abandonTouch(Widget* sender) {
         return;
     }
     const bool moved = _drag.dragging;
-    retain();
+    const RefPtr<ScrollView> keepAlive(this);
     clearDrag();
     onDragReleased(moved, Vec2::ZERO, true);
-    release();
 }
 
 void ScrollView::onExit() {

@@ -1,5 +1,6 @@
 #include "engine/ui/Widget.h"
 
+#include "engine/base/RefPtr.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListenerTouchOneByOne.h"
 #include "engine/event/Touch.h"
@@ -137,11 +138,10 @@ void Widget::releaseHeldTouch() {
 bool Widget::forwardGivenUpTouch(TouchEventType type, Touch* touch) {
     if (_givenUpTouchId < 0 || touch->getId() != _givenUpTouchId) return false;
     if (type == TouchEventType::ENDED || type == TouchEventType::CANCELED) _givenUpTouchId = -1;
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     for (Node* n = getParent(); n; n = n->getParent()) {
         if (auto* widget = dynamic_cast<Widget*>(n)) widget->interceptTouchEvent(type, this, touch);
     }
-    release();
     return true;
 }
 
@@ -150,32 +150,30 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     const Vec2 location = touch->getLocation();
     if (!hitTest(location)) return false;
     // A callback may remove this widget from the tree; it must outlive the handler.
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     _heldTouchId = touch->getId();
     _givenUpTouchId = -1;
     _touchBeganPosition = _touchMovePosition = _touchEndPosition = location;
     setHighlighted(true);
     if (propagateTouchEvent(TouchEventType::BEGAN, touch)) notifyTouch(TouchEventType::BEGAN);
-    release();
     return true;
 }
 
 void Widget::onTouchMoved(Touch* touch, Event*) {
     if (forwardGivenUpTouch(TouchEventType::MOVED, touch)) return;
     if (touch->getId() != _heldTouchId) return;
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     _touchMovePosition = touch->getLocation();
     if (propagateTouchEvent(TouchEventType::MOVED, touch)) {
         setHighlighted(hitTest(_touchMovePosition));
         notifyTouch(TouchEventType::MOVED);
     }
-    release();
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     if (forwardGivenUpTouch(TouchEventType::ENDED, touch)) return;
     if (touch->getId() != _heldTouchId) return;
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     _touchEndPosition = touch->getLocation();
     if (propagateTouchEvent(TouchEventType::ENDED, touch)) {
         const bool inside = hitTest(_touchEndPosition);
@@ -187,28 +185,25 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
             notifyTouch(TouchEventType::CANCELED);
         }
     }
-    release();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
     if (forwardGivenUpTouch(TouchEventType::CANCELED, touch)) return;
     if (touch->getId() != _heldTouchId) return;
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     _touchEndPosition = touch->getLocation();
     if (propagateTouchEvent(TouchEventType::CANCELED, touch)) {
         releaseHeldTouch();
         notifyTouch(TouchEventType::CANCELED);
     }
-    release();
 }
 
 void Widget::cancelTouch() {
     if (_heldTouchId < 0) return;
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     _givenUpTouchId = _heldTouchId;
     releaseHeldTouch();
     notifyTouch(TouchEventType::CANCELED);
-    release();
 }
 
 void Widget::onEnter() { Node::onEnter(); }
@@ -216,7 +211,7 @@ void Widget::onEnter() { Node::onEnter(); }
 void Widget::onExit() {
     // A widget leaving the stage mid-touch would otherwise stay pressed forever, and a view
     // around it that follows the touch through it would wait for an end that never comes.
-    retain();
+    const RefPtr<Widget> keepAlive(this);
     if (_heldTouchId >= 0) {
         for (Node* n = getParent(); n; n = n->getParent()) {
             if (auto* widget = dynamic_cast<Widget*>(n)) widget->abandonTouch(this);
@@ -230,7 +225,6 @@ void Widget::onExit() {
         _givenUpTouchId = -1;
     }
     Node::onExit();
-    release();
 }
 
 void Widget::abandonTouch(Widget*) {}

@@ -152,6 +152,10 @@ int main(int argc, char** argv) {
 
     std::string why;
     if (!o.headless && !DisplayCheck::available(why)) {
+        if (o.window) {
+            std::fprintf(stderr, "moreka-sim: --window: %s\n", why.c_str());
+            return 2;
+        }
         std::printf("moreka-sim: %s; running headless\n", why.c_str());
         o.headless = true;
     }
@@ -167,6 +171,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<desktop::SdlWindow> window;
     if (!o.headless) {
         window = desktop::SdlWindow::open(view);
+        if (!window && o.window) {
+            std::fprintf(stderr, "moreka-sim: --window: no window could be opened\n");
+            return 2;
+        }
         if (!window) {
             std::printf("moreka-sim: no window could be opened; running headless\n");
             o.headless = true;

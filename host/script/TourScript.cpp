@@ -3,60 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "host/script/TourWord.h"
+
 namespace {
 
-// What one word of a step must be.
-enum class Arg {
-    Name,     // a node name: any word but empty
-    Text,     // any word, empty included
-    Int,      // a decimal 32-bit number
-    Id,       // a decimal number from 0 to 2^31-1
-    YesNo,    // "yes" or "no"
-    Kind,     // a request kind: letters only
-    Picture,  // a plain file name ending in ".png"
-    Path,     // a relative path without ".." parts
-    Store,    // "dress" or "png"
-};
-
-struct Shape {
-    const char* word;
-    const char* what;  // null: the step has no sub-word (tap, pause, picture)
-    TourStep::Kind kind;
-    std::vector<Arg> args;
-    // Words after `args` that may follow, of the last argument's kind (host play's extra uids,
-    // tap's index).
-    int optional = 0;
-};
-
-const std::vector<Shape>& shapes() {
-    using K = TourStep::Kind;
-    static const std::vector<Shape> kShapes = {
-        {"host", "shop", K::Host, {}},
-        {"host", "zone", K::Host, {Arg::Int}},
-        {"host", "chat", K::Host, {Arg::Int, Arg::Int}},
-        {"host", "play", K::Host, {Arg::Path, Arg::Int, Arg::Int}, 8},
-        {"host", "download", K::Host, {}},
-        {"host", "exit", K::Host, {}},
-        {"tap", nullptr, K::Tap, {Arg::Name}, 1},
-        {"wait", "exists", K::Wait, {Arg::Name}},
-        {"wait", "visible", K::Wait, {Arg::Name}},
-        {"wait", "hidden", K::Wait, {Arg::Name}},
-        {"wait", "text", K::Wait, {Arg::Text}},
-        {"wait", "answered", K::Wait, {Arg::Kind}},
-        {"wait", "done", K::Wait, {Arg::Name}},
-        {"wait", "file", K::Wait, {Arg::Path}},
-        {"pause", nullptr, K::Pause, {}},
-        {"picture", nullptr, K::Picture, {Arg::Picture}},
-        {"check", "text", K::Check, {Arg::Name, Arg::Text}},
-        {"check", "visible", K::Check, {Arg::Name, Arg::YesNo}},
-        {"check", "record", K::Check, {Arg::Store, Arg::Name, Arg::Name, Arg::Text}},
-        {"check", "worn", K::Check, {Arg::Name, Arg::Id, Arg::Id}},
-        {"check", "wallet", K::Check, {Arg::Int, Arg::Int, Arg::Int}},
-        {"check", "owned", K::Check, {Arg::Id, Arg::YesNo}},
-        {"check", "log", K::Check, {Arg::Text}},
-    };
-    return kShapes;
-}
+using Arg = TourArg;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -161,6 +112,8 @@ std::string checkArg(Arg arg, const std::string& word) {
             return "";
         case Arg::Path: return isRelativePath(word) ? "" : "'" + word + "' is not a relative path without '..'";
         case Arg::Store: return word == "dress" || word == "png" ? "" : "'" + word + "' is neither dress nor png";
+        case Arg::TapIndex:
+            return readInt(word, 0, TourScript::kMaxTapIndex) ? "" : "tap's index '" + word + "' is not 0 to 9999";
     }
     return "";
 }
@@ -188,9 +141,9 @@ std::string secondsRange() { return "a duration above 0 and at most 600s"; }
 // Reads the words of one line into `step`; "" or what is wrong.
 std::string readStep(const std::vector<std::string>& words, TourStep& step) {
     const std::string& word = words[0];
-    const Shape* shape = nullptr;
+    const TourWord* shape = nullptr;
     bool wordKnown = false;
-    for (const Shape& s : shapes()) {
+    for (const TourWord& s : tourWords()) {
         if (word != s.word) continue;
         wordKnown = true;
         if (!s.what || (words.size() > 1 && words[1] == s.what)) {
@@ -201,11 +154,12 @@ std::string readStep(const std::vector<std::string>& words, TourStep& step) {
     if (!wordKnown) return "unknown step word '" + word + "'";
     if (!shape) {
         std::string known;
-        for (const Shape& s : shapes())
+        for (const TourWord& s : tourWords())
             if (word == s.word) known += std::string(known.empty() ? "" : ", ") + s.what;
         return word + (words.size() > 1 ? " '" + words[1] + "'" : std::string()) + " is not one of: " + known;
     }
     step.kind = shape->kind;
+    step.word = shape;
     size_t next = 1;
     if (shape->what) {
         step.what = shape->what;
@@ -232,12 +186,7 @@ std::string readStep(const std::vector<std::string>& words, TourStep& step) {
                " word(s) after it, found " + std::to_string(rest.size());
     }
     for (size_t i = 0; i < rest.size(); ++i) {
-        Arg arg = i < need ? shape->args[i] : shape->args.back();
-        if (step.kind == TourStep::Kind::Tap && i == 1) {
-            if (!readInt(rest[i], 0, TourScript::kMaxTapIndex)) return "tap's index '" + rest[i] + "' is not 0 to 9999";
-            continue;
-        }
-        if (step.kind == TourStep::Kind::Host && i >= need) arg = Arg::Int;
+        const Arg arg = i < need ? shape->args[i] : shape->more;
         std::string why = checkArg(arg, rest[i]);
         if (!why.empty()) return why;
     }

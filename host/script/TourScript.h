@@ -22,6 +22,8 @@
 //   check record dress|png KEY COLUMN "VALUE"
 //
 // SECONDS is a decimal number, optionally followed by "s", above 0 and at most kMaxSeconds.
+// The words and what must follow each are the rows of tourWords() (TourWord.h); a step read
+// points at its row, which names what runs it.
 class TourScript {
 public:
     // What a script may ask for at most.

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+struct TourWord;
+
 // One step of a tour script, as read from its line.
 struct TourStep {
     enum class Kind { Host, Tap, Wait, Pause, Picture, Check };
 
     Kind kind = Kind::Host;
+    // The row of the word table the step was read by (what runs it); null for a step not read.
+    const TourWord* word = nullptr;
     // Host: the command ("shop", "zone", "chat", "play", "download", "exit"); Wait: the condition
     // ("exists", "visible", "hidden", "text", "answered", "done", "file"); Check: the subject
     // ("text", "visible", "record", "worn", "wallet", "owned", "log"); Tap: the node name;

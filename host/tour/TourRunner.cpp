@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -16,6 +15,8 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventTouch.h"
 #include "engine/node/Node.h"
+#include "engine/platform/HostLogBuffer.h"
+#include "host/script/TourWord.h"
 #include "host/tour/SceneProbe.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/common/MKSettings.h"
@@ -71,38 +72,13 @@ std::string joined(const std::map<std::string, int>& kinds) {
 
 }  // namespace
 
-struct TourRunner::LogBook {
-    std::mutex mutex;
-    std::deque<std::string> lines;
-    // Lines before this index were written before the last action.
-    size_t markedAt = 0;
-    size_t dropped = 0;
-    std::FILE* file = nullptr;
-
-    void add(const engine::LogLine& line) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (file) {
-            std::fprintf(file, "%s%s%s\n", line.tag.c_str(), line.tag.empty() ? "" : ": ", line.text.c_str());
-        }
-        lines.push_back(line.text);
-        if (lines.size() > kMaxLogLines) {
-            lines.pop_front();
-            ++dropped;
-            if (markedAt > 0) --markedAt;
-        }
-    }
-};
-
 TourRunner::TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* logFile, Hooks hooks)
-    : _pictureFolder(std::move(pictureFolder)),
-      _out(out),
-      _logFile(logFile),
-      _hooks(std::move(hooks)),
-      _log(std::make_shared<LogBook>()) {
+    : _pictureFolder(std::move(pictureFolder)), _out(out), _hooks(std::move(hooks)) {
     if (!_pictureFolder.empty() && _pictureFolder.back() != '/') _pictureFolder += '/';
-    _log->file = logFile;
-    std::shared_ptr<LogBook> book = _log;
-    engine::setLogSink([book](const engine::LogLine& line) { book->add(line); });
+    _logWasInstalled = engine::HostLogBuffer::installed();
+    engine::HostLogBuffer::writeTo(logFile);
+    engine::HostLogBuffer::install();
+    _logMark = engine::HostLogBuffer::written();
     std::shared_ptr<unsigned long long> frames = _frames;
     engine::Director::getInstance()->setClock([frames] { return double(*frames) * kFrameSeconds; });
     MKHttpClient::GetInstance()->setAnswerObserver(
@@ -111,8 +87,8 @@ TourRunner::TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* log
 
 TourRunner::~TourRunner() {
     MKHttpClient::GetInstance()->setAnswerObserver(nullptr);
-    engine::setLogSink({});
-    if (_logFile) std::fflush(_logFile);
+    engine::HostLogBuffer::writeTo(stderr);
+    if (!_logWasInstalled) engine::HostLogBuffer::uninstall();
 }
 
 void TourRunner::onAnswer(const std::string& url, bool succeeded) {
@@ -136,10 +112,7 @@ bool TourRunner::serverBusy() {
 
 void TourRunner::markAction() {
     _answered.clear();
-    {
-        std::lock_guard<std::mutex> lock(_log->mutex);
-        _log->markedAt = _log->lines.size();
-    }
+    _logMark = engine::HostLogBuffer::written();
     for (auto& entry : _ranSinceMark) entry.second = false;
 }
 
@@ -151,13 +124,14 @@ void TourRunner::sampleBusyNodes() {
 }
 
 std::vector<std::string> TourRunner::logSinceMark() const {
-    std::lock_guard<std::mutex> lock(_log->mutex);
-    return std::vector<std::string>(_log->lines.begin() + long(_log->markedAt), _log->lines.end());
+    std::vector<std::string> texts;
+    for (const engine::LogLine& line : engine::HostLogBuffer::linesSince(_logMark)) texts.push_back(line.text);
+    return texts;
 }
 
 int TourRunner::run(const TourScript& script, const std::string& scriptName) {
     for (const TourStep& step : script.steps())
-        if (step.kind == TourStep::Kind::Wait && step.what == "done") _ranSinceMark[step.args[0]] = false;
+        if (step.word && step.word->run == &TourActions::waitDone) _ranSinceMark[step.args[0]] = false;
     // Before the first action everything since the runner began counts (the start-up's log).
     _answered.clear();
     const WallClock::time_point tourStart = WallClock::now();
@@ -208,15 +182,9 @@ TourRunner::Outcome TourRunner::runStep(const TourStep& step) {
     // A check and a picture see the module with every answer of the server delivered.
     if ((step.kind == TourStep::Kind::Check || step.kind == TourStep::Kind::Picture) && !settle())
         return {false, "the server's answers", "none for 60 s of real time", ""};
-    switch (step.kind) {
-        case TourStep::Kind::Host: return host(step);
-        case TourStep::Kind::Tap: return tap(step);
-        case TourStep::Kind::Wait: return wait(step);
-        case TourStep::Kind::Pause: return pause(step);
-        case TourStep::Kind::Picture: return picture(step);
-        case TourStep::Kind::Check: return check(step);
-    }
-    return {false, "a known step", "an unknown one", ""};
+    if (!step.word || !step.word->run) return {false, "a step read from a script", "one made by hand", ""};
+    if (step.kind == TourStep::Kind::Wait) return wait(step);
+    return (this->*step.word->run)(step);
 }
 
 TourRunner::Outcome TourRunner::host(const TourStep& step) {
@@ -264,10 +232,11 @@ TourRunner::Outcome TourRunner::wait(const TourStep& step) {
     const unsigned long long start = *_frames;
     WallClock::time_point busySince = WallClock::now();
     bool wasBusy = false;
+    const Run condition = step.word->run;
     std::string found;
     for (;;) {
         deliver();
-        if (holds(step, found)) return {};
+        if (holdsNow(condition, step, found)) return {};
         if (_closed) return {false, "the window open", "it was closed", ""};
         if (serverBusy()) {
             if (!wasBusy) busySince = WallClock::now();
@@ -283,7 +252,7 @@ TourRunner::Outcome TourRunner::wait(const TourStep& step) {
         wasBusy = false;
         // Reports posted by workers that counted themselves out meanwhile arrive before a frame.
         deliver();
-        if (holds(step, found)) return {};
+        if (holdsNow(condition, step, found)) return {};
         if (serverBusy()) continue;
         if (*_frames - start >= limit) break;
         stepFrame();
@@ -291,48 +260,62 @@ TourRunner::Outcome TourRunner::wait(const TourStep& step) {
     char limitText[32];
     std::snprintf(limitText, sizeof limitText, " within %gs", step.seconds);
     std::string expected = step.what;
-    if (!step.args.empty()) expected += " " + (step.what == "text" ? inQuotes(step.args[0]) : step.args[0]);
+    if (!step.args.empty()) {
+        const bool text = step.word->args[0] == TourArg::Text;
+        expected += " " + (text ? inQuotes(step.args[0]) : step.args[0]);
+    }
     return {false, expected + limitText, found, ""};
 }
 
-bool TourRunner::holds(const TourStep& step, std::string& found) {
-    const std::string& what = step.what;
-    const std::string& arg = step.args[0];
-    if (what == "exists" || what == "visible" || what == "hidden") {
-        engine::Node* node = SceneProbe::find(arg);
-        const bool shows = node && !SceneProbe::findVisible(arg).empty();
-        found = !node ? "no such node" : shows ? "it shows" : "it exists, hidden";
-        if (what == "exists") return node != nullptr;
-        if (what == "visible") return shows;
-        return !shows;
-    }
-    if (what == "text") {
-        found = "no node showing it";
-        return SceneProbe::showsText(arg);
-    }
-    if (what == "answered") {
-        found = joined(_answered);
-        return _answered.count(arg) > 0;
-    }
-    if (what == "done") {
-        engine::Node* node = SceneProbe::find(arg);
-        if (!node) {
-            found = "no such node";
-            return false;
-        }
-        const size_t running = node->getNumberOfRunningActions();
-        found = running > 0 ? std::to_string(running) + " action(s) still running"
-                            : "it ran no action since the last host command or tap";
-        return running == 0 && _ranSinceMark[arg];
-    }
-    if (what == "file") {
-        const std::string path = engine::FileUtils::getInstance()->getWritablePath() + arg;
-        struct stat info {};
-        found = "no file " + path;
-        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    }
-    found = "an unknown condition";
-    return false;
+bool TourRunner::holdsNow(Run condition, const TourStep& step, std::string& found) {
+    Outcome now = (this->*condition)(step);
+    found = now.found;
+    return now.ok;
+}
+
+TourRunner::Outcome TourRunner::nodeShows(const std::string& name) {
+    engine::Node* node = SceneProbe::find(name);
+    const bool shows = node && !SceneProbe::findVisible(name).empty();
+    return {shows, "", !node ? "no such node" : shows ? "it shows" : "it exists, hidden", ""};
+}
+
+TourRunner::Outcome TourRunner::waitExists(const TourStep& step) {
+    Outcome now = nodeShows(step.args[0]);
+    now.ok = SceneProbe::find(step.args[0]) != nullptr;
+    return now;
+}
+
+TourRunner::Outcome TourRunner::waitVisible(const TourStep& step) { return nodeShows(step.args[0]); }
+
+TourRunner::Outcome TourRunner::waitHidden(const TourStep& step) {
+    Outcome now = nodeShows(step.args[0]);
+    now.ok = !now.ok;
+    return now;
+}
+
+TourRunner::Outcome TourRunner::waitText(const TourStep& step) {
+    return {SceneProbe::showsText(step.args[0]), "", "no node showing it", ""};
+}
+
+TourRunner::Outcome TourRunner::waitAnswered(const TourStep& step) {
+    return {_answered.count(step.args[0]) > 0, "", joined(_answered), ""};
+}
+
+TourRunner::Outcome TourRunner::waitDone(const TourStep& step) {
+    const std::string& name = step.args[0];
+    engine::Node* node = SceneProbe::find(name);
+    if (!node) return {false, "", "no such node", ""};
+    const size_t running = node->getNumberOfRunningActions();
+    return {running == 0 && _ranSinceMark[name], "",
+            running > 0 ? std::to_string(running) + " action(s) still running"
+                        : "it ran no action since the last host command or tap",
+            ""};
+}
+
+TourRunner::Outcome TourRunner::waitFile(const TourStep& step) {
+    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + step.args[0];
+    struct stat info {};
+    return {::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode), "", "no file " + path, ""};
 }
 
 TourRunner::Outcome TourRunner::pause(const TourStep& step) {
@@ -357,78 +340,85 @@ TourRunner::Outcome TourRunner::picture(const TourStep& step) {
     return {true, "", "", "-> " + path};
 }
 
-TourRunner::Outcome TourRunner::check(const TourStep& step) {
-    const std::string& what = step.what;
+TourRunner::Outcome TourRunner::checkText(const TourStep& step) {
     const std::vector<std::string>& a = step.args;
-    if (what == "text") {
-        engine::Node* node = SceneProbe::find(a[0]);
-        std::string text;
-        if (!node) return {false, "a node named " + a[0], "none in the running scene", ""};
-        if (!SceneProbe::textOf(node, text)) return {false, a[0] + " showing a text", "a node without text", ""};
-        if (text != a[1]) return {false, "text " + inQuotes(a[1]), inQuotes(text), ""};
-        return {};
+    engine::Node* node = SceneProbe::find(a[0]);
+    std::string text;
+    if (!node) return {false, "a node named " + a[0], "none in the running scene", ""};
+    if (!SceneProbe::textOf(node, text)) return {false, a[0] + " showing a text", "a node without text", ""};
+    if (text != a[1]) return {false, "text " + inQuotes(a[1]), inQuotes(text), ""};
+    return {};
+}
+
+TourRunner::Outcome TourRunner::checkVisible(const TourStep& step) {
+    const std::vector<std::string>& a = step.args;
+    engine::Node* node = SceneProbe::find(a[0]);
+    const bool want = a[1] == "yes";
+    const bool shows = node && SceneProbe::showing(node);
+    if (shows == want) return {};
+    return {false, a[0] + (want ? " showing" : " hidden or absent"),
+            !node   ? "no such node"
+            : shows ? "it shows"
+                    : "it is hidden",
+            ""};
+}
+
+TourRunner::Outcome TourRunner::checkRecord(const TourStep& step) {
+    const std::vector<std::string>& a = step.args;
+    ResourceTable* store = a[0] == "dress" ? static_cast<ResourceTable*>(DataBase::GetInstance())
+                                           : static_cast<ResourceTable*>(PngDataBase::GetInstance());
+    const std::string value = store->selectDateBase(a[2], a[1]);
+    if (value != a[3]) return {false, a[2] + " of record " + a[1] + " = " + inQuotes(a[3]), inQuotes(value), ""};
+    return {};
+}
+
+TourRunner::Outcome TourRunner::checkWorn(const TourStep& step) {
+    const std::vector<std::string>& a = step.args;
+    auto* avatar = dynamic_cast<BaseArmature*>(SceneProbe::find(a[0]));
+    if (!avatar) return {false, "an avatar named " + a[0], "none in the running scene", ""};
+    const auto& chosen = avatar->getSkinData();
+    const auto& worn = avatar->getSkinPaths();
+    auto c = chosen.find(a[1]);
+    auto w = worn.find(a[1]);
+    const std::string pid = c == chosen.end() ? "nothing" : c->second;
+    const std::string folder = w == worn.end() ? "nothing" : w->second;
+    const std::string tail = "/" + a[2];
+    const bool wearing =
+        folder.size() >= tail.size() && (folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0 ||
+                                         folder.find(tail + "/") != std::string::npos);
+    if (pid != a[2] || !wearing) {
+        return {false, a[0] + " wearing dress " + a[2] + " as type " + a[1],
+                "chosen " + pid + ", item folder " + folder, ""};
     }
-    if (what == "visible") {
-        engine::Node* node = SceneProbe::find(a[0]);
-        const bool want = a[1] == "yes";
-        const bool shows = node && SceneProbe::showing(node);
-        if (shows != want) {
-            return {false, a[0] + (want ? " showing" : " hidden or absent"),
-                    !node   ? "no such node"
-                    : shows ? "it shows"
-                            : "it is hidden",
-                    ""};
-        }
-        return {};
-    }
-    if (what == "record") {
-        ResourceTable* store = a[0] == "dress" ? static_cast<ResourceTable*>(DataBase::GetInstance())
-                                               : static_cast<ResourceTable*>(PngDataBase::GetInstance());
-        const std::string value = store->selectDateBase(a[2], a[1]);
-        if (value != a[3]) return {false, a[2] + " of record " + a[1] + " = " + inQuotes(a[3]), inQuotes(value), ""};
-        return {};
-    }
-    if (what == "worn") {
-        auto* avatar = dynamic_cast<BaseArmature*>(SceneProbe::find(a[0]));
-        if (!avatar) return {false, "an avatar named " + a[0], "none in the running scene", ""};
-        const auto& chosen = avatar->getSkinData();
-        const auto& worn = avatar->getSkinPaths();
-        auto c = chosen.find(a[1]);
-        auto w = worn.find(a[1]);
-        const std::string pid = c == chosen.end() ? "nothing" : c->second;
-        const std::string folder = w == worn.end() ? "nothing" : w->second;
-        const std::string tail = "/" + a[2];
-        const bool wearing =
-            folder.size() >= tail.size() && (folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0 ||
-                                             folder.find(tail + "/") != std::string::npos);
-        if (pid != a[2] || !wearing) {
-            return {false, a[0] + " wearing dress " + a[2] + " as type " + a[1],
-                    "chosen " + pid + ", item folder " + folder, ""};
-        }
-        return {};
-    }
-    if (what == "wallet" || what == "owned") {
-        UserData* me = UserDataList::GetInstance()->getMyUserData();
-        if (!me) return {false, "the own user's data", "none loaded yet", ""};
-        if (what == "owned") {
-            const bool want = a[1] == "yes";
-            if (me->isHadSkin(std::stoi(a[0])) != want)
-                return {false, "dress " + a[0] + (want ? " owned" : " not owned"), want ? "not owned" : "owned", ""};
-            return {};
-        }
-        const MKUserData wallet = me->getUserData();
-        const std::string expected = "gold " + a[0] + " diamond " + a[1] + " lollipop " + a[2];
-        const std::string found = "gold " + std::to_string(wallet.gold) + " diamond " + std::to_string(wallet.diamond) +
-                                  " lollipop " + std::to_string(wallet.lollipop);
-        if (expected != found) return {false, expected, found, ""};
-        return {};
-    }
-    if (what == "log") {
-        const std::vector<std::string> lines = logSinceMark();
-        for (const std::string& line : lines)
-            if (line.find(a[0]) != std::string::npos) return {};
-        return {false, "a log line with " + inQuotes(a[0]) + " since the last host command or tap",
-                std::to_string(lines.size()) + " lines without it", ""};
-    }
-    return {false, "a known check", "an unknown one", ""};
+    return {};
+}
+
+TourRunner::Outcome TourRunner::checkWallet(const TourStep& step) {
+    const std::vector<std::string>& a = step.args;
+    UserData* me = UserDataList::GetInstance()->getMyUserData();
+    if (!me) return {false, "the own user's data", "none loaded yet", ""};
+    const MKUserData wallet = me->getUserData();
+    const std::string expected = "gold " + a[0] + " diamond " + a[1] + " lollipop " + a[2];
+    const std::string found = "gold " + std::to_string(wallet.gold) + " diamond " + std::to_string(wallet.diamond) +
+                              " lollipop " + std::to_string(wallet.lollipop);
+    if (expected != found) return {false, expected, found, ""};
+    return {};
+}
+
+TourRunner::Outcome TourRunner::checkOwned(const TourStep& step) {
+    const std::vector<std::string>& a = step.args;
+    UserData* me = UserDataList::GetInstance()->getMyUserData();
+    if (!me) return {false, "the own user's data", "none loaded yet", ""};
+    const bool want = a[1] == "yes";
+    if (me->isHadSkin(std::stoi(a[0])) != want)
+        return {false, "dress " + a[0] + (want ? " owned" : " not owned"), want ? "not owned" : "owned", ""};
+    return {};
+}
+
+TourRunner::Outcome TourRunner::checkLog(const TourStep& step) {
+    const std::vector<std::string> lines = logSinceMark();
+    for (const std::string& line : lines)
+        if (line.find(step.args[0]) != std::string::npos) return {};
+    return {false, "a log line with " + inQuotes(step.args[0]) + " since the last host command or tap",
+            std::to_string(lines.size()) + " lines without it", ""};
 }

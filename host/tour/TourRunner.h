@@ -4,11 +4,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/script/TourActions.h"
 #include "host/script/TourScript.h"
 
 // Runs a tour script on the engine: each step acts (host command, tap, picture), waits (frames
@@ -23,12 +23,11 @@
 // stepping a frame, so a slow reply never eats into a wait's limit; a server that gives no
 // answer for kServerWallSeconds of real time fails the step. A check or a picture first lets
 // every request and download under way finish (again without a frame), so it sees their result.
-class TourRunner {
+// Each step runs the function its word's row names (host/script/TourWord.h).
+class TourRunner : private TourActions {
 public:
     static constexpr double kFrameSeconds = 1.0 / 24;
     static constexpr double kServerWallSeconds = 60;
-    // Log lines kept for "check log" (the oldest go first).
-    static constexpr size_t kMaxLogLines = 20000;
 
     struct Hooks {
         // Runs a host step; false with `error` when it cannot.
@@ -39,9 +38,10 @@ public:
         std::function<void()> idle;
     };
 
-    // Pictures go to `pictureFolder` (made when missing); lines to `out`. Takes the engine's log
-    // sink for the tour's life, passing lines on to `logFile` (null: dropped) and keeping them
-    // for "check log". The director's clock becomes the runner's frame count.
+    // Pictures go to `pictureFolder` (made when missing); lines to `out`. The log goes through
+    // the host log (engine::HostLogBuffer, installed for the tour's life unless it was before),
+    // written to `logFile` (null: nowhere) and read back by "check log". The director's clock
+    // becomes the runner's frame count.
     TourRunner(std::string pictureFolder, std::FILE* out, std::FILE* logFile, Hooks hooks);
     ~TourRunner();
     TourRunner(const TourRunner&) = delete;
@@ -55,22 +55,36 @@ public:
     double engineSeconds() const { return double(*_frames) * kFrameSeconds; }
 
 private:
-    struct Outcome {
-        bool ok = true;
-        std::string expected, found;  // what the failure line shows
-        std::string note;             // shown after "ok" (the frame saved, the count found)
-    };
-
     Outcome runStep(const TourStep& step);
-    Outcome host(const TourStep& step);
-    Outcome tap(const TourStep& step);
+    // Steps frames until the step's condition holds or its limit passes.
     Outcome wait(const TourStep& step);
-    Outcome pause(const TourStep& step);
-    Outcome picture(const TourStep& step);
-    Outcome check(const TourStep& step);
 
-    // Whether the wait condition holds now; `found` says what is there instead.
-    bool holds(const TourStep& step, std::string& found);
+    Outcome host(const TourStep& step) override;
+    Outcome tap(const TourStep& step) override;
+    Outcome pause(const TourStep& step) override;
+    Outcome picture(const TourStep& step) override;
+
+    // The wait conditions, as they stand now.
+    Outcome waitExists(const TourStep& step) override;
+    Outcome waitVisible(const TourStep& step) override;
+    Outcome waitHidden(const TourStep& step) override;
+    Outcome waitText(const TourStep& step) override;
+    Outcome waitAnswered(const TourStep& step) override;
+    Outcome waitDone(const TourStep& step) override;
+    Outcome waitFile(const TourStep& step) override;
+
+    Outcome checkText(const TourStep& step) override;
+    Outcome checkVisible(const TourStep& step) override;
+    Outcome checkRecord(const TourStep& step) override;
+    Outcome checkWorn(const TourStep& step) override;
+    Outcome checkWallet(const TourStep& step) override;
+    Outcome checkOwned(const TourStep& step) override;
+    Outcome checkLog(const TourStep& step) override;
+
+    // Whether `condition` (a wait word's run) holds now; `found` says what is there instead.
+    bool holdsNow(Run condition, const TourStep& step, std::string& found);
+    // Whether a node named `name` shows (ok), and what there is (found).
+    static Outcome nodeShows(const std::string& name);
     // Whether the module waits for the server.
     static bool serverBusy();
     // Delivers what the server sends until nothing is under way (no frame stepped); false when
@@ -87,7 +101,6 @@ private:
 
     std::string _pictureFolder;
     std::FILE* _out;
-    std::FILE* _logFile;
     Hooks _hooks;
     // Shared with the director's clock, which may outlive the runner (time then stands still).
     std::shared_ptr<unsigned long long> _frames = std::make_shared<unsigned long long>(0);
@@ -98,6 +111,7 @@ private:
     // Nodes named by "wait done": whether each ran actions since the last action.
     std::map<std::string, bool> _ranSinceMark;
 
-    struct LogBook;
-    std::shared_ptr<LogBook> _log;
+    // The host log's count at the last action; whether the log was the host's before the tour.
+    size_t _logMark = 0;
+    bool _logWasInstalled = false;
 };

@@ -98,12 +98,9 @@ SpeechBubble* SpeechBubble::show(engine::Node* speaker, const Look& look) {
         engine::log("a speaker shows %zu speech bubbles already: another is not shown", kMaxShowing);
         return nullptr;
     }
-    auto* bubble = new SpeechBubble();
-    if (!bubble->init() || !bubble->build(speaker, look)) {
-        bubble->release();
-        return nullptr;
-    }
-    bubble->autorelease();
+    auto* made = new SpeechBubble();
+    SpeechBubble* bubble = engine::created(made, made->init() && made->build(speaker, look));
+    if (!bubble) return nullptr;
     speaker->addChild(bubble);
     bubble->faceText();
     return bubble;

@@ -85,10 +85,9 @@ void MKItemDataManager::loadModelBoneData(const std::string& path) {
         engine::log("Moreka log loadModelBoneData : cann't find bone data %s", path.c_str());
         return;
     }
-    std::string error;
-    auto types = ItemXmlReader::readBones(engine::FileUtils::getInstance()->getStringFromFile(full), error);
+    auto types = ItemXmlReader::readBones(engine::FileUtils::getInstance()->getStringFromFile(full));
     if (!types) {
-        engine::log("Moreka log loadModelBoneData : %s refused: %s", path.c_str(), error.c_str());
+        engine::log("Moreka log loadModelBoneData : %s refused: %s", path.c_str(), types.error().c_str());
         return;
     }
     typeBones = std::move(*types);
@@ -102,10 +101,9 @@ void MKItemDataManager::addItemSkinDataFromFile(const std::string& itemPath) {
         engine::log("Moreka log addDataFromItemID 30 : cann't find Item res");
         return;
     }
-    std::string error;
-    auto item = ItemXmlReader::readSkin(engine::FileUtils::getInstance()->getStringFromFile(full), error);
+    auto item = ItemXmlReader::readSkin(engine::FileUtils::getInstance()->getStringFromFile(full));
     if (!item) {
-        engine::log("Moreka log addDataFromItemID : %s refused: %s", file.c_str(), error.c_str());
+        engine::log("Moreka log addDataFromItemID : %s refused: %s", file.c_str(), item.error().c_str());
         return;
     }
     itemSkins.emplace(itemPath, std::move(*item));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/network/CurlHandles.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -52,7 +53,8 @@ void onResponse(const MKHttpClient::Callback& callback, const MKHttpClient::Fail
 
 void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate, bool decodeBody,
                               FailureHandler onFailure) {
-    auto* request = new engine::HttpRequest();
+    // The client takes its own reference; this one goes at the end.
+    const auto request = engine::RefPtr<engine::HttpRequest>::adopt(new engine::HttpRequest());
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::GET);
     // The URL carries the account's credentials: they never reach the log.
@@ -68,11 +70,10 @@ void MKHttpClient::getRequest(Callback callback, std::string url, bool immediate
     });
     engine::HttpClient* client = engine::HttpClient::getInstance();
     if (immediate) {
-        client->sendImmediate(request);
+        client->sendImmediate(request.get());
     } else {
-        client->send(request);
+        client->send(request.get());
     }
-    request->release();
 }
 
 std::string MKHttpClient::urlDecode(std::string text) {

@@ -1,5 +1,6 @@
 #include "src/stage/SingletonNode.h"
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/Node.h"
 
 void SingletonNode::moveTo(engine::Node* node, engine::Node* parent, int localZOrder, const std::string& name) {
@@ -10,8 +11,7 @@ void SingletonNode::moveTo(engine::Node* node, engine::Node* parent, int localZO
         return;
     }
     // Held across the move: the old parent may hold the only other reference.
-    node->retain();
+    const engine::RefPtr<engine::Node> keepAlive(node);
     node->removeFromParentAndCleanup(false);
     parent->addChild(node, localZOrder, name);
-    node->release();
 }

@@ -461,6 +461,47 @@ TEST_F(ApiServerTest, InjectedFaults) {
     EXPECT_EQ(list->json["result"][1]["md5"].GetString(), MD5::fileMd5(file102.c_str()));
 }
 
+TEST_F(ApiServerTest, TheControlInterfaceAnswersEachOfItsPathsUnrecordedAndUnfaulted) {
+    // Every control path faulted and the record cleared: control calls must escape both.
+    DevServerFault everything;
+    everything.prefix = "/";
+    everything.status = 503;
+    ASSERT_TRUE(server->setFault(everything));
+    struct Case {
+        std::string target;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/__control/clear-requests", 200, "ok"},
+        {"/__control/requests", 200, "[]"},
+        {"/__control/nothing", 404, "unknown control"},
+        {"/__control/", 404, "unknown control"},
+        {"/__control/fault?status=500", 400, "prefix must start with /"},
+        {"/__control/fault?prefix=mkShow&status=500", 400, "prefix must start with /"},
+        {"/__control/requests?and=more", 200, "[]"},
+        {"/__control/clear-faults", 200, "ok"},
+        // Past the control interface: an unknown path of the server, recorded.
+        {"/__controls/reset", 404, "not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::string body;
+        EXPECT_EQ(server->get(c.target, &body), c.status);
+        EXPECT_EQ(body, c.body);
+    }
+    const auto recorded = server->requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].path, "/__controls/reset");
+
+    // A fault set through it acts, and a reset takes it away with the record.
+    ASSERT_EQ(server->get("/__control/fault?prefix=%2Fcomm%2Fres%2F&status=502&times=2"), 200);
+    EXPECT_EQ(server->get("/comm/res/301.zip"), 502);
+    ASSERT_EQ(server->get("/__control/reset"), 200);
+    EXPECT_EQ(server->get("/comm/res/301.zip"), 200);
+    EXPECT_EQ(server->requests().size(), 1u) << "only the request after the reset";
+}
+
 TEST(ApiServerStateTest, StateSurvivesARestartAndContentErrorsStopTheStart) {
     testsupport::TempDir dir;
     ASSERT_TRUE(DevContentFixture::standard(dir.path() + "content/").write());

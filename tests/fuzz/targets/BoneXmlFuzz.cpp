@@ -15,9 +15,8 @@ namespace {
 fuzz::Outcome run(const uint8_t* data, size_t size) {
     const std::string folder = fuzz::useScratchWritablePath() + "fuzzbones";
     fuzz::require(fuzzsamples::writeInto(folder, "bone.xml", data, size), "the input is written");
-    std::string error;
-    const auto types = ItemXmlReader::readBones(std::string(reinterpret_cast<const char*>(data), size), error);
-    fuzz::require(types.has_value() || !error.empty(), "a refused bone.xml says why");
+    const auto types = ItemXmlReader::readBones(std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::require(types.ok() || !types.error().empty(), "a refused bone.xml says why");
     auto* manager = MKItemData::MKItemDataManager::GetInstance();
     manager->loadModelBoneData(folder + "/bone.xml");
     fuzz::require(types ? manager->getTypeBones() == *types : manager->getTypeBones().empty(),

@@ -24,14 +24,13 @@ std::string shapeOf(const ItemSkinData& item) {
 fuzz::Outcome run(const uint8_t* data, size_t size) {
     const std::string folder = fuzz::useScratchWritablePath() + "fuzzitem";
     fuzz::require(fuzzsamples::writeInto(folder, "skin.xml", data, size), "the input is written");
-    std::string error;
-    const auto item = ItemXmlReader::readSkin(std::string(reinterpret_cast<const char*>(data), size), error);
-    fuzz::require(item.has_value() || !error.empty(), "a refused skin.xml says why");
+    const auto item = ItemXmlReader::readSkin(std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::require(item.ok() || !item.error().empty(), "a refused skin.xml says why");
     auto* manager = MKItemData::MKItemDataManager::GetInstance();
     manager->forgetItem(folder);
     manager->addItemSkinDataFromFile(folder);
     const ItemSkinData* kept = manager->getItemSkinDataFromFile(folder);
-    fuzz::require((kept != nullptr) == item.has_value(), "the manager keeps an item exactly when the reader takes it");
+    fuzz::require((kept != nullptr) == item.ok(), "the manager keeps an item exactly when the reader takes it");
     if (kept) fuzz::require(shapeOf(*kept) == shapeOf(*item), "the manager keeps what the reader read");
     // Nothing to put it on: answered 0, no crash.
     fuzz::require(manager->changeDisplayFromFile(folder, nullptr) == 0, "no armature, nothing applied");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/script/TourScript.h"
+#include "host/script/TourWord.h"
 #include "tests/fuzz/support/FuzzTarget.h"
 
 namespace {
@@ -33,6 +34,7 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
         lastLine = step.line;
         fuzz::require(!step.text.empty() && step.text.size() <= TourScript::kMaxLineBytes, "a step shows its line");
         fuzz::require(step.args.size() <= 8, "a step has few words");
+        fuzz::require(step.word && step.word->kind == step.kind && step.word->run, "a step names its word's row");
         if (step.kind == TourStep::Kind::Wait || step.kind == TourStep::Kind::Pause) {
             fuzz::require(step.seconds > 0 && step.seconds <= TourScript::kMaxSeconds, "a limit within its range");
         }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/script/TourScript.h"
+#include "host/script/TourWord.h"
 
 namespace {
 
@@ -123,6 +125,44 @@ TEST(TourScriptTest, aFaultNamesItsLineAndWhatIsWrong) {
         EXPECT_FALSE(script.parse(c.text, "t.tour", error));
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(script.steps().empty());
+    }
+}
+
+TEST(TourScriptTest, everyWordOfTheTableIsReadByItsOwnRow) {
+    // A word of each kind the table names.
+    auto sample = [](TourArg arg) -> std::string {
+        switch (arg) {
+            case TourArg::Name: return "Node";
+            case TourArg::Text: return "\"some text\"";
+            case TourArg::Int: return "-7";
+            case TourArg::Id: return "204";
+            case TourArg::YesNo: return "yes";
+            case TourArg::Kind: return "buyShow";
+            case TourArg::Picture: return "a.png";
+            case TourArg::Path: return "a/b.xml";
+            case TourArg::Store: return "png";
+            case TourArg::TapIndex: return "3";
+        }
+        return "";
+    };
+    std::vector<std::string> seen;
+    for (const TourWord& row : tourWords()) {
+        std::string line = std::string(row.word) + (row.what ? std::string(" ") + row.what : "");
+        SCOPED_TRACE(line);
+        ASSERT_NE(row.run, nullptr) << "a word without a run";
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), line), seen.end()) << "a row shadowed by an earlier one";
+        seen.push_back(line);
+        if (row.kind == Kind::Pause) line += " 1s";
+        for (TourArg arg : row.args) line += " " + sample(arg);
+        for (int i = 0; i < row.optional; ++i) line += " " + sample(row.more);
+        TourScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse(line + "\n", "t.tour", error)) << error;
+        ASSERT_EQ(script.steps().size(), 1u);
+        EXPECT_EQ(script.steps()[0].word, &row);
+        EXPECT_EQ(script.steps()[0].kind, row.kind);
+        // One word more than the row allows is refused.
+        EXPECT_FALSE(script.parse(line + " " + sample(row.more) + "\n", "t.tour", error)) << line;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/node/Label.h"
 #include "engine/node/LayerColor.h"
 #include "engine/node/Scene.h"
+#include "engine/platform/HostLogBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Button.h"
 #include "host/script/TourScript.h"
@@ -208,6 +209,41 @@ TEST_F(TourRunnerTest, aPictureIsTheFrameOfThatMomentSavedAsPng) {
     EXPECT_EQ(picture.height(), frame.height());
     EXPECT_EQ(picture.pixel(1, 1), 0xffff0000u) << "the red backdrop";
     EXPECT_EQ(frames, 1) << "one frame drawn for the picture";
+}
+
+TEST_F(TourRunnerTest, theLogGoesToItsFileThroughTheHostLogForTheTourOnly) {
+    runner.reset();
+    using engine::HostLogBuffer;
+    ASSERT_FALSE(HostLogBuffer::installed());
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* file = open_memstream(&text, &size);
+    ASSERT_NE(file, nullptr);
+    {
+        TourRunner tour(dir.path() + "pictures", out, file, TourRunner::Hooks{});
+        EXPECT_TRUE(HostLogBuffer::installed());
+        engine::log("during the tour");
+        engine::writeLogLine({engine::LOG_INFO, "NATIVE", "a tagged line"});
+        TourScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse("check log \"a tagged\"\n", "t.tour", error)) << error;
+        EXPECT_EQ(tour.run(script, "t.tour"), 0) << output();
+    }
+    // The log is given back: what comes after reaches neither the file nor the kept lines.
+    EXPECT_FALSE(HostLogBuffer::installed());
+    testing::internal::CaptureStderr();
+    engine::log("after the tour");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after the tour\n");
+    std::fflush(file);
+    EXPECT_EQ(std::string(text, size), "during the tour\nI/NATIVE: a tagged line\n");
+    std::fclose(file);
+    std::free(text);
+
+    // A host that keeps its log in the buffer keeps it there after a tour.
+    HostLogBuffer::install();
+    { TourRunner tour(dir.path() + "pictures", out, nullptr, TourRunner::Hooks{}); }
+    EXPECT_TRUE(HostLogBuffer::installed());
+    HostLogBuffer::uninstall();
 }
 
 }  // namespace
