@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 declare -A ALLOWED=(
   # engine: base is the ground floor; the scene core (node, action, event) is one layer above
-  # render; the frame loop (app) sits on the core; the services sit on the core or on app.
+  # render; the frame loop (app) sits on the core; armature and ui sit on the core; network and
+  # audio on base alone (the HTTP client reaches the frame loop's scheduler through base).
   [engine/base]=""
   [engine/platform]="engine/base"
   [engine/render]="engine/base engine/platform"
@@ -16,7 +17,7 @@ declare -A ALLOWED=(
   [engine/app]="engine/base engine/platform engine/render engine/node engine/action engine/event"
   [engine/armature]="engine/base engine/platform engine/render engine/node engine/action engine/event"
   [engine/ui]="engine/base engine/platform engine/render engine/node engine/action engine/event"
-  [engine/network]="engine/base engine/platform engine/app"
+  [engine/network]="engine/base engine/platform"
   [engine/audio]="engine/base engine/platform"
 )
 # The module: every folder may include the engine and the module folders below it, in this order.

@@ -33,6 +33,8 @@ Director* Director::getInstance() {
 
 SceneHost& sceneHost() { return *Director::getInstance(); }
 
+Scheduler& engineScheduler() { return *Director::getInstance()->getScheduler(); }
+
 Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {
     ActionManager* actions = _actionManager.get();

@@ -60,6 +60,8 @@ public:
 protected:
     Armature();
     ~Armature() override;
+    // Its bones are posed anew every frame: never culled (nor the nodes that hold it).
+    DrawnBounds getOwnDrawnBounds() const override { return DrawnBounds::anywhere(); }
     bool initWithName(const std::string& name);
 
 private:

@@ -57,4 +57,9 @@ private:
     float _timeScale = 1.0f;
 };
 
+// The frame loop's scheduler, where services below the frame loop (the HTTP client) post their
+// results for the engine thread. Created on first use and never destroyed; defined by the frame
+// loop's layer (engine/app), as sceneHost() is, so that no service includes that layer.
+Scheduler& engineScheduler();
+
 }  // namespace engine

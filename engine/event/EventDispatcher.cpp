@@ -42,7 +42,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_fixedPriority = 0;
     listener->_registered = true;
     listener->_order = ++_nextOrder;
-    _listeners.emplace_back(listener);
+    _listeners.emplace(listener->_order, listener);
+    _byNode[node].push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -59,19 +60,30 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->_fixedPriority = priority;
     listener->_registered = true;
     listener->_order = ++_nextOrder;
-    _listeners.emplace_back(listener);
+    _listeners.emplace(listener->_order, listener);
 }
 
 void EventDispatcher::forget(EventListener* listener) {
-    auto it = std::find_if(_listeners.begin(), _listeners.end(),
-                           [listener](const RefPtr<EventListener>& l) { return l.get() == listener; });
-    if (it == _listeners.end()) return;
+    auto it = _listeners.find(listener->_order);
+    ++_removalWork;
+    // Another dispatcher's listener may carry the same number.
+    if (it == _listeners.end() || it->second.get() != listener) return;
     // Released last, after every claim let go of it.
-    const RefPtr<EventListener> kept = std::move(*it);
+    const RefPtr<EventListener> kept = std::move(it->second);
     _listeners.erase(it);
     listener->_registered = false;
+    if (listener->_node) {
+        auto own = _byNode.find(listener->_node);
+        if (own != _byNode.end()) {
+            std::vector<EventListener*>& list = own->second;
+            _removalWork += list.size();
+            list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+            if (list.empty()) _byNode.erase(own);
+        }
+    }
     for (auto& claim : _claims) {
         auto& holders = claim.second;
+        _removalWork += holders.size();
         holders.erase(std::remove_if(holders.begin(), holders.end(),
                                      [listener](const RefPtr<EventListenerTouchOneByOne>& h) { return h == listener; }),
                       holders.end());
@@ -83,15 +95,16 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    std::vector<EventListener*> matching;
-    for (const RefPtr<EventListener>& l : _listeners)
-        if (l->_node == node) matching.push_back(l.get());
+    auto own = _byNode.find(node);
+    if (own == _byNode.end()) return;
+    // A copy: forgetting edits the list.
+    const std::vector<EventListener*> matching = own->second;
     for (EventListener* l : matching) forget(l);
 }
 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListener*> all;
-    for (const RefPtr<EventListener>& l : _listeners) all.push_back(l.get());
+    for (const auto& entry : _listeners) all.push_back(entry.second.get());
     for (EventListener* l : all) forget(l);
 }
 
@@ -136,8 +149,8 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::orderedTouchListeners(
         long long rank;  // within the group, smaller first
     };
     std::vector<Entry> entries;
-    for (const RefPtr<EventListener>& listener : _listeners) {
-        EventListener* l = listener.get();
+    for (const auto& entry : _listeners) {
+        EventListener* l = entry.second.get();
         auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(l);
         if (!touch) continue;
         if (l->_node) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/RefPtr.h"
@@ -30,10 +31,14 @@ public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // priority must not be 0 (0 is the scene graph's place).
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    // Each removal costs what it removes (and the touches in progress), not what is held.
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node);
     void removeAllEventListeners();
     size_t getListenerCount() const { return _listeners.size(); }
+    // Listener entries the removals have looked at so far (tests check that freeing nodes is
+    // linear in what they had).
+    size_t getRemovalWork() const { return _removalWork; }
 
     // Switched off, no touches are delivered (touches in progress are dropped).
     void setEnabled(bool enabled);
@@ -55,11 +60,15 @@ private:
 
     using Claim = std::vector<RefPtr<EventListenerTouchOneByOne>>;
 
-    std::vector<RefPtr<EventListener>> _listeners;  // in order of registration
-    std::map<int, RefPtr<Touch>> _touches;          // touches in progress
-    std::map<int, Claim> _claims;                   // the listeners that claimed each touch
+    // Keyed by order of registration, so walking it gives that order.
+    std::map<unsigned long long, RefPtr<EventListener>> _listeners;
+    // The scene-graph listeners of each node, in order of registration.
+    std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;
+    std::map<int, RefPtr<Touch>> _touches;  // touches in progress
+    std::map<int, Claim> _claims;           // the listeners that claimed each touch
     bool _enabled = true;
     unsigned long long _nextOrder = 0;
+    size_t _removalWork = 0;
 };
 
 }  // namespace engine

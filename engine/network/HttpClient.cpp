@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpRequest.h"
@@ -162,8 +161,8 @@ void HttpClient::destroyInstance() {
 
 HttpClient::HttpClient() : _impl(std::make_unique<Impl>()) {
     curl::globalInit();
-    // Taken now, on the engine thread, so the workers never reach for the director themselves.
-    _impl->scheduler = Director::getInstance()->getScheduler();
+    // Taken now, on the engine thread, so the workers never reach for the frame loop themselves.
+    _impl->scheduler = &engineScheduler();
 }
 
 HttpClient::~HttpClient() { _impl->shutdown(); }

@@ -1,5 +1,8 @@
 #include "engine/node/DrawNode.h"
 
+#include <cmath>
+#include <utility>
+
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -12,8 +15,7 @@ DrawNode* DrawNode::create() {
 void DrawNode::drawPolygon(const Vec2* vertices, int count, const Color4F& fillColor, float borderWidth,
                            const Color4F& borderColor) {
     if (!vertices || count < 2) return;
-    _shapes.push_back(
-        {Kind::POLYGON, std::vector<Vec2>(vertices, vertices + count), fillColor, borderColor, borderWidth});
+    addShape({Kind::POLYGON, std::vector<Vec2>(vertices, vertices + count), fillColor, borderColor, borderWidth});
 }
 
 void DrawNode::drawSolidPoly(const Vec2* vertices, unsigned int count, const Color4F& color) {
@@ -31,18 +33,41 @@ void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {
-    _shapes.push_back({Kind::SEGMENT, {from, to}, color, color, radius * 2});
+    addShape({Kind::SEGMENT, {from, to}, color, color, radius * 2});
 }
 
 void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color) {
-    _shapes.push_back({Kind::SEGMENT, {from, to}, color, color, 1});
+    addShape({Kind::SEGMENT, {from, to}, color, color, 1});
 }
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color) {
-    _shapes.push_back({Kind::DOT, {position}, color, color, radius});
+    addShape({Kind::DOT, {position}, color, color, radius});
 }
 
-void DrawNode::clear() { _shapes.clear(); }
+void DrawNode::addShape(Shape shape) {
+    _shapes.push_back(std::move(shape));
+    markDrawnBoundsDirty();
+}
+
+void DrawNode::clear() {
+    _shapes.clear();
+    markDrawnBoundsDirty();
+}
+
+DrawnBounds DrawNode::getOwnDrawnBounds() const {
+    // The renderer strokes borders with miter joins at cairo's default limit of 10 line widths:
+    // a sharp corner reaches out up to five widths.
+    constexpr float kMiterReach = 5.0f;
+    DrawnBounds bounds;
+    for (const Shape& s : _shapes) {
+        const float reach = s.kind == Kind::POLYGON   ? s.width * kMiterReach
+                            : s.kind == Kind::SEGMENT ? s.width / 2
+                                                      : s.width;
+        for (const Vec2& p : s.points)
+            bounds = bounds.unitedWith(DrawnBounds::of(Rect(p, Size::ZERO)).grownBy(std::abs(reach)));
+    }
+    return bounds;
+}
 
 void DrawNode::draw(Renderer& renderer, const AffineTransform& transform) {
     const float k = getDisplayedOpacity() / 255.0f;

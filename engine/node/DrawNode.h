@@ -30,6 +30,8 @@ public:
 
 protected:
     DrawNode() = default;
+    // Every shape with its border, caps or miter joins.
+    DrawnBounds getOwnDrawnBounds() const override;
 
 private:
     enum class Kind { POLYGON, SEGMENT, DOT };
@@ -39,6 +41,8 @@ private:
         Color4F fill, border;
         float width = 0;
     };
+    void addShape(Shape shape);
+
     std::vector<Shape> _shapes;
 };
 

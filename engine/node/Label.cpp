@@ -277,6 +277,12 @@ void Label::renderText() {
     _texture->initWithImage(image);
 }
 
+DrawnBounds Label::getOwnDrawnBounds() const {
+    const Size& size = getContentSize();
+    const float w = std::ceil(size.width), h = std::ceil(size.height);
+    return DrawnBounds::of(Rect(0, size.height - h, w, h));
+}
+
 void Label::draw(Renderer& renderer, const AffineTransform& transform) {
     if (_textDirty) renderText();
     if (!_texture) return;

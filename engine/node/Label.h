@@ -57,6 +57,8 @@ public:
 protected:
     Label();
     ~Label() override;
+    // The picture's whole pixels, top row at the top of the content box (text or not).
+    DrawnBounds getOwnDrawnBounds() const override;
     // Measures the text and sets the content size; the picture is redrawn at the next draw.
     void relayout();
     void renderText();

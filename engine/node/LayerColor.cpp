@@ -27,6 +27,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
+DrawnBounds LayerColor::getOwnDrawnBounds() const { return DrawnBounds::of(Rect(Vec2::ZERO, getContentSize())); }
+
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform) {
     const Color3B& c = getDisplayedColor();
     const Color4F fill(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, getDisplayedOpacity() / 255.0f);

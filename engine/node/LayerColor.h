@@ -22,6 +22,7 @@ public:
 
 protected:
     LayerColor() = default;
+    DrawnBounds getOwnDrawnBounds() const override;
 };
 
 }  // namespace engine

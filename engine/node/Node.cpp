@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/DrawCulling.h"
 #include "engine/node/SceneHost.h"
 
 namespace engine {
@@ -140,6 +141,7 @@ void Node::detachChild(Node* child, bool cleanup) {
         _children.erase(it);
         child->_parent = nullptr;
         child->release();
+        markDrawnBoundsDirty();
     }
     child->release();
 }
@@ -242,6 +244,7 @@ void Node::setContentSize(const Size& size) {
     if (size == _contentSize) return;
     _contentSize = size;
     setDirty();
+    markDrawnBoundsDirty();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
@@ -354,6 +357,12 @@ Rect Node::getBoundingBox() const {
 }
 
 // ---- appearance ---------------------------------------------------------------------------
+
+void Node::setVisible(bool visible) {
+    if (visible == _visible) return;
+    _visible = visible;
+    if (_parent) _parent->markDrawnBoundsDirty();
+}
 
 void Node::setOpacity(uint8_t opacity) {
     _realOpacity = opacity;
@@ -492,13 +501,45 @@ size_t Node::getNumberOfRunningActions() const { return getActionManager()->getN
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!_visible) return;
+    const DrawCulling::Frame frame(renderer);
     AffineTransform transform = affineConcat(getNodeToParentTransform(), parentTransform);
     sortChildrenIfNeeded();
     size_t i = 0;
     // Children behind (negative z) first, then this node, then the rest.
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, transform);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) visitChild(_children[i], renderer, transform);
     draw(renderer, transform);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, transform);
+    for (; i < _children.size(); ++i) visitChild(_children[i], renderer, transform);
+}
+
+void Node::visitChild(Node* child, Renderer& renderer, const AffineTransform& transform) {
+    if (DrawCulling::isEnabled() && child->_visible &&
+        DrawCulling::skips(child->getDrawnBounds(), affineConcat(child->getNodeToParentTransform(), transform)))
+        return;
+    child->visit(renderer, transform);
+}
+
+const DrawnBounds& Node::getDrawnBounds() {
+    if (_drawnBoundsDirty) {
+        _drawnBounds = computeDrawnBounds();
+        _drawnBoundsDirty = false;
+    }
+    return _drawnBounds;
+}
+
+DrawnBounds Node::computeDrawnBounds() {
+    DrawnBounds bounds = getOwnDrawnBounds();
+    // Every visible child is worked out, even once the answer is anywhere, so no marked node is
+    // left under one that is not (markDrawnBoundsDirty stops at the first marked one).
+    for (Node* child : _children)
+        if (child->_visible)
+            bounds = bounds.unitedWith(child->getDrawnBounds().transformedBy(child->getNodeToParentTransform()));
+    return bounds;
+}
+
+void Node::markDrawnBoundsDirty() {
+    // An ancestor of a marked node is marked already (until it is worked out again, which asks
+    // this node too), so the walk stops at the first one.
+    for (Node* node = this; node && !node->_drawnBoundsDirty; node = node->_parent) node->_drawnBoundsDirty = true;
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

@@ -7,6 +7,7 @@
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/node/DrawnBounds.h"
 
 namespace engine {
 
@@ -113,7 +114,7 @@ public:
     virtual Rect getBoundingBox() const;
 
     // Appearance. Opacity and colour cascade to children when enabled.
-    virtual void setVisible(bool visible) { _visible = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return _visible; }
     virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return _realOpacity; }
@@ -158,9 +159,14 @@ public:
     Action* getActionByTag(int tag);
     size_t getNumberOfRunningActions() const;
 
-    // Drawing: visit draws this node and its children in z-order onto the renderer.
+    // Drawing: visit draws this node and its children in z-order onto the renderer, skipping
+    // the children that would show nothing (DrawCulling). A class that overrides draw() says
+    // where it draws in getOwnDrawnBounds(), or its pictures may be culled away.
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
     virtual void draw(Renderer& renderer, const AffineTransform& transform);
+    // Where this node and its visible children may draw, in this node's space. Remembered
+    // until a transform, a size, a child, a visibility or a picture below it changes.
+    const DrawnBounds& getDrawnBounds();
 
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
@@ -172,7 +178,21 @@ protected:
     Node();
     ~Node() override;
     void sortChildrenIfNeeded();
-    void setDirty() { _transformDirty = true; }
+    // The transform changed: so did what the parent holds.
+    void setDirty() {
+        _transformDirty = true;
+        if (_parent) _parent->markDrawnBoundsDirty();
+    }
+    // Where this node's own draw() lands, in its space; a node that draws nothing (the default)
+    // answers nothing, one that cannot say answers anywhere.
+    virtual DrawnBounds getOwnDrawnBounds() const { return DrawnBounds::nothing(); }
+    // The own bounds with those of the visible children; a clipping panel cuts them to itself.
+    virtual DrawnBounds computeDrawnBounds();
+    // What this node draws may have changed in extent: its bounds and those of every ancestor
+    // are worked out again when next needed.
+    void markDrawnBoundsDirty();
+    // Visits one child unless it would show nothing of itself (`transform`: this node's world).
+    void visitChild(Node* child, Renderer& renderer, const AffineTransform& transform);
     // Validation (logs a line naming both nodes) and the unchecked workers behind it.
     bool checkNewChild(const Node* child) const;
     void insertChild(Node* child);
@@ -204,6 +224,9 @@ protected:
     Color3B _realColor, _displayedColor;
     bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
     bool _running = false;
+
+    DrawnBounds _drawnBounds;
+    bool _drawnBoundsDirty = true;
 };
 
 }  // namespace engine

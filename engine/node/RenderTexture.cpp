@@ -84,6 +84,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     return true;
 }
 
+DrawnBounds RenderTexture::getOwnDrawnBounds() const {
+    return DrawnBounds::of(Rect(0, 0, float(_width), float(_height)));
+}
+
 void RenderTexture::draw(Renderer& renderer, const AffineTransform& transform) {
     // The sprite is centred on this node's anchor-free content box.
     const AffineTransform toCentre = affineTranslate(transform, _width / 2.0f, _height / 2.0f);

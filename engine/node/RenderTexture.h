@@ -56,6 +56,8 @@ public:
 protected:
     RenderTexture() = default;
     ~RenderTexture() override;
+    // The content box, which the texture's sprite covers.
+    DrawnBounds getOwnDrawnBounds() const override;
     bool initWithSize(int width, int height);
 
     int _width = 0, _height = 0;

@@ -103,6 +103,8 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
                       std::clamp(capInsets.size.height, 0.0f, s.height - y));
 }
 
+DrawnBounds Scale9Sprite::getOwnDrawnBounds() const { return DrawnBounds::of(Rect(Vec2::ZERO, getContentSize())); }
+
 void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     if (!_texture) return;
     const Size& pic = _originalSize;

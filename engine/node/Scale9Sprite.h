@@ -47,6 +47,8 @@ public:
 protected:
     Scale9Sprite();
     ~Scale9Sprite() override;
+    // The content box: the nine patches fill it, whatever the picture.
+    DrawnBounds getOwnDrawnBounds() const override;
     bool setPicture(Texture2D* texture, const Rect& rect, bool rotated, const Rect& capInsets);
 
     RefPtr<Texture2D> _texture;

@@ -92,6 +92,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     if (_flippedY) relative.y = -relative.y;
     _offsetPosition = Vec2(relative.x + (untrimmedSize.width - rect.size.width) / 2,
                            relative.y + (untrimmedSize.height - rect.size.height) / 2);
+    markDrawnBoundsDirty();
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -136,6 +137,10 @@ TextureQuad Sprite::makeQuad() const {
     q.flipX = _flippedX;
     q.flipY = _flippedY;
     return q;
+}
+
+DrawnBounds Sprite::getOwnDrawnBounds() const {
+    return _texture ? DrawnBounds::of(Rect(_offsetPosition, _rect.size)) : DrawnBounds::nothing();
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {

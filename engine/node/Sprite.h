@@ -60,6 +60,9 @@ public:
 
 protected:
     Sprite();
+    // The (trimmed) quad.
+    DrawnBounds getOwnDrawnBounds() const override;
+
     ~Sprite() override;
     TextureQuad makeQuad() const;
 

@@ -28,6 +28,8 @@ public:
 protected:
     TransitionScene() = default;
     ~TransitionScene() override;
+    // It draws two whole scenes (and a fade may cover the screen).
+    DrawnBounds getOwnDrawnBounds() const override { return DrawnBounds::anywhere(); }
     bool initWithDuration(float duration, Scene* scene);
     // Starts whatever leads to finish(); the base waits for the duration.
     virtual void startTransition();

@@ -1,5 +1,6 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/node/DrawCulling.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -15,14 +16,45 @@ bool Layout::init() {
     return true;
 }
 
+void Layout::setClippingEnabled(bool enabled) {
+    if (enabled == _clipping) return;
+    _clipping = enabled;
+    markDrawnBoundsDirty();
+}
+
+void Layout::setBackgroundColor(const Color4B& color) {
+    if (!_backgroundColor) markDrawnBoundsDirty();
+    _backgroundColor = color;
+}
+
+void Layout::removeBackgroundColor() {
+    if (_backgroundColor) markDrawnBoundsDirty();
+    _backgroundColor.reset();
+}
+
+DrawnBounds Layout::getOwnDrawnBounds() const {
+    return _backgroundColor ? DrawnBounds::of(Rect(Vec2::ZERO, getContentSize())) : DrawnBounds::nothing();
+}
+
+DrawnBounds Layout::computeDrawnBounds() {
+    const DrawnBounds bounds = Widget::computeDrawnBounds();
+    return _clipping ? bounds.clippedTo(Rect(Vec2::ZERO, getContentSize())) : bounds;
+}
+
 void Layout::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!_clipping || !isVisible()) {
         Widget::visit(renderer, parentTransform);
         return;
     }
     const Size& s = getContentSize();
-    renderer.pushClipRect(affineConcat(getNodeToParentTransform(), parentTransform), Rect(0, 0, s.width, s.height));
-    Widget::visit(renderer, parentTransform);
+    const AffineTransform transform = affineConcat(getNodeToParentTransform(), parentTransform);
+    const Rect box(0, 0, s.width, s.height);
+    renderer.pushClipRect(transform, box);
+    {
+        // What the clip hides is not visited either.
+        const DrawCulling::Clip clip(renderer, transform, box);
+        Widget::visit(renderer, parentTransform);
+    }
     renderer.popClip();
 }
 

@@ -13,11 +13,11 @@ public:
     static Layout* create();
     bool init() override;
 
-    void setClippingEnabled(bool enabled) { _clipping = enabled; }
+    void setClippingEnabled(bool enabled);
     bool isClippingEnabled() const { return _clipping; }
     // Drawn under the children; the panel's opacity multiplies its alpha.
-    void setBackgroundColor(const Color4B& color) { _backgroundColor = color; }
-    void removeBackgroundColor() { _backgroundColor.reset(); }
+    void setBackgroundColor(const Color4B& color);
+    void removeBackgroundColor();
     const std::optional<Color4B>& getBackgroundColor() const { return _backgroundColor; }
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
@@ -26,6 +26,10 @@ public:
 
 protected:
     Layout() = default;
+    // The content box under a background colour; nothing without one.
+    DrawnBounds getOwnDrawnBounds() const override;
+    // A clipping panel shows nothing of its children beyond its rectangle.
+    DrawnBounds computeDrawnBounds() override;
 
 private:
     bool _clipping = false;

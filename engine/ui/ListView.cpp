@@ -106,6 +106,16 @@ void ListView::forceDoLayout() {
     }
 }
 
+void ListView::requestDoLayout() {
+    _layoutDirty = true;
+    markDrawnBoundsDirty();
+}
+
+DrawnBounds ListView::computeDrawnBounds() {
+    if (_layoutDirty) forceDoLayout();
+    return ScrollView::computeDrawnBounds();
+}
+
 void ListView::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (_layoutDirty) forceDoLayout();
     ScrollView::visit(renderer, parentTransform);

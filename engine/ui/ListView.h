@@ -29,7 +29,7 @@ public:
     void setItemsMargin(float margin);
     float getItemsMargin() const { return _itemsMargin; }
 
-    void requestDoLayout() { _layoutDirty = true; }
+    void requestDoLayout();
     void forceDoLayout();
 
     void setDirection(Direction direction) override;
@@ -40,6 +40,8 @@ public:
 protected:
     ListView() = default;
     ~ListView() override;
+    // Lays the items out first when asked to: where they draw depends on it.
+    DrawnBounds computeDrawnBounds() override;
 
 private:
     bool _layoutDirty = false;

@@ -14,6 +14,7 @@
 #include "src/popup/ShopWindow.h"
 #include "src/tools/ToolManager.h"
 #include "tests/popup/PopupFixture.h"
+#include "tests/support/CullingCompare.h"
 #include "tests/support/RenderTestUtil.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
     engine::Image saved(const std::string& name) {
         const std::string folder = std::string(MOREKA_BINARY_DIR) + "/popup/";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(rendertest::drawNode(scene, 720, 1280).savePNG(folder + name));
+        EXPECT_TRUE(cullingtest::expectSameWithCullingOff(scene, 720, 1280).first.savePNG(folder + name));
         engine::Image image;
         EXPECT_TRUE(image.loadPNG(folder + name));
         return image;

@@ -11,6 +11,7 @@
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
 #include "tests/stage/StageTestFixture.h"
+#include "tests/support/CullingCompare.h"
 #include "tests/support/RenderTestUtil.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(StagePictureTest, TwoDressedAvatarsMidScript) {
     // Into the first avatar's wave, with its speech bubble up.
     testsupport::stepFrames(30);
 
-    const engine::Image drawn = rendertest::drawNode(chat, 720, 1280);
+    const engine::Image drawn = cullingtest::expectSameWithCullingOff(chat, 720, 1280).first;
     const std::string folder = std::string(MOREKA_BINARY_DIR) + "/stage/";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(drawn.savePNG(folder + "chat_stage.png"));

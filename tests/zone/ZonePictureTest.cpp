@@ -12,6 +12,7 @@
 #include "src/popup/ShopWindow.h"
 #include "src/resource/DataManager.h"
 #include "src/zone/ZoneShow.h"
+#include "tests/support/CullingCompare.h"
 #include "tests/support/RenderTestUtil.h"
 #include "tests/zone/ZoneSceneFixture.h"
 
@@ -22,7 +23,7 @@ protected:
     // Draws the running scene, saves it as zone/<name>.png and reads it back.
     static engine::Image saved(const std::string& name) {
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-        const engine::Image drawn = rendertest::drawNode(scene, 720, 1280);
+        const engine::Image drawn = cullingtest::expectSameWithCullingOff(scene, 720, 1280).first;
         const std::string folder = std::string(MOREKA_BINARY_DIR) + "/zone/";
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(drawn.savePNG(folder + name + ".png"));

@@ -228,3 +228,62 @@ TEST_F(EventDispatcherTest, LayerTouchModeSwallowsWhatItTakes) {
 }
 
 }  // namespace
+
+// Listeners of one node, and of one fixed priority, keep their order of registration through
+// removals in between: a listener registered again comes last.
+TEST_F(EventDispatcherTest, RegistrationOrderSurvivesRemovals) {
+    Node* node = Node::create();
+    scene->addChild(node);
+    std::vector<EventListenerTouchOneByOne*> own, fixed;
+    for (const char* name : {"a1", "a2", "a3", "a4"}) own.push_back(listenOn(node, name, true, false));
+    for (const char* name : {"f1", "f2", "f3"}) {
+        fixed.push_back(listenOn(nullptr, name, true, false));
+        dispatcher()->addEventListenerWithFixedPriority(fixed.back(), 3);
+    }
+    own[1]->retain();
+    fixed[0]->retain();
+    dispatcher()->removeEventListener(own[1]);
+    dispatcher()->removeEventListener(own[3]);
+    dispatcher()->removeEventListener(fixed[0]);
+    dispatcher()->addEventListenerWithSceneGraphPriority(own[1], node);
+    dispatcher()->addEventListenerWithFixedPriority(fixed[0], 3);
+    own[1]->release();
+    fixed[0]->release();
+    dispatcher()->injectTouch(Code::BEGAN, Vec2(0, 0));
+    EXPECT_EQ(journal,
+              std::vector<std::string>({"a1 began", "a3 began", "a2 began", "f2 began", "f3 began", "f1 began"}));
+    for (auto* l : fixed) dispatcher()->removeEventListener(l);
+}
+
+// Freeing nodes costs what their listeners are, not what the dispatcher holds: the work of
+// freeing 10,000 nodes with a listener each is ten times that of 1,000, beside as many
+// listeners that stay.
+TEST_F(EventDispatcherTest, FreeingNodesWithListenersIsLinear) {
+    auto workToFree = [this](int n) {
+        Node* staying = Node::create();
+        Node* leaving = Node::create();
+        scene->addChild(staying);
+        scene->addChild(leaving);
+        for (int i = 0; i < n; ++i) {
+            for (Node* parent : {staying, leaving}) {
+                Node* child = Node::create();
+                parent->addChild(child);
+                dispatcher()->addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne::create(), child);
+            }
+        }
+        stepFrames(1);
+        const size_t held = dispatcher()->getListenerCount();
+        const size_t before = dispatcher()->getRemovalWork();
+        scene->removeChild(leaving);
+        stepFrames(1);
+        const size_t work = dispatcher()->getRemovalWork() - before;
+        EXPECT_EQ(dispatcher()->getListenerCount(), held - size_t(n));
+        scene->removeChild(staying);
+        stepFrames(1);
+        return work;
+    };
+    const size_t small = workToFree(1000), large = workToFree(10000);
+    EXPECT_GE(small, 1000u);
+    EXPECT_LE(large, 3u * 10000u) << "a few entries per listener freed";
+    EXPECT_LE(large, 11 * small) << "linear: " << small << " then " << large;
+}

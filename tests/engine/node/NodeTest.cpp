@@ -35,6 +35,8 @@ public:
         Node::cleanup();
     }
     void draw(Renderer&, const AffineTransform&) override { _journal->push_back("draw " + getName()); }
+    // Its drawing has no place: it is never culled.
+    engine::DrawnBounds getOwnDrawnBounds() const override { return engine::DrawnBounds::anywhere(); }
 
 private:
     std::vector<std::string>* _journal = nullptr;

@@ -52,6 +52,9 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform) override {
         renderer.fillRect(transform, Rect(Vec2::ZERO, getContentSize()), Color4F(_fill));
     }
+    engine::DrawnBounds getOwnDrawnBounds() const override {
+        return engine::DrawnBounds::of(Rect(Vec2::ZERO, getContentSize()));
+    }
 
 private:
     ~ProbeLayer() override { ++_counts->destroyed; }
