@@ -31,6 +31,9 @@ server_start() {
   local name=$1 build=$2 scratch=$3 log=$4
   mkdir -p "$scratch/state"
   mkfifo "$scratch/server-alive"
+  # The file exists before the server opens it (after the fifo), so the wait below never reads
+  # a missing file: under set -e a failed read in the assignment would end the script.
+  : >"$scratch/server.out"
   "$build/devserver/moreka-devserver" --content "$build/content/generated/server" --state "$scratch/state" \
     --exit-on-eof <"$scratch/server-alive" >"$scratch/server.out" 2>"$log" &
   server_pid=$!
