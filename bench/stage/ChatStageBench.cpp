@@ -22,8 +22,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/RefPtr.h"
 #include "engine/node/Scene.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
@@ -81,7 +81,7 @@ struct Cast {
 // The quads of one frame of the running scene, drawn as the frame draws them.
 std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame, size_t* groupMixed) {
     std::vector<engine::DrawnQuad> quads;
-    engine::Renderer renderer(frame, 1, 1, kHeight);
+    engine::CairoRenderer renderer(frame, 1, 1, kHeight);
     renderer.setRecording(&quads);
     renderer.clear(kClear);
     engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
@@ -90,7 +90,7 @@ std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame, size_t* groupMi
 }
 
 void drawFrame(engine::Image& frame) {
-    engine::Renderer renderer(frame, 1, 1, kHeight);
+    engine::CairoRenderer renderer(frame, 1, 1, kHeight);
     renderer.clear(kClear);
     engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
     benchsupport::keep(frame.data());

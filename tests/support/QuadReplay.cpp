@@ -127,7 +127,7 @@ void replayQuads(engine::Image& target, const engine::Color4B& clear, const std:
 
 void redrawQuads(engine::Image& target, const engine::Color4B& clear, float scaleX, float scaleY, float heightPoints,
                  const std::vector<engine::DrawnQuad>& quads) {
-    engine::Renderer renderer(target, scaleX, scaleY, heightPoints);
+    engine::CairoRenderer renderer(target, scaleX, scaleY, heightPoints);
     renderer.clear(clear);
     for (const engine::DrawnQuad& d : quads) renderer.drawTexture(d.transform, d.quad, d.opacity, d.tint);
 }

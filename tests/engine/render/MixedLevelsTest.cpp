@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/support/QuadReplay.h"
 
@@ -68,7 +68,7 @@ AffineTransform placed(float scale, float turn, float x, float y) {
 // through a recording renderer and answers what it recorded.
 std::vector<DrawnQuad> drawRecorded(Image& drawn, const AffineTransform& t, const TextureQuad& quad, float opacity) {
     std::vector<DrawnQuad> quads;
-    Renderer r(drawn, 1, 1, float(drawn.height()));
+    CairoRenderer r(drawn, 1, 1, float(drawn.height()));
     r.drawTexture(t, quad, opacity);
     r.setRecording(&quads);
     r.clear(kClear);
@@ -122,7 +122,7 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     q.quad = q.source;
     Image target(160, 160);
     auto draw = [&](float scale, float turn, float x) {
-        Renderer r(target, 1, 1, 160);
+        CairoRenderer r(target, 1, 1, 160);
         r.drawTexture(placed(scale, turn, x, 20), q);
     };
     const size_t plain = tex.t->getByteCount();
@@ -145,7 +145,7 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     q.texture = near.t;
     const size_t before = near.t->getByteCount();
     {
-        Renderer r(target, 1, 1, 160);
+        CairoRenderer r(target, 1, 1, 160);
         r.drawTexture(placed(float(std::pow(2.0, -1.0015)), 0, 40, 20), q);
     }
     EXPECT_EQ(near.t->getByteCount(), before);
