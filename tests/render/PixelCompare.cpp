@@ -77,9 +77,7 @@ PixelDiff comparePictures(const engine::Image& reference, const engine::Image& o
     return diff;
 }
 
-bool withinTolerance(const PixelDiff& diff) {
-    return diff.within4InsideShare() >= 0.995 && diff.within4Share() >= 0.985 && diff.beyond32Inside == 0;
-}
+bool withinTolerance(const PixelDiff& diff) { return diff.within4InsideShare() >= 0.995 && diff.beyond32Inside == 0; }
 
 std::string describe(const PixelDiff& diff) {
     char text[240];

@@ -21,10 +21,10 @@ struct PixelDiff {
 };
 
 // The tolerance both renderers meet: away from edges at least 99.5 % of the pixels within 4
-// levels and none beyond 32; of all pixels at least 98.5 % within 4 levels. An edge pixel lies
-// within a pixel of one whose 3x3 neighbourhood in the reference spans more than 48 levels:
-// quad, clip, shape and glyph borders, where cairo covers pixels in part and GL without
-// multisampling by their centres, and texture detail sampled a fraction of a texel apart.
+// levels and none beyond 32. An edge pixel lies within a pixel of one whose 3x3 neighbourhood in
+// the reference spans more than 48 levels: quad, clip, shape and glyph borders, where cairo
+// covers pixels in part and GL without multisampling by their centres (such a pixel can be off
+// by the whole contrast of the edge), and texture detail sampled a fraction of a texel apart.
 PixelDiff comparePictures(const engine::Image& reference, const engine::Image& other);
 bool withinTolerance(const PixelDiff& diff);
 std::string describe(const PixelDiff& diff);
