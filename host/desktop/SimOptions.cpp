@@ -60,6 +60,9 @@ bool SimOptions::parse(const std::vector<std::string>& args, std::string& error)
         } else if (a == "--resources") {
             if (!(v = value())) return false;
             resources = v;
+        } else if (a == "--renderer") {
+            if (!(v = value())) return false;
+            renderer = v;
         } else {
             error = "unknown argument " + a;
             return false;
@@ -71,12 +74,14 @@ bool SimOptions::parse(const std::vector<std::string>& args, std::string& error)
 
 std::string SimOptions::usage() {
     return "usage: moreka-sim [--headless] [--script FILE [--out DIR] [--log FILE]] [--frames N] [--save out.png]\n"
-           "                  [--size WxH] [--zoom Z] [--resources DIR] [--engine-demo] [--help] [settings flags]\n"
+           "                  [--size WxH] [--zoom Z] [--resources DIR] [--renderer cairo|gles] [--engine-demo]\n"
+           "                  [--help] [settings flags]\n"
            "  runs the module: the idle scene first, then what the host commands ask for.\n"
            "  --headless      no window: steps frames of 1/24 s (N, default 1) and saves the last with --save\n"
            "  --script FILE   runs a tour (one step a line) and exits with its status; pictures go to --out\n"
            "                  (default out/), the module's log to --log (default stderr)\n"
            "  --resources DIR the packaged resources (default: the build's generated content)\n"
+           "  --renderer R    draws with cairo (default) or GLES 2 (headless EGL; MOREKA_RENDERER too)\n"
            "  --engine-demo   the engine's drawing demo instead of the module\n"
            "  window keys: Z zone show of another user, S dress-up zone, C chat, P play a chat animation\n"
            "               (Shift+P on the second avatar), D base-action download, X exit the scene\n"

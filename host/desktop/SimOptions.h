@@ -16,6 +16,7 @@ struct SimOptions {
     std::string pictureFolder;  // where the tour's pictures go ("out" by default)
     std::string logFile;        // where the module's log goes during a tour (stderr by default)
     std::string resources;      // the packaged resources' folder (the build's content by default)
+    std::string renderer;       // "cairo" or "gles" (empty: MOREKA_RENDERER, else cairo)
 
     // Reads `args`; false with `error` for an unknown argument or a bad value.
     bool parse(const std::vector<std::string>& args, std::string& error);

@@ -81,11 +81,12 @@ bool withinTolerance(const PixelDiff& diff) { return diff.within4InsideShare() >
 
 std::string describe(const PixelDiff& diff) {
     char text[240];
-    snprintf(
-        text, sizeof text,
-        "%.3f %% within 4 levels (%.3f %% away from edges), %d beyond 32 (%d away from edges), worst %d at (%d, %d)",
-        100 * diff.within4Share(), 100 * diff.within4InsideShare(), diff.beyond32, diff.beyond32Inside, diff.worst,
-        diff.worstX, diff.worstY);
+    snprintf(text, sizeof text,
+             "%.3f %% within 4 levels (%.3f %% of the %.1f %% of pixels away from edges), %d beyond 32 (%d away from "
+             "edges), worst %d at (%d, %d)",
+             100 * diff.within4Share(), 100 * diff.within4InsideShare(),
+             diff.pixels ? 100.0 * diff.inside / diff.pixels : 0.0, diff.beyond32, diff.beyond32Inside, diff.worst,
+             diff.worstX, diff.worstY);
     return text;
 }
 
