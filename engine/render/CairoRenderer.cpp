@@ -382,79 +382,16 @@ void CairoRenderer::drawTwoLevels(const TextureQuad& q, const Sampling& s, float
 }
 
 // The mix of two levels on its fine grid (Texture2D::nativeMixedLevels), sampled bilinearly
-// where the level would have been: fine coordinate = 2 · level coordinate + 1/2. The picture
-// is the one the mix in a group gives: that draws the group inside the quad's clip and then
-// paints it through the clip again, so the quad's edge coverage counts twice. The coverage
-// squared goes into an alpha mask of the quad's device box, which carries it in one composite.
+// where the level would have been: fine coordinate = 2 · level coordinate + 1/2. The quad's
+// edges cover their pixels once, as a quad of one level does.
 void CairoRenderer::drawFineMix(const TextureQuad& q, const Sampling& s, cairo_surface_t* mixed, float opacity) {
-    cairo_t* c = _cr.get();
-    int box[4];
-    if (!coverageOf(q, s, opacity, box)) return;
     cairo::Pattern pattern = levelPattern(mixed, *q.texture, s.passes[0].level, s.toTexel, s.filter, s.repeat);
     cairo_matrix_t toLevel, toFine, fine;
     cairo_pattern_get_matrix(pattern.get(), &toLevel);
     cairo_matrix_init(&toFine, 2, 0, 0, 2, 0.5, 0.5);
     cairo_matrix_multiply(&fine, &toLevel, &toFine);
     cairo_pattern_set_matrix(pattern.get(), &fine);
-    cairo_save(c);
-    // The pattern takes the quad's space now; the mask lies in device pixels.
-    cairo_set_source(c, pattern.get());
-    cairo_identity_matrix(c);
-    cairo_rectangle(c, box[0], box[1], box[2] - box[0], box[3] - box[1]);
-    cairo_clip(c);
-    cairo_mask_surface(c, _coverage.get(), 0, 0);
-    cairo_restore(c);
-}
-
-// Coverage of the quad's rectangle under `ctm`, squared and times `opacity`, into the alpha
-// mask over the device box [box0, box2) x [box1, box3) (cleared first); false when the box
-// holds no pixel of the target.
-bool CairoRenderer::coverageOf(const TextureQuad& q, const Sampling& s, float opacity, int* box) {
-    const cairo_matrix_t& ctm = s.ctm;
-    if (!_coverage) {
-        _coverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, _target.width(), _target.height()));
-        _coverageCr.reset(cairo_create(_coverage.get()));
-    }
-    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-    for (int corner = 0; corner < 4; ++corner) {
-        double px = q.quad.origin.x + (corner & 1 ? q.quad.size.width : 0);
-        double py = q.quad.origin.y + (corner & 2 ? q.quad.size.height : 0);
-        cairo_matrix_transform_point(&ctm, &px, &py);
-        lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
-        lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
-    }
-    const double w = _target.width(), h = _target.height();
-    box[0] = int(std::clamp(std::floor(lo[0]), 0.0, w));
-    box[1] = int(std::clamp(std::floor(lo[1]), 0.0, h));
-    box[2] = int(std::clamp(std::ceil(hi[0]), 0.0, w));
-    box[3] = int(std::clamp(std::ceil(hi[1]), 0.0, h));
-    if (box[2] <= box[0] || box[3] <= box[1]) return false;
-    cairo_surface_t* mask = _coverage.get();
-    cairo_surface_flush(mask);
-    unsigned char* bytes = cairo_image_surface_get_data(mask);
-    const int stride = cairo_image_surface_get_stride(mask);
-    for (int y = box[1]; y < box[3]; ++y)
-        std::fill(bytes + size_t(y) * stride + box[0], bytes + size_t(y) * stride + box[2], 0);
-    cairo_surface_mark_dirty_rectangle(mask, box[0], box[1], box[2] - box[0], box[3] - box[1]);
-    cairo_t* m = _coverageCr.get();
-    cairo_set_matrix(m, &ctm);
-    cairo_rectangle(m, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
-    cairo_set_source_rgba(m, 0, 0, 0, 1);
-    cairo_fill(m);
-    cairo_surface_flush(mask);
-    const unsigned scale = unsigned(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255));
-    for (int y = box[1]; y < box[3]; ++y) {
-        unsigned char* row = bytes + size_t(y) * stride;
-        for (int x = box[0]; x < box[2]; ++x) {
-            // (v · v / 255) · opacity, rounded as the 8-bit multiplies of compositing round.
-            unsigned t = unsigned(row[x]) * row[x] + 128;
-            t = (t + (t >> 8)) >> 8;
-            t = t * scale + 128;
-            row[x] = (unsigned char)((t + (t >> 8)) >> 8);
-        }
-    }
-    cairo_surface_mark_dirty_rectangle(mask, box[0], box[1], box[2] - box[0], box[3] - box[1]);
-    return true;
+    fillWith(q, pattern.get(), opacity);
 }
 
 void CairoRenderer::fillWith(const TextureQuad& q, cairo_pattern_t* pattern, float opacity) {
@@ -479,12 +416,14 @@ void CairoRenderer::drawOneLevel(const TextureQuad& q, const Sampling& s, cairo_
     fillWith(q, pattern.get(), opacity);
 }
 
-// Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once.
+// Two levels mixed by weight inside a group: (1 - f) * A + f * B, then composited once. The
+// group is drawn inside the quad's clip and painted without it, so the quad's edges cover their
+// pixels once (through the clip again they would count twice: lighter edges, darker seams).
 void CairoRenderer::drawMixedLevels(const TextureQuad& q, const Sampling& s, float opacity) {
     ++_stats.groupMixedQuads;
     cairo_t* c = _cr.get();
-    cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
     cairo_save(c);
+    cairo_rectangle(c, q.quad.origin.x, q.quad.origin.y, q.quad.size.width, q.quad.size.height);
     cairo_clip(c);
     cairo_push_group(c);
     for (int i = 0; i < s.passCount; ++i) {
@@ -495,10 +434,10 @@ void CairoRenderer::drawMixedLevels(const TextureQuad& q, const Sampling& s, flo
         cairo_set_operator(c, i == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_ADD);
         cairo_paint_with_alpha(c, s.passes[i].weight);
     }
-    cairo_pop_group_to_source(c);
-    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-    cairo_paint_with_alpha(c, opacity);
+    cairo::Pattern group(cairo_pop_group(c));
     cairo_restore(c);
+    cairo_set_source(c, group.get());
+    cairo_paint_with_alpha(c, opacity);
 }
 
 void CairoRenderer::drawPolygon(const AffineTransform& transform, const Vec2* points, size_t count, const Color4F& fill,

@@ -105,7 +105,6 @@ private:
                       float opacity);
     void drawTwoLevels(const TextureQuad& quad, const Sampling& sampling, float opacity);
     void drawFineMix(const TextureQuad& quad, const Sampling& sampling, cairo_surface_t* mixed, float opacity);
-    bool coverageOf(const TextureQuad& quad, const Sampling& sampling, float opacity, int* box);
     // Fills the quad's rectangle from `pattern`, times `opacity`.
     void fillWith(const TextureQuad& quad, cairo_pattern_t* pattern, float opacity);
     void drawMixedLevels(const TextureQuad& quad, const Sampling& sampling, float opacity);
@@ -120,9 +119,6 @@ private:
     cairo::Context _cr;
     // The target's pixels for direct copies; null for an empty target.
     pixman::Image _pixmanTarget;
-    // An alpha mask of the target's size for quads drawn through one (made when first needed).
-    cairo::Surface _coverage;
-    cairo::Context _coverageCr;
 };
 
 }  // namespace engine
