@@ -2,7 +2,6 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 
 #include <cstdio>
 
@@ -69,11 +68,6 @@ EglContext::~EglContext() {
 
 bool EglContext::makeCurrent() {
     return _context && eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
-}
-
-std::string EglContext::rendererName() const {
-    const GLubyte* name = glGetString(GL_RENDERER);
-    return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 }  // namespace engine

@@ -18,8 +18,6 @@ public:
 
     // Makes the context current on the calling thread; false when EGL refuses.
     bool makeCurrent();
-    // GL_RENDERER of the context (e.g. which software rasteriser), for logs.
-    std::string rendererName() const;
 
 private:
     EglContext() = default;

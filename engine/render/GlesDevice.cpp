@@ -246,6 +246,33 @@ void GlesDevice::setViewport(int w, int h, bool flipped) {
     count(3);
 }
 
+void GlesDevice::presentFrame(int w, int h) {
+    if (!_frame.colour || w <= 0 || h <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _active = nullptr;
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    setViewport(w, h, true);
+    glBindTexture(GL_TEXTURE_2D, _frame.colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The frame's row 0 is GL's top row in its buffer: texture t = 1 at the window's top.
+    const float W = float(w), H = float(h);
+    const std::vector<float> quad = {0, 0, 0, 1, 1, 1, 1, 1, W, 0, 1, 1, 1, 1, 1, 1, W, H, 1, 0, 1, 1, 1, 1,
+                                     0, 0, 0, 1, 1, 1, 1, 1, W, H, 1, 0, 1, 1, 1, 1, 0, H, 0, 0, 1, 1, 1, 1};
+    drawTriangles(quad);
+    count(11);
+}
+
+std::string GlesDevice::rendererName() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 unsigned GlesDevice::newStencilBuffer(int w, int h) {
     GLuint stencil = 0;
     glGenRenderbuffers(1, &stencil);

@@ -71,6 +71,12 @@ public:
     const void* activeTarget() const { return _active; }
     void setActiveTarget(const void* target) { _active = target; }
 
+    // Draws the last frame drawn (the frame buffer's picture) over the whole default framebuffer
+    // of w x h pixels, for a window to show; the host swaps.
+    void presentFrame(int w, int h);
+    // GL_RENDERER of the current context, for logs.
+    static std::string rendererName();
+
     GlesCounters& counters() { return _counters; }
     void count(size_t calls = 1) { _counters.glCalls += calls; }
     int maxTextureSize() const { return _maxTextureSize; }

@@ -25,6 +25,20 @@ void RenderBackend::loseContext() {
     _context.reset();
 }
 
+bool RenderBackend::adoptCurrentContext() {
+    std::string error;
+    std::unique_ptr<GlesDevice> device = GlesDevice::create(&error);
+    if (!device) {
+        log("renderer: the host's GL context cannot draw (%s)", error.c_str());
+        return false;
+    }
+    loseContext();
+    _device = std::move(device);
+    _failed = false;
+    log("renderer: drawing with GLES 2 in the host's context on %s", GlesDevice::rendererName().c_str());
+    return true;
+}
+
 bool RenderBackend::ensureDevice() {
     if (_device) return true;
     if (_failed) return false;
@@ -37,7 +51,7 @@ bool RenderBackend::ensureDevice() {
         _failed = true;
         return false;
     }
-    log("renderer: drawing with GLES 2 on %s", _context->rendererName().c_str());
+    log("renderer: drawing with GLES 2 on %s", GlesDevice::rendererName().c_str());
     return true;
 }
 

@@ -31,6 +31,12 @@ public:
 
     // The renderer of one frame into `frame` (design points scaled by sx, sy; height in points).
     std::unique_ptr<Renderer> forFrame(Image& frame, float scaleX, float scaleY, float heightPoints);
+    // Draws the GLES frames in the GL context current on this thread, made by the host (a
+    // window's, or the one a device's GL view holds when it asks for drawing) instead of a
+    // headless one of its own; false (and nothing changes) when that context cannot run the
+    // renderer. The host keeps its context current on this thread and destroys it only after
+    // loseContext.
+    bool adoptCurrentContext();
     // The GLES device when one is made; null otherwise.
     GlesDevice* device() const { return _device.get(); }
     // Drops the GL context with everything in it (as a device's app sent to the background
