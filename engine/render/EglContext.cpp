@@ -62,7 +62,8 @@ EglContext::~EglContext() {
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(_display, _context);
     }
-    eglTerminate(_display);
+    // The display stays initialised for the process, as the platform keeps one: terminating it
+    // unloads the driver, which leaves behind what it made once per load, every time.
     eglReleaseThread();
 }
 

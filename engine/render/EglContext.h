@@ -7,7 +7,8 @@ namespace engine {
 
 // A GLES 2 context without a window (EGL's surfaceless platform; on a machine without a GPU,
 // Mesa's software rasteriser), current on the thread that made it. Drawing goes into
-// framebuffer objects. Destroying it loses every GL object made in it.
+// framebuffer objects. Destroying it loses every GL object made in it (the display itself
+// stays initialised for the process).
 class EglContext {
 public:
     // Null, with `error` set, when no display or no ES 2 context can be made here.
