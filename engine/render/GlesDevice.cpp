@@ -177,7 +177,14 @@ void GlesDevice::deletePending() {
 
 unsigned GlesDevice::textureName(const Texture2D& texture) {
     const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
-    if (w == 0 || w > _maxTextureSize || h > _maxTextureSize) return 0;
+    if (w == 0) return 0;
+    if (w > _maxTextureSize || h > _maxTextureSize) {
+        // Drawn as nothing; said once per device, not once per frame.
+        if (!_saidTooLarge)
+            log("GlesDevice: a %dx%d texture is larger than GL takes (%d); not drawn", w, h, _maxTextureSize);
+        _saidTooLarge = true;
+        return 0;
+    }
     auto* copy = dynamic_cast<GlesTexture*>(texture.deviceTexture());
     if (!copy || copy->device() != this) {
         // None yet, or one of a context that went: a fresh copy in this one.

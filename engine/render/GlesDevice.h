@@ -36,7 +36,7 @@ public:
     GlesDevice(const GlesDevice&) = delete;
     GlesDevice& operator=(const GlesDevice&) = delete;
 
-    // The device made last on this thread that still lives; null when none.
+    // The device made last on this thread; null when none, or once that one went.
     static GlesDevice* current();
 
     // Binds the texture's GL copy to unit 0, uploading the pixels when the device holds no copy
@@ -94,6 +94,7 @@ private:
     unsigned _program = 0, _buffer = 0, _white = 0;
     int _aPos = -1, _aUV = -1, _aColor = -1, _uScale = -1, _uOffset = -1, _uTexture = -1;
     int _maxTextureSize = 0;
+    bool _saidTooLarge = false;
     struct Frame {
         unsigned framebuffer = 0, colour = 0, stencil = 0;
         int w = 0, h = 0;

@@ -1,3 +1,4 @@
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include "engine/app/Director.h"
@@ -169,6 +170,27 @@ TEST_F(GlesRendererTest, ARenderTextureDrawnIntoIsNotUploadedAgainToBeDrawn) {
     const Image frame = rendercompare::drawWithGles(gl.device(), scene, 60, 60);
     EXPECT_EQ(gl.device().counters().textureUploads, 0u);
     EXPECT_EQ(frame.pixel(20, 40), 0xffff0000u);
+}
+
+// A picture wider than GL takes is drawn as nothing, said once, and the rest of the frame is.
+TEST_F(GlesRendererTest, ATextureLargerThanGlTakesIsSkippedWithOneLine) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    ASSERT_GT(most, 0);
+    Image wide(most + 1, 1);
+    wide.clear(0xffffffffu);
+    Node* scene = Node::create();
+    Sprite* tooWide = Sprite::createWithTexture(Texture2D::create(wide));
+    tooWide->setPosition(Vec2(10, 10));
+    scene->addChild(tooWide);
+    LayerColor* shown = LayerColor::create(Color4B(0, 0, 255, 255), 10, 10);
+    scene->addChild(shown);
+    testsupport::LogCapture log;
+    rendercompare::drawWithGles(gl.device(), scene, 40, 40);
+    const Image frame = rendercompare::drawWithGles(gl.device(), scene, 40, 40);
+    EXPECT_EQ(log.count("larger than GL takes"), 1u);
+    EXPECT_EQ(frame.pixel(5, 35), 0xff0000ffu);  // the layer
+    EXPECT_EQ(frame.pixel(20, 30), 0u);          // where the wide sprite would be
 }
 
 TEST(RendererSettingTest, ChoosesCairoOrGlesAndSaysSoOfAnUnknownValue) {
