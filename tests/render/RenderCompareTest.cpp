@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/base/RefPtr.h"
 #include "engine/node/DrawNode.h"
 #include "engine/node/Label.h"
 #include "engine/node/Node.h"
 #include "engine/node/RenderTexture.h"
 #include "engine/node/Scale9Sprite.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
@@ -185,6 +187,50 @@ TEST_F(RenderCompareTest, ShapesOfDrawNodes) {
     shapes->drawDot(Vec2(150, 90), 12, Color4F(1, 1, 1, 0.5f));
     root->addChild(shapes);
     expectAlike("shapes", root, 280, 120, 1, 0xff000000u);
+}
+
+// A node that draws a render texture while the frame is being drawn (inside a turned clip),
+// then draws the texture's sprite: the frame's framebuffer, clip and state come back after.
+class SnapshotNode : public Node {
+public:
+    static SnapshotNode* create() {
+        auto* n = new SnapshotNode();
+        n->autorelease();
+        n->_rt.reset(RenderTexture::create(64, 64));
+        return n;
+    }
+    void draw(Renderer& renderer, const AffineTransform& transform) override {
+        _rt->beginWithClear(0.1f, 0.4f, 0.2f, 1);
+        Sprite* s = Sprite::createWithTexture(pictureTexture(false));
+        s->setPosition(Vec2(32, 32));
+        s->setRotation(15);
+        _rt->visitNode(s);
+        _rt->end();
+        _rt->visit(renderer, transform);
+    }
+
+private:
+    RefPtr<RenderTexture> _rt;
+};
+
+TEST_F(RenderCompareTest, RenderTextureDrawnDuringTheFrameInsideAClip) {
+    Node* root = Node::create();
+    Layout* turned = Layout::create();
+    turned->setClippingEnabled(true);
+    turned->setContentSize(Size(90, 90));
+    turned->setPosition(Vec2(40, 20));
+    turned->setRotation(12);
+    SnapshotNode* snapshot = SnapshotNode::create();
+    snapshot->setPosition(Vec2(40, 40));
+    turned->addChild(snapshot);
+    Sprite* after = Sprite::createWithTexture(pictureTexture(false));
+    after->setPosition(Vec2(10, 80));  // drawn after the snapshot, still clipped
+    turned->addChild(after);
+    root->addChild(turned);
+    Sprite* outside = Sprite::createWithTexture(pictureTexture(false));
+    outside->setPosition(Vec2(190, 60));
+    root->addChild(outside);
+    expectAlike("render-texture-in-frame", root, 240, 140, 1, 0xff000000u);
 }
 
 }  // namespace
