@@ -62,8 +62,10 @@ std::unique_ptr<Renderer> RenderBackend::forFrame(Image& frame, float scaleX, fl
 }
 
 std::unique_ptr<Renderer> RenderBackend::forTexture(Texture2D& texture) {
-    if (Renderer* drawing = Renderer::current()) return drawing->createForTexture(texture);
-    if (GlesDevice* device = GlesDevice::current()) {
+    // Where GL cannot draw into the texture (too large for it), the CPU draws into its pixels.
+    if (Renderer* drawing = Renderer::current()) {
+        if (auto renderer = drawing->createForTexture(texture)) return renderer;
+    } else if (GlesDevice* device = GlesDevice::current()) {
         if (auto renderer = GlesRenderer::forTexture(*device, texture)) return renderer;
     }
     return CairoRenderer::intoTexture(texture);

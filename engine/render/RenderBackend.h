@@ -44,7 +44,8 @@ public:
     void loseContext();
 
     // A renderer into a render texture's pixels: the kind of the renderer drawing now on this
-    // thread, else GLES when a device lives on this thread, else cairo.
+    // thread, else GLES when a device lives on this thread, else (or where GL cannot draw into
+    // the texture) cairo.
     static std::unique_ptr<Renderer> forTexture(Texture2D& texture);
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/DeviceTexture.h"
+#include "engine/render/GlesRenderer.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RendererKind.h"
 #include "engine/render/Texture2D.h"
@@ -191,6 +192,26 @@ TEST_F(GlesRendererTest, ATextureLargerThanGlTakesIsSkippedWithOneLine) {
     EXPECT_EQ(log.count("larger than GL takes"), 1u);
     EXPECT_EQ(frame.pixel(5, 35), 0xff0000ffu);  // the layer
     EXPECT_EQ(frame.pixel(20, 30), 0u);          // where the wide sprite would be
+}
+
+// A render texture GL cannot draw into (wider than it takes) is drawn on the CPU instead, also
+// during a frame drawn through GL.
+TEST_F(GlesRendererTest, ARenderTextureTooLargeForGlIsDrawnOnTheCpu) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    RefPtr<RenderTexture> rt(RenderTexture::create(most + 1, 2));
+    ASSERT_NE(rt.get(), nullptr);
+    Image frame(8, 8);
+    {
+        // Inside a frame drawn through GL, as a node drawing a snapshot would.
+        GlesRenderer drawing(gl.device(), frame, 1, 1, 8);
+        Renderer::pushCurrent(&drawing);
+        rt->beginWithClear(1, 0, 0, 1);
+        EXPECT_TRUE(rt->isDrawing());
+        rt->end();
+        Renderer::popCurrent();
+    }
+    EXPECT_EQ(rt->newImage().pixel(most, 1), 0xffff0000u);
 }
 
 TEST(RendererSettingTest, ChoosesCairoOrGlesAndSaysSoOfAnUnknownValue) {

@@ -92,7 +92,8 @@ std::string describe(const PixelDiff& diff) {
 
 void savePictures(const std::string& name, const engine::Image& reference, const engine::Image& other) {
     const char* dir = std::getenv("MOREKA_RENDER_COMPARE_DIR");
-    const std::string folder = std::string(dir && *dir ? dir : "render-compare") + "/";
+    const std::string folder =
+        dir && *dir ? std::string(dir) + "/" : std::string(MOREKA_BINARY_DIR) + "/render-compare/";
     mkdir(folder.c_str(), 0755);
     reference.savePNG(folder + name + "-cairo.png");
     other.savePNG(folder + name + "-gles.png");

@@ -31,7 +31,7 @@ std::string describe(const PixelDiff& diff);
 
 // Saves both pictures and their difference (each channel's difference times 8, on black) as
 // "<name>-cairo.png", "<name>-gles.png" and "<name>-diff.png" in the folder of compared
-// pictures (MOREKA_RENDER_COMPARE_DIR, else "render-compare" in the working folder).
+// pictures (MOREKA_RENDER_COMPARE_DIR, else "render-compare" in the build folder).
 void savePictures(const std::string& name, const engine::Image& reference, const engine::Image& other);
 
 }  // namespace rendercompare
