@@ -17,8 +17,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -107,7 +107,7 @@ void advance(engine::Armature* armature, int frames) {
 
 // Draws `node` (its origin at the feet) into one panel, clipped to it.
 void drawPanel(engine::Image& sheet, engine::Node* node, float panelX, float panelY, float scale) {
-    engine::Renderer renderer(sheet, 1, 1, float(sheet.height()));
+    engine::CairoRenderer renderer(sheet, 1, 1, float(sheet.height()));
     renderer.pushClipRect(engine::AffineTransform::IDENTITY, engine::Rect(panelX, panelY, kPanelW, kPanelH));
     const engine::AffineTransform at = engine::makeAffine(scale, 0, 0, scale, panelX + kPanelW / 2, panelY + 30);
     node->visit(renderer, at);
@@ -115,7 +115,7 @@ void drawPanel(engine::Image& sheet, engine::Node* node, float panelX, float pan
 }
 
 void panelBackground(engine::Image& sheet, float x, float y, bool dark) {
-    engine::Renderer renderer(sheet, 1, 1, float(sheet.height()));
+    engine::CairoRenderer renderer(sheet, 1, 1, float(sheet.height()));
     renderer.fillRect(engine::AffineTransform::IDENTITY, engine::Rect(x + 2, y + 2, kPanelW - 4, kPanelH - 4),
                       dark ? engine::Color4F(0.86f, 0.9f, 0.95f, 1) : engine::Color4F(0.95f, 0.96f, 0.98f, 1));
 }
@@ -236,7 +236,7 @@ void drawAtlases(const std::string& work, const std::string& out, int& count) {
         engine::Image atlas;
         if (!atlas.loadPNG(folder + "item.png")) continue;
         engine::Image sheet(atlas.width() + 20, atlas.height() + 20);
-        engine::Renderer renderer(sheet, 1, 1, float(sheet.height()));
+        engine::CairoRenderer renderer(sheet, 1, 1, float(sheet.height()));
         renderer.clear(engine::Color4B(230, 234, 240, 255));
         engine::Sprite* picture = engine::Sprite::create(folder + "item.png");
         if (picture) {
@@ -257,7 +257,7 @@ void drawLayouts(const std::string& out, int& count) {
         const float scale = tile ? 2 : 1;
         const int w = int(tile ? size.width * scale + 20 : 720), h = int(tile ? size.height * scale + 20 : 1280);
         engine::Image sheet(w, h);
-        engine::Renderer renderer(sheet, 1, 1, float(h));
+        engine::CairoRenderer renderer(sheet, 1, 1, float(h));
         renderer.clear(engine::Color4B(60, 60, 70, 255));
         const float x = tile ? 10 : (720 - size.width) / 2, y = tile ? 10 : (1280 - size.height) / 2;
         node->visit(renderer, engine::makeAffine(scale, 0, 0, scale, x, y));
@@ -271,7 +271,7 @@ void drawFilledZone(const std::string& root, const std::string& out, int& count)
     engine::Node* zone = filledZone(root + "server/");
     if (!zone) return;
     engine::Image sheet(720, 1280);
-    engine::Renderer renderer(sheet, 1, 1, 1280);
+    engine::CairoRenderer renderer(sheet, 1, 1, 1280);
     zone->visit(renderer, engine::AffineTransform::IDENTITY);
     save(sheet, out + "zone_filled.png", count);
 }

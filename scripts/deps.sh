@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev curl zlib1g-dev libminizip-dev
   rapidjson-dev libtinyxml2-dev
   libcairo2-dev libpixman-1-dev libpango1.0-dev libpng-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-wqy-microhei fontconfig
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev googletest

@@ -11,8 +11,8 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/FileUtils.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ struct Scene {
     }
     void step() {
         armature->update(1.0f / 24.0f);
-        engine::Renderer r(frame, 1, 1, kH);
+        engine::CairoRenderer r(frame, 1, 1, kH);
         r.clear(engine::Color4B(0, 0, 0, 255));
         armature->visit(r, engine::AffineTransform::IDENTITY);
         benchsupport::keep(frame.data());

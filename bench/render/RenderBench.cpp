@@ -14,8 +14,8 @@
 #include "engine/base/Ref.h"
 #include "engine/node/Node.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 using namespace engine;
@@ -85,7 +85,7 @@ struct EngineScene {
         texture->release();
     }
     void draw() {
-        Renderer r(frame, 1, 1, kH);
+        CairoRenderer r(frame, 1, 1, kH);
         r.clear(Color4B(0, 0, 0, 255));
         root->visit(r, AffineTransform::IDENTITY);
         stats = r.stats();

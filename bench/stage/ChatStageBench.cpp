@@ -22,8 +22,11 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/RefPtr.h"
 #include "engine/node/Scene.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/render/EglContext.h"
+#include "engine/render/GlesDevice.h"
+#include "engine/render/GlesRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
@@ -81,7 +84,7 @@ struct Cast {
 // The quads of one frame of the running scene, drawn as the frame draws them.
 std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame, size_t* groupMixed) {
     std::vector<engine::DrawnQuad> quads;
-    engine::Renderer renderer(frame, 1, 1, kHeight);
+    engine::CairoRenderer renderer(frame, 1, 1, kHeight);
     renderer.setRecording(&quads);
     renderer.clear(kClear);
     engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
@@ -90,13 +93,40 @@ std::vector<engine::DrawnQuad> recordFrame(engine::Image& frame, size_t* groupMi
 }
 
 void drawFrame(engine::Image& frame) {
-    engine::Renderer renderer(frame, 1, 1, kHeight);
+    engine::CairoRenderer renderer(frame, 1, 1, kHeight);
     renderer.clear(kClear);
     engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
     benchsupport::keep(frame.data());
 }
 
-void run(const Cast& cast) {
+// The same frame through GLES 2 and read back into the frame's pixels, against cairo drawing it,
+// same rounds. Informative only: GL here is Mesa's software rasteriser on the CPU, not a device.
+void compareGles(const std::string& name, engine::Image& frame, const Cast& cast, engine::GlesDevice& device) {
+    auto drawGles = [&] {
+        engine::GlesRenderer renderer(device, frame, 1, 1, kHeight);
+        renderer.clear(kClear);
+        engine::Director::getInstance()->getRunningScene()->visit(renderer, engine::AffineTransform::IDENTITY);
+    };
+    drawGles();  // warm: every texture of the frame uploaded
+    device.counters() = engine::GlesCounters();
+    drawGles();
+    const engine::GlesCounters one = device.counters();
+    benchsupport::RatioOptions options;
+    options.rounds = 20;
+    options.fixedRepeats = 6;
+    const benchsupport::RatioResult gles = benchsupport::compare(
+        name + "_gles_draw_vs_cairo_draw_informative", 1e9, drawGles, [&] { drawFrame(frame); }, options,
+        [&] { cast.keepActing(); });
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "GLES (Mesa, read back) draw %.2f ms, cairo draw %.2f ms; a warm frame: %zu GL calls, %zu draw "
+                  "calls, %zu texture uploads",
+                  gles.projectSeconds * 1e3, gles.referenceSeconds * 1e3, one.glCalls, one.drawCalls,
+                  one.textureUploads);
+    benchsupport::note(name + "_gles", text);
+}
+
+void run(const Cast& cast, engine::GlesDevice* device) {
     const std::string name = "chat_stage_" + std::to_string(cast.avatars.size()) + "_avatars";
     engine::Image frame(kWidth, kHeight), replay(kWidth, kHeight);
     size_t groupMixed = 0;
@@ -134,6 +164,7 @@ void run(const Cast& cast) {
                   whole.projectSeconds * 1e3, draw.projectSeconds * 1e3, draw.referenceSeconds * 1e3,
                   whole.referenceSeconds * 1e3, quads.size(), mixed, groupMixed, copied);
     benchsupport::note(name, text);
+    if (device) compareGles(name, frame, cast, *device);
 }
 
 // Adds pairs of avatars at 0.4, dressed from the chat's outfits, each first one acting, until
@@ -216,13 +247,18 @@ int main() {
     Cast cast{{stage->getFirstArmature(), stage->getSecondArmature()}, {stage->getFirstArmature()}};
     stage->playFirstArmatureAnimation(kHello);
     testsupport::stepFrames(30);
+    std::string why;
+    std::unique_ptr<engine::EglContext> context = engine::EglContext::createHeadless(&why);
+    std::unique_ptr<engine::GlesDevice> device = context ? engine::GlesDevice::create(&why) : nullptr;
+    if (!device) benchsupport::note("chat_stage_gles", "no headless GLES 2 context: " + why);
     for (const size_t size : {2, 6, 20, 50}) {
         if (!growCast(cast, size)) {
             std::fprintf(stderr, "the added avatars were not dressed\n");
             return 1;
         }
-        run(cast);
+        run(cast, device.get());
     }
+    device.reset();
 
     director->end();
     testsupport::stepFrames(1);

@@ -21,6 +21,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Scene.h"
+#include "engine/render/GlesDevice.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
 #include "src/avatar/BaseArmature.h"
@@ -145,6 +146,26 @@ void frame(const std::string& name, BaseArmature* avatar, const std::function<vo
     benchsupport::note(name, text);
 }
 
+// The same frame drawn through GLES 2 on Mesa (read back into the view's picture), with what a
+// warm frame asks of GL. Informative only: software GL on the CPU is not a device.
+void glesFrame(BaseArmature* avatar) {
+    engine::RenderBackend& backend = engine::Director::getInstance()->getRenderBackend();
+    backend.setKind(engine::RendererKind::GLES);
+    testsupport::stepFrames(1);
+    if (engine::GlesDevice* device = backend.device()) {
+        device->counters() = engine::GlesCounters();
+        testsupport::stepFrames(1);
+        const engine::GlesCounters c = device->counters();
+        frame("zone_frame_gles_informative", avatar, nullptr);
+        char text[160];
+        std::snprintf(text, sizeof text, "a warm frame: %zu GL calls, %zu draw calls, %zu texture uploads", c.glCalls,
+                      c.drawCalls, c.textureUploads);
+        benchsupport::note("zone_frame_gles", text);
+    }
+    backend.setKind(engine::RendererKind::CAIRO);
+    backend.loseContext();
+}
+
 // Frames of the zone on the standard content.
 int frames() {
     testsupport::TempDir writable, state;
@@ -156,6 +177,7 @@ int frames() {
     ZoneScene* zone = runningZone();
     testsupport::stepFrames(24);
     frame("zone_frame", zone->getArmature(), nullptr);
+    glesFrame(zone->getArmature());
     engine::PageView* pages = zone->getPageDress();
     if (pages->getPageCount() < 2) return 1;
     frame("zone_frame_page_turning", zone->getArmature(), [pages] {

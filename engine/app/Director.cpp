@@ -36,7 +36,10 @@ SceneHost& sceneHost() { return *Director::getInstance(); }
 Scheduler& engineScheduler() { return *Director::getInstance()->getScheduler(); }
 
 Director::Director()
-    : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {
+    : _scheduler(new Scheduler()),
+      _actionManager(new ActionManager()),
+      _eventDispatcher(new EventDispatcher()),
+      _renderBackend(new RenderBackend(rendererKindFromEnvironment())) {
     ActionManager* actions = _actionManager.get();
     _scheduler->addTicker(actions, [actions](float dt) { actions->update(dt); });
 }
@@ -105,9 +108,12 @@ void Director::drawScene() {
     if (!_drawingEnabled || !_view || !_runningScene) return;
     Image& frame = _view->getFrame();
     if (frame.empty()) return;
-    Renderer renderer(frame, _view->getScaleX(), _view->getScaleY(), _view->getDesignResolutionSize().height);
-    renderer.clear(_clearColor);
-    _runningScene->visit(renderer, AffineTransform::IDENTITY);
+    std::unique_ptr<Renderer> renderer = _renderBackend->forFrame(frame, _view->getScaleX(), _view->getScaleY(),
+                                                                  _view->getDesignResolutionSize().height);
+    renderer->clear(_clearColor);
+    Renderer::pushCurrent(renderer.get());
+    _runningScene->visit(*renderer, AffineTransform::IDENTITY);
+    Renderer::popCurrent();
 }
 
 void Director::runAfterDraw(std::function<void()> work) {

@@ -8,6 +8,7 @@
 #include "engine/base/Types.h"
 #include "engine/base/WallClock.h"
 #include "engine/node/SceneHost.h"
+#include "engine/render/RenderBackend.h"
 
 namespace engine {
 
@@ -80,6 +81,9 @@ public:
     void setDrawingEnabled(bool enabled) { _drawingEnabled = enabled; }
     bool isDrawingEnabled() const { return _drawingEnabled; }
     void setClearColor(const Color4B& color) { _clearColor = color; }
+    // Which renderer draws the frames (MOREKA_RENDERER at start, cairo by default) and the GL
+    // context it needs.
+    RenderBackend& getRenderBackend() { return *_renderBackend; }
 
     // Runs `work` once, after the drawing step of the current frame (or of the next frame when
     // called after that step). Engine thread only.
@@ -107,6 +111,7 @@ private:
     bool _animating = true;
     bool _drawingEnabled = true;
     Color4B _clearColor = Color4B::BLACK;
+    std::unique_ptr<RenderBackend> _renderBackend;
     Clock _clock;
     WallClock _wallClock;
     double _lastTime = -1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -33,13 +32,13 @@ bool DrawCulling::isEnabled() { return s_enabled; }
 size_t DrawCulling::skippedCount() { return t_seen.skipped; }
 
 DrawnBounds DrawCulling::frameOf(Renderer& renderer) {
-    const Image& target = renderer.target();
+    const int width = renderer.targetWidthPixels(), height = renderer.targetHeightPixels();
     const float sx = renderer.scaleX(), sy = renderer.scaleY();
-    if (target.empty() || sx == 0 || sy == 0) return DrawnBounds::anywhere();
+    if (width <= 0 || height <= 0 || sx == 0 || sy == 0) return DrawnBounds::anywhere();
     // Inverse of the renderer's base: pixel (px, py) is design point (px / sx, height - py / sy).
     const float h = renderer.targetHeightPoints();
-    const float x0 = 0, x1 = float(target.width()) / sx;
-    const float y0 = h, y1 = h - float(target.height()) / sy;
+    const float x0 = 0, x1 = float(width) / sx;
+    const float y0 = h, y1 = h - float(height) / sy;
     return DrawnBounds::of(Rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/node/SceneHost.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -37,14 +38,14 @@ Texture2D* RenderTexture::getTexture() const { return _sprite->getTexture(); }
 
 void RenderTexture::begin() {
     if (_renderer) return;
-    Image* pixels = getTexture()->editImage();
-    // Rows bottom-up: design y maps to row y directly (scale -1 on y against a zero height).
-    _renderer = std::make_unique<Renderer>(*pixels, 1.0f, -1.0f, 0.0f);
+    _renderer = RenderBackend::forTexture(*getTexture());
+    if (!_renderer) return;
     Renderer::pushCurrent(_renderer.get());
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
+    if (!_renderer) return;
     _renderer->clear(
         Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f), uint8_t(a * 255 + 0.5f)));
 }
@@ -57,12 +58,13 @@ void RenderTexture::visitNode(Node* node) {
 void RenderTexture::end() {
     if (!_renderer) return;
     Renderer::popCurrent();
-    _renderer.reset();  // flushes cairo's drawing into the pixels
+    _renderer.reset();  // its drawing lands in the texture's pixels
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     const bool drawing = _renderer != nullptr;
     if (!drawing) begin();
+    if (!_renderer) return;
     _renderer->clear(
         Color4B(uint8_t(r * 255 + 0.5f), uint8_t(g * 255 + 0.5f), uint8_t(b * 255 + 0.5f), uint8_t(a * 255 + 0.5f)));
     if (!drawing) end();

@@ -210,6 +210,8 @@ size_t Texture2D::getByteCount() const {
 
 size_t Texture2D::getLiveBytes() { return s_liveBytes.load(std::memory_order_relaxed); }
 
+void Texture2D::setDeviceTexture(std::unique_ptr<DeviceTexture> device) const { _device = std::move(device); }
+
 void Texture2D::recountBytes() const {
     const size_t bytes = getByteCount();
     s_liveBytes.fetch_add(bytes, std::memory_order_relaxed);
@@ -236,6 +238,7 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
 bool Texture2D::initWithImage(const Image& image) {
     if (image.empty()) return false;
     _surfaces.reset();
+    ++_pixelsVersion;
     _levels.clear();
     _levels.push_back(image);
     recountBytes();
@@ -245,6 +248,7 @@ bool Texture2D::initWithImage(const Image& image) {
 Image* Texture2D::editImage() {
     if (_levels.empty()) return nullptr;
     _surfaces.reset();
+    ++_pixelsVersion;
     _levels.resize(1);
     recountBytes();
     return &_levels[0];
@@ -253,6 +257,7 @@ Image* Texture2D::editImage() {
 void Texture2D::generateMipmap() {
     if (_levels.empty()) return;
     _surfaces.reset();
+    ++_pixelsVersion;
     _levels.resize(1);
     while (_levels.back().width() > 1 || _levels.back().height() > 1) {
         Image next = halve(_levels.back());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/render/CairoHandles.h"
+#include "engine/render/DeviceTexture.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixmanHandles.h"
 
@@ -97,6 +99,13 @@ public:
     // or when the rectangle misses the picture.
     cairo_surface_t* nativeMixedLevels(int level, int keep, int take, int x, int y, int w, int h) const;
 
+    // Changes whenever the pixels or the levels change: a device copy of another version is stale.
+    uint64_t getPixelsVersion() const { return _pixelsVersion; }
+    // The drawing device's copy of the pixels (a GL texture), made and kept by the renderer that
+    // draws the texture, and gone with it. Null until one is made.
+    DeviceTexture* deviceTexture() const { return _device.get(); }
+    void setDeviceTexture(std::unique_ptr<DeviceTexture> device) const;
+
     std::string getDescription() const;
 
     // Pixel bytes this texture holds: every level, the cached tinted copy if any, and the texels
@@ -116,6 +125,8 @@ private:
     // Brings the live total up to date after the pixels held changed.
     void recountBytes() const;
     mutable size_t _countedBytes = 0;  // this texture's share of the live total
+    uint64_t _pixelsVersion = 1;
+    mutable std::unique_ptr<DeviceTexture> _device;
 };
 
 }  // namespace engine

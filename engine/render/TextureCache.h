@@ -35,8 +35,9 @@ public:
     void removeUnusedTextures();
     size_t size() const { return _textures.size(); }
     // Pixel bytes of every live texture (cached or not: render textures and textures made from
-    // images count too), mipmaps and tinted copies included. For memory reports and benchmarks.
-    size_t getLiveTextureBytes() const { return Texture2D::getLiveBytes(); }
+    // images count too), mipmaps and tinted copies included, and of their copies on the drawing
+    // device (GL textures and their mipmaps). For memory reports and benchmarks.
+    size_t getLiveTextureBytes() const { return Texture2D::getLiveBytes() + DeviceTexture::getLiveBytes(); }
 
 private:
     TextureCache() = default;

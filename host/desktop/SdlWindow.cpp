@@ -10,6 +10,7 @@
 #include "engine/app/GLView.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventTouch.h"
+#include "engine/render/GlesDevice.h"
 
 namespace desktop {
 
@@ -18,10 +19,16 @@ struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_GLContext gl = nullptr;  // GLES frames: drawn in the window's own GL context
     bool pressed = false;
     SdlWindow::KeyHandler onKey;
 
     ~Impl() {
+        if (gl) {
+            // The device's GL objects go while their context is still current.
+            engine::Director::getInstance()->getRenderBackend().loseContext();
+            SDL_GL_DeleteContext(gl);
+        }
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -39,6 +46,31 @@ struct SdlWindow::Impl {
     }
 };
 
+namespace {
+
+// A GLES 2 context of the window that the frames' renderer adopts; null (the frames are then
+// drawn headless and shown through the window's 2D renderer) when there is none.
+SDL_GLContext openGlContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        std::fprintf(stderr, "moreka-sim: no GL context in the window (%s)\n", SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(window, gl) != 0 ||
+        !engine::Director::getInstance()->getRenderBackend().adoptCurrentContext()) {
+        SDL_GL_DeleteContext(gl);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(1);
+    return gl;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindow> SdlWindow::open(engine::GLView* view) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "moreka-sim: no video (%s)\n", SDL_GetError());
@@ -50,8 +82,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(engine::GLView* view) {
     m.view = view;
     const engine::Size frame = view->getFrameSize();
     const float zoom = view->getFrameZoomFactor();
+    const bool gles = engine::Director::getInstance()->getRenderBackend().getKind() == engine::RendererKind::GLES;
     m.window = SDL_CreateWindow(view->getViewName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                int(std::lround(frame.width * zoom)), int(std::lround(frame.height * zoom)), 0);
+                                int(std::lround(frame.width * zoom)), int(std::lround(frame.height * zoom)),
+                                gles ? SDL_WINDOW_OPENGL : 0);
+    if (m.window && gles) m.gl = openGlContext(m.window);
+    if (m.gl) return w;
     if (m.window) m.renderer = SDL_CreateRenderer(m.window, -1, 0);
     if (m.renderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -109,6 +145,14 @@ void SdlWindow::present() {
     Impl& m = *_impl;
     const engine::Image& frame = m.view->getFrame();
     if (frame.empty()) return;
+    engine::GlesDevice* device = engine::Director::getInstance()->getRenderBackend().device();
+    if (m.gl && device) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m.window, &w, &h);
+        device->presentFrame(w, h);
+        SDL_GL_SwapWindow(m.window);
+        return;
+    }
     // The frame is premultiplied; over the window's black background that is what it shows.
     SDL_UpdateTexture(m.texture, nullptr, frame.data(), frame.stride());
     SDL_RenderClear(m.renderer);

@@ -85,6 +85,8 @@ const std::vector<Flag>& flags() {
         {"--log", "FILE", "where the module's log goes during a tour (default stderr)", text(&SimOptions::logFile)},
         {"--resources", "DIR", "the packaged resources (default: the build's generated content)",
          text(&SimOptions::resources)},
+        {"--renderer", "R", "draws with cairo (default) or gles: GLES 2 (MOREKA_RENDERER too)",
+         text(&SimOptions::renderer)},
         {"--engine-demo", nullptr, "the engine's drawing demo instead of the module", on(&SimOptions::engineDemo)},
     };
     return kFlags;

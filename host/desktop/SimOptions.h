@@ -19,6 +19,7 @@ struct SimOptions {
     std::string pictureFolder;  // where the tour's pictures go ("out" by default)
     std::string logFile;        // where the module's log goes during a tour (stderr by default)
     std::string resources;      // the packaged resources' folder (the build's content by default)
+    std::string renderer;       // "cairo" or "gles" (empty: MOREKA_RENDERER, else cairo)
 
     // Reads `args` ("--flag value" or "--flag=value"; a flag given twice: the last counts);
     // false with `error` (one line) for an unknown argument, a missing or bad value, or flags

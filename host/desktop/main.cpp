@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     engine::Director* director = engine::Director::getInstance();
+    if (!o.renderer.empty()) director->getRenderBackend().setKind(engine::rendererKindFromSetting(o.renderer));
     engine::GLView* view = engine::GLView::create("MoReka 1.0");
     view->setFrameSize(float(o.width), float(o.height));
     view->setFrameZoomFactor(o.zoom);

@@ -9,8 +9,8 @@
 
 #include "engine/app/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserDataList.h"
 #include "src/stage/AnimationLayer.h"
@@ -27,7 +27,7 @@ class StageMixedLevelsTest : public StageTestFixture {
 protected:
     std::vector<engine::DrawnQuad> record(engine::Image& frame) {
         std::vector<engine::DrawnQuad> quads;
-        engine::Renderer renderer(frame, 1, 1, kH);
+        engine::CairoRenderer renderer(frame, 1, 1, kH);
         renderer.setRecording(&quads);
         renderer.clear(kClear);
         scene->visit(renderer, engine::AffineTransform::IDENTITY);

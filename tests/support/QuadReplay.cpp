@@ -81,6 +81,7 @@ void sampled(cairo_t* c, const engine::DrawnQuad& d, ReplayLevels levels) {
         cairo_paint_with_alpha(c, d.opacity);
         cairo_pattern_destroy(p);
     } else {
+        // The levels mixed inside the quad's clip, the mix painted without it: edges covered once.
         cairo_push_group(c);
         for (int i = 0; i < count; ++i) {
             cairo_pattern_t* p = patternFor(i);
@@ -89,9 +90,12 @@ void sampled(cairo_t* c, const engine::DrawnQuad& d, ReplayLevels levels) {
             cairo_paint_with_alpha(c, d.weights[i]);
             cairo_pattern_destroy(p);
         }
-        cairo_pop_group_to_source(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        cairo_pattern_t* group = cairo_pop_group(c);
+        cairo_restore(c);
+        cairo_set_source(c, group);
         cairo_paint_with_alpha(c, d.opacity);
+        cairo_pattern_destroy(group);
+        return;
     }
     cairo_restore(c);
 }
@@ -127,7 +131,7 @@ void replayQuads(engine::Image& target, const engine::Color4B& clear, const std:
 
 void redrawQuads(engine::Image& target, const engine::Color4B& clear, float scaleX, float scaleY, float heightPoints,
                  const std::vector<engine::DrawnQuad>& quads) {
-    engine::Renderer renderer(target, scaleX, scaleY, heightPoints);
+    engine::CairoRenderer renderer(target, scaleX, scaleY, heightPoints);
     renderer.clear(clear);
     for (const engine::DrawnQuad& d : quads) renderer.drawTexture(d.transform, d.quad, d.opacity, d.tint);
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 
 namespace testsupport {
 

@@ -33,14 +33,14 @@ inline uint32_t blueOf(uint32_t p) { return p & 0xff; }
 
 #include "engine/base/AffineTransform.h"
 #include "engine/node/Node.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 
 namespace rendertest {
 
 // Draws `node` (with its children) onto a transparent w x h target, one pixel per point.
 inline engine::Image drawNode(engine::Node* node, int w, int h) {
     engine::Image target(w, h);
-    engine::Renderer r(target, 1, 1, float(h));
+    engine::CairoRenderer r(target, 1, 1, float(h));
     node->visit(r, engine::AffineTransform::IDENTITY);
     return target;
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/armature/Armature.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/engine/armature/ArmatureTestEnv.h"
 
@@ -16,7 +16,7 @@ protected:
     engine::Image draw(Armature* armature, const std::string& name) {
         engine::Image frame(200, 100);
         {
-            engine::Renderer renderer(frame, 1, 1, 100);
+            engine::CairoRenderer renderer(frame, 1, 1, 100);
             armature->visit(renderer, engine::AffineTransform::IDENTITY);
         }
         const std::string path = dir.path() + name;
@@ -103,7 +103,7 @@ TEST_F(ArmatureDrawTest, ScaledDrawingHonoursTheAtlasTextureParameters) {
     armature->setScale(0.25f);
     auto drawStats = [&] {
         engine::Image frame(200, 100);
-        engine::Renderer renderer(frame, 1, 1, 100);
+        engine::CairoRenderer renderer(frame, 1, 1, 100);
         armature->visit(renderer, engine::AffineTransform::IDENTITY);
         return renderer.stats();
     };

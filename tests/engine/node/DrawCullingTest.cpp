@@ -16,7 +16,7 @@
 #include "engine/node/RenderTexture.h"
 #include "engine/node/Scale9Sprite.h"
 #include "engine/node/Sprite.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/support/CoreFixture.h"
 #include "tests/support/CullingCompare.h"
@@ -38,7 +38,7 @@ Sprite* sprite(const RefPtr<Texture2D>& texture, Vec2 position) {
 // Quads the renderer drew for a visit of `node` onto a w x h target.
 size_t quadsDrawn(Node* node, int w, int h) {
     Image target(w, h);
-    Renderer renderer(target, 1, 1, float(h));
+    CairoRenderer renderer(target, 1, 1, float(h));
     std::vector<DrawnQuad> quads;
     renderer.setRecording(&quads);
     node->visit(renderer, AffineTransform::IDENTITY);
@@ -412,7 +412,7 @@ TEST_F(DrawCullingTest, ARootOutsideTheFrameAndFramesOfOtherScales) {
         root->addChild(sprite(red, Vec2(60, 60)));
         auto draw = [&] {
             Image target(c.w, c.h);
-            Renderer renderer(target, c.sx, c.sy, c.heightPoints);
+            CairoRenderer renderer(target, c.sx, c.sy, c.heightPoints);
             root->visit(renderer, AffineTransform::IDENTITY);
             return target;
         };

@@ -3,8 +3,8 @@
 
 #include "engine/action/MoveBy.h"
 #include "engine/base/Log.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "tests/support/CoreFixture.h"
 
 using namespace engine;
@@ -162,7 +162,7 @@ TEST_F(NodeTest, EqualZOrdersKeepTheOrderOfArrival) {
     root->addChild(parent);
     parent->setName("parent");
     Image image(8, 8);
-    Renderer renderer(image, 1, 1, 8);
+    CairoRenderer renderer(image, 1, 1, 8);
     journal.clear();
     root->visit(renderer, AffineTransform::IDENTITY);
     EXPECT_EQ(journal, std::vector<std::string>({"draw root", "draw c", "draw b", "draw e", "draw d", "draw a"}));

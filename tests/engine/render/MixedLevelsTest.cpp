@@ -1,13 +1,13 @@
 // Quads shrunk between two mipmap levels (LINEAR_MIPMAP_LINEAR) against the same quads drawn
-// the straightforward way: both levels painted with their weights into a group that is then
-// painted through the quad's clip (tests/support/QuadReplay). Pictures with hard edges, soft
+// the straightforward way: both levels painted with their weights into a group inside the quad's
+// clip, then painted without it (tests/support/QuadReplay). Pictures with hard edges, soft
 // edges and transparency, plain, turned, from a turned atlas frame, half transparent, at odd
 // sizes; and what the renderer keeps for them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/support/QuadReplay.h"
 
@@ -68,7 +68,7 @@ AffineTransform placed(float scale, float turn, float x, float y) {
 // through a recording renderer and answers what it recorded.
 std::vector<DrawnQuad> drawRecorded(Image& drawn, const AffineTransform& t, const TextureQuad& quad, float opacity) {
     std::vector<DrawnQuad> quads;
-    Renderer r(drawn, 1, 1, float(drawn.height()));
+    CairoRenderer r(drawn, 1, 1, float(drawn.height()));
     r.drawTexture(t, quad, opacity);
     r.setRecording(&quads);
     r.clear(kClear);
@@ -122,7 +122,7 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     q.quad = q.source;
     Image target(160, 160);
     auto draw = [&](float scale, float turn, float x) {
-        Renderer r(target, 1, 1, 160);
+        CairoRenderer r(target, 1, 1, 160);
         r.drawTexture(placed(scale, turn, x, 20), q);
     };
     const size_t plain = tex.t->getByteCount();
@@ -145,7 +145,7 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
     q.texture = near.t;
     const size_t before = near.t->getByteCount();
     {
-        Renderer r(target, 1, 1, 160);
+        CairoRenderer r(target, 1, 1, 160);
         r.drawTexture(placed(float(std::pow(2.0, -1.0015)), 0, 40, 20), q);
     }
     EXPECT_EQ(near.t->getByteCount(), before);
@@ -162,4 +162,36 @@ TEST(MixedLevelsTest, MixesAreKeptPerScaleAndOnlyWhereTheyServe) {
         testsupport::replayQuads(straight, kClear, quads, testsupport::ReplayLevels::SameLevels);
         EXPECT_EQ(testsupport::comparePictures(drawn, straight, 0).beyond, 0u);
     }
+}
+
+// A quad's edge between two levels covers its pixels once, as a quad of one level does: half a
+// pixel covered is half the alpha (covered twice it was a quarter: lighter edges, darker seams),
+// whether the two levels go through a group (the first draw at a scale) or a kept mix.
+TEST(MixedLevelsTest, EdgesOfAMixCoverTheirPixelsOnce) {
+    Image white(64, 64);
+    white.clear(0xffffffffu);
+    Texture2D* t = new Texture2D();
+    t->initWithImage(white);
+    t->generateMipmap();
+    t->setTexParameters(
+        {Texture2D::LINEAR_MIPMAP_LINEAR, Texture2D::LINEAR, Texture2D::CLAMP_TO_EDGE, Texture2D::CLAMP_TO_EDGE});
+    TextureQuad quad;
+    quad.texture = t;
+    quad.source = Rect(0, 0, 64, 64);
+    quad.quad = Rect(0, 0, 64, 64);
+    // Scale 0.7: levels 0 and 1 mixed; the left edge at x 10.5 halves column 10.
+    const AffineTransform at = makeAffine(0.7f, 0, 0, 0.7f, 10.5f, 8);
+    for (const char* path : {"through a group", "through a kept mix"}) {
+        Image target(64, 64);
+        std::vector<DrawnQuad> quads;
+        CairoRenderer r(target, 1, 1, 64);
+        r.setRecording(&quads);
+        r.drawTexture(at, quad);
+        ASSERT_EQ(quads.size(), 1u);
+        ASSERT_EQ(quads[0].levelCount, 2) << path;
+        EXPECT_NEAR(int(target.pixel(10, 30) >> 24), 128, 2) << path;
+        EXPECT_EQ(target.pixel(11, 30), 0xffffffffu) << path;
+    }
+    EXPECT_GT(t->getByteCount(), size_t(64 * 64 * 4 * 4 / 3)) << "the second draw kept a mix";
+    t->release();
 }

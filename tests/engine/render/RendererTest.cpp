@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/base/Ref.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/support/RenderTestUtil.h"
 
@@ -26,7 +26,7 @@ TEST(RendererTest, FillRectMapsDesignPointsToPixels) {
     for (const Case& c : cases) {
         Image target(20, 20);
         {
-            Renderer r(target, c.sx, c.sy, 20 / c.sy);
+            CairoRenderer r(target, c.sx, c.sy, 20 / c.sy);
             r.fillRect(AffineTransform::IDENTITY, c.rect, Color4F(1, 0, 0, 1));
         }
         for (int y = 0; y < 20; ++y) {
@@ -40,7 +40,7 @@ TEST(RendererTest, FillRectMapsDesignPointsToPixels) {
 
 TEST(RendererTest, ClearFillsEveryPixelAndNodeTransformsApply) {
     Image target(8, 8);
-    Renderer r(target, 1, 1, 8);
+    CairoRenderer r(target, 1, 1, 8);
     r.clear(Color4B(0, 0, 255, 255));
     EXPECT_EQ(target.pixel(0, 0), 0xff0000ffu);
     EXPECT_EQ(target.pixel(7, 7), 0xff0000ffu);
@@ -67,7 +67,7 @@ protected:
     Image draw(const TextureQuad& q, const AffineTransform& t, int size = 8, float opacity = 1,
                const Color3B& tint = Color3B::WHITE, RenderStats* stats = nullptr) {
         Image target(size, size);
-        Renderer r(target, 1, 1, float(size));
+        CairoRenderer r(target, 1, 1, float(size));
         r.drawTexture(t, q, opacity, tint);
         if (stats) *stats = r.stats();
         return target;
@@ -134,7 +134,7 @@ TEST(RendererTest, WholePixelCopiesMatchCairoCompositingOnAndOffEveryEdge) {
         auto draw = [&](bool clipped, RenderStats& stats) {
             Image target(12, 12);
             for (int i = 0; i < 144; ++i) target.data()[i] = argb(uint32_t(i % 7 * 40), 90, uint32_t(i), 30);
-            Renderer r(target, 1, 1, 12);
+            CairoRenderer r(target, 1, 1, 12);
             if (clipped) r.pushClipRect(AffineTransform::IDENTITY, Rect(-5, -5, 30, 30));
             r.drawTexture(makeAffine(1, 0, 0, 1, c.x, c.y), q);
             if (clipped) r.popClip();
@@ -227,7 +227,7 @@ TEST_F(TextureDrawTest, OpacityAndTintMultiply) {
 
 TEST(RendererTest, PolygonsFillAndStrokeAndClipsNest) {
     Image target(10, 10);
-    Renderer r(target, 1, 1, 10);
+    CairoRenderer r(target, 1, 1, 10);
     const Vec2 square[] = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
     r.drawPolygon(AffineTransform::IDENTITY, square, 4, Color4F(1, 0, 0, 1), 2, Color4F(0, 0, 1, 1));
     EXPECT_EQ(target.pixel(5, 5), 0xffff0000u);  // inside
@@ -236,7 +236,7 @@ TEST(RendererTest, PolygonsFillAndStrokeAndClipsNest) {
     EXPECT_EQ(target.pixel(0, 0), 0u);
 
     Image clipped(10, 10);
-    Renderer c(clipped, 1, 1, 10);
+    CairoRenderer c(clipped, 1, 1, 10);
     c.pushClipRect(AffineTransform::IDENTITY, Rect(0, 0, 5, 10));
     c.pushClipRect(AffineTransform::IDENTITY, Rect(0, 0, 10, 5));
     c.fillRect(AffineTransform::IDENTITY, Rect(0, 0, 10, 10), Color4F(0, 1, 0, 1));
@@ -254,7 +254,7 @@ TEST(RendererTest, PolygonsFillAndStrokeAndClipsNest) {
 
 TEST(RendererTest, CurrentRendererIsAStack) {
     Image a(1, 1), b(1, 1);
-    Renderer ra(a, 1, 1, 1), rb(b, 1, 1, 1);
+    CairoRenderer ra(a, 1, 1, 1), rb(b, 1, 1, 1);
     EXPECT_EQ(Renderer::current(), nullptr);
     Renderer::pushCurrent(&ra);
     Renderer::pushCurrent(&rb);
@@ -279,7 +279,7 @@ TEST_F(TextureDrawTest, DegenerateTransformsDrawNothingAndSpoilNothingAfter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Image target(4, 4);
-        Renderer r(target, 1, 1, 4);
+        CairoRenderer r(target, 1, 1, 4);
         const TextureQuad q = whole();
         r.drawTexture(c.degenerate, q, 1.0f, Color3B::WHITE);
         r.drawTexture(c.degenerate, q, 0.5f, Color3B::WHITE);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/support/RenderTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -29,7 +29,7 @@ struct TextureRef {
 // Draws the whole texture scaled by `scale` at the origin of a size x size target.
 Image drawScaled(Texture2D* t, float scale, int size, RenderStats* stats = nullptr, Rect source = Rect::ZERO) {
     Image target(size, size);
-    Renderer r(target, 1, 1, float(size));
+    CairoRenderer r(target, 1, 1, float(size));
     TextureQuad q;
     q.texture = t;
     q.source = source.size.width > 0 ? source : Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh()));

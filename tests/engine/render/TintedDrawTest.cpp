@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 using namespace engine;
@@ -87,11 +87,11 @@ TEST(TintedDrawTest, TintedQuadsMatchAWhollyTintedPicturePixelForPixel) {
             }
             Image drawn(kTarget, kTarget), expected(kTarget, kTarget);
             {
-                Renderer r(drawn, 1, 1, kTarget);
+                CairoRenderer r(drawn, 1, 1, kTarget);
                 for (const Draw& d : draws) r.drawTexture(d.transform, d.quad, d.opacity, d.tint);
             }
             {
-                Renderer r(expected, 1, 1, kTarget);
+                CairoRenderer r(expected, 1, 1, kTarget);
                 for (const Draw& d : draws) {
                     auto* whole = new Texture2D();
                     ASSERT_TRUE(whole->initWithImage(tintedCopy(atlas, d.tint)));

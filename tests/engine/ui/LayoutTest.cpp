@@ -1,4 +1,4 @@
-#include "engine/render/Renderer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/ui/Layout.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -13,7 +13,7 @@ protected:
     static engine::Image render(engine::Node* root) {
         engine::Image image(100, 100);
         {
-            engine::Renderer renderer(image, 1, 1, 100);
+            engine::CairoRenderer renderer(image, 1, 1, 100);
             root->visit(renderer, engine::AffineTransform::IDENTITY);
         }
         return image;

@@ -14,8 +14,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/node/Label.h"
 #include "engine/node/Scene.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "src/animation/ActionController.h"
 #include "src/animation/AnimationConfigData.h"
@@ -136,7 +136,7 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
             checkLabels(stage.get());
             // Drawing makes the labels' pictures.
             engine::Image target(180, 320);
-            engine::Renderer renderer(target, 0.25f, 0.25f, 1280);
+            engine::CairoRenderer renderer(target, 0.25f, 0.25f, 1280);
             stage->visit(renderer, engine::AffineTransform::IDENTITY);
         }
     }
