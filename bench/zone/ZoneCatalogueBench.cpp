@@ -279,8 +279,18 @@ void openingAndIngest(int dresses, const std::vector<std::string>& lists, const 
     benchsupport::note(caseName("open", dresses), text);
 }
 
+// Whether a figure compared between sizes, "<prefix>_<size>_vs_200", is selected for a size.
+bool wantedBetweenSizes(const std::string& prefix) {
+    for (const char* size : {"2000", "20000"})
+        if (benchsupport::isSelected(prefix + "_" + size + "_vs_200")) return true;
+    if (const char* only = std::getenv("MOREKA_BENCH_ZONE_DRESSES"))
+        return benchsupport::isSelected(prefix + "_" + only + "_vs_200");
+    return false;
+}
+
 // The frame that frees the zone, after a warm opening; its quartiles over the rounds.
 void leaving(int dresses) {
+    if (!wantedBetweenSizes("zone_leave_frame")) return;
     std::vector<double> ms;
     const int rounds = dresses >= 20000 ? 5 : 9;
     for (int i = 0; i < rounds; ++i) {
@@ -339,6 +349,7 @@ struct Session {
 };
 
 int sessionRun(int dresses, const std::string& content, const std::string& writable) {
+    if (!wantedBetweenSizes("zone_session_peak_rss") && !wantedBetweenSizes("zone_session_live_textures")) return 0;
     testsupport::TempDir state;
     testsupport::DevServer server(content, state.path());
     if (!server.running()) return 1;

@@ -128,14 +128,25 @@ bool ResourceTable::createDataBase() {
     std::string folder = _writablePath + "/database";
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
     const std::string path = _writablePath + "/database/SkinDataBase.db";
+    _generation = 0;
     OpenOutcome outcome = openAndCheck(path);
-    if (outcome == OpenOutcome::Usable) return true;
+    if (outcome == OpenOutcome::Usable) {
+        renewGeneration();
+        return true;
+    }
     engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
     // The records are a cache of what the server serves: a file that is no usable record
     // database is kept aside for a look and replaced by a fresh one, whose records are fetched
     // again. Any other failure (no permission, a full disk, a lock) leaves the file alone.
     if (outcome != OpenOutcome::Broken || !moveAside(path)) return false;
-    return openAndCheck(path) == OpenOutcome::Usable;
+    if (openAndCheck(path) != OpenOutcome::Usable) return false;
+    renewGeneration();
+    return true;
+}
+
+void ResourceTable::renewGeneration() {
+    static uint64_t s_generations = 0;
+    _generation = _db.isOpen() ? ++s_generations : 0;
 }
 
 ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) {
@@ -243,7 +254,9 @@ bool ResourceTable::beginWrite() {
 
 bool ResourceTable::commitPendingWrites() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
-    return _db.commit();
+    const bool committed = _db.commit();
+    if (!committed) renewGeneration();
+    return committed;
 }
 
 bool ResourceTable::runWrite(SqliteStatement*& slot, const std::string& sql,
@@ -276,10 +289,14 @@ bool ResourceTable::insertData(std::string key, std::string version, std::string
 bool ResourceTable::updataDataBase(std::string column, std::string value, std::string key) {
     const int c = columnIndex(column);
     if (c < 0) return false;
+    if (c != kLatest) renewGeneration();
     return runWrite(_updateStmt[c], _updateSql[c], {&value, &key});
 }
 
-bool ResourceTable::deleteData(std::string key) { return runWrite(_deleteStmt, _deleteSql, {&key}); }
+bool ResourceTable::deleteData(std::string key) {
+    renewGeneration();
+    return runWrite(_deleteStmt, _deleteSql, {&key});
+}
 
 bool ResourceTable::isExist(std::string key) {
     if (!ensureOpen() || isHiddenKey(key)) return false;
@@ -302,7 +319,9 @@ std::string ResourceTable::selectDateBase(std::string column, std::string key) {
 bool ResourceTable::closeDataBase() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
     forgetStatements();
-    return _db.close();
+    const bool closed = _db.close();
+    _generation = 0;
+    return closed;
 }
 
 bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host) {
