@@ -339,10 +339,20 @@ struct Session {
             peakTextureBytes = std::max(peakTextureBytes, engine::TextureCache::getInstance()->getLiveTextureBytes());
         }
     }
-    // One page turn and what it brings: the turn's frames, downloads, a few frames at rest.
+    // One page turn and what it brings: the turn's frames, the page's pictures shown (fetched
+    // or read), a few frames at rest.
     void turnTo(engine::PageView* pages, int page) {
         pages->scrollToPage(page);
         for (int i = 0; i < 48 && pages->isScrolling(); ++i) step(1);
+        testsupport::waitUntil(
+            [&] {
+                std::vector<IconDress*> icons;
+                findAll(pages->getPage(pages->getCurrentPageIndex()), icons);
+                for (IconDress* icon : icons)
+                    if (!pictureShown(icon)) return false;
+                return true;
+            },
+            60);
         settled();
         step(3);
     }
