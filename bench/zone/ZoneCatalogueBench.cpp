@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
 #include "src/avatar/MKItemDataManager.h"
@@ -97,17 +99,44 @@ bool pictureShown(IconDress* icon) {
     return sprite && texture && sprite->getTexture() == texture;
 }
 
-// The busy indicator is gone and every icon of the first page shows its picture.
-bool firstPageShown() {
-    if (auto* wait = findNode<Indicator>(running(), ""); wait && wait->isVisible()) return false;
-    engine::PageView* pages = pageView();
-    if (!pages || pages->getPageCount() == 0) return false;
+bool waitIndicatorShown() {
+    auto* wait = findNode<Indicator>(running(), "");
+    return wait && wait->isVisible();
+}
+
+// Every icon of the page shows its picture (false for a page without icons).
+bool pageShown(engine::Layout* page) {
     std::vector<IconDress*> icons;
-    findAll(pages->getPage(0), icons);
+    findAll(page, icons);
     if (icons.empty()) return false;
     for (IconDress* icon : icons)
         if (!pictureShown(icon)) return false;
     return true;
+}
+
+// The busy indicator is gone and every icon of the first page shows its picture.
+bool firstPageShown() {
+    if (waitIndicatorShown()) return false;
+    engine::PageView* pages = pageView();
+    return pages && pages->getPageCount() > 0 && pageShown(pages->getPage(0));
+}
+
+// Waits until `shown`. When nothing is being fetched and the zone is not waiting for the server,
+// what remains is work the zone does in a frame (a page built when it comes near): a frame is
+// stepped, as the host's frame loop would.
+int s_framesWhileWaiting = 0;
+
+bool waitShown(const std::function<bool()>& shown) {
+    return testsupport::waitUntil(
+        [&] {
+            if (shown()) return true;
+            if (!waitIndicatorShown() && DataManager::activeWorkers() == 0) {
+                testsupport::stepFrames(1);
+                ++s_framesWhileWaiting;
+            }
+            return shown();
+        },
+        300, kYieldOnly);
 }
 
 bool settled() {
@@ -123,7 +152,7 @@ bool settled() {
 bool openZone() {
     engine::Director::getInstance()->replaceScene(ZoneScene::createScene());
     testsupport::stepFrames(1);
-    return testsupport::waitUntil(firstPageShown, 300, kYieldOnly);
+    return waitShown(firstPageShown);
 }
 
 void leaveZone() {
@@ -268,14 +297,24 @@ void openingAndIngest(int dresses, const std::vector<std::string>& lists, const 
         leaveZone();
         settled();
     };
+    int openings = 0;
+    s_framesWhileWaiting = 0;
     const benchsupport::RatioResult open = benchsupport::compare(
-        caseName("open", dresses), kOpenGoal, [] { openZone(); }, limit, options, fresh);
+        caseName("open", dresses), kOpenGoal,
+        [&] {
+            openZone();
+            ++openings;
+        },
+        limit, options, fresh);
+    const double framesPerOpening = openings ? double(s_framesWhileWaiting) / openings : 0;
     const benchsupport::RatioResult ingest = benchsupport::compare(
         caseName("ingest", dresses), kIngestGoal, [] { moduleIngest(); }, limit, options, fresh);
     char text[240];
-    std::snprintf(text, sizeof text, "open %.1f ms, module ingest %.1f ms, plain limit %.1f ms (%zu dresses upserted)",
-                  open.projectSeconds * 1e3, ingest.projectSeconds * 1e3, ingest.referenceSeconds * 1e3,
-                  plain.dresses());
+    std::snprintf(text, sizeof text,
+                  "open %.1f ms (%.1f frames stepped after the data, besides the first), module ingest %.1f ms, "
+                  "plain limit %.1f ms (%zu dresses upserted)",
+                  open.projectSeconds * 1e3, framesPerOpening, ingest.projectSeconds * 1e3,
+                  ingest.referenceSeconds * 1e3, plain.dresses());
     benchsupport::note(caseName("open", dresses), text);
 }
 
@@ -344,15 +383,7 @@ struct Session {
     void turnTo(engine::PageView* pages, int page) {
         pages->scrollToPage(page);
         for (int i = 0; i < 48 && pages->isScrolling(); ++i) step(1);
-        testsupport::waitUntil(
-            [&] {
-                std::vector<IconDress*> icons;
-                findAll(pages->getPage(pages->getCurrentPageIndex()), icons);
-                for (IconDress* icon : icons)
-                    if (!pictureShown(icon)) return false;
-                return true;
-            },
-            60);
+        waitShown([&] { return pageShown(pages->getPage(pages->getCurrentPageIndex())); });
         settled();
         step(3);
     }
