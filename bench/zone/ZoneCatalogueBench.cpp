@@ -291,7 +291,9 @@ void openingAndIngest(int dresses, const std::vector<std::string>& lists, const 
     }
     benchsupport::RatioOptions options;
     options.rounds = dresses >= 20000 ? 5 : 9;
-    options.fixedRepeats = 1;
+    // A few milliseconds at 200 dresses: several calls a sample keep one slow call from
+    // deciding a round.
+    options.fixedRepeats = std::max(1, 4000 / std::max(dresses, 1));
     auto limit = [&] { plain.run(lists); };
     auto fresh = [] {
         leaveZone();

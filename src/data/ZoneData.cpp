@@ -205,7 +205,9 @@ void ZoneData::store(DressData& dress, bool placeIt) {
 void ZoneData::announce(const DressData& dress, const DressData* previous) {
     DataBase* records = DataBase::GetInstance();
     // The record store keeps a known package's address and takes a version only when it changed:
-    // the same version announced again in the store's generation would write nothing.
+    // the same version announced again in the store's generation would write nothing. (The
+    // catalogue is the one writer of package versions; the generation covers everything else
+    // that can change the rows: a reopened or replaced file, a failed commit, a delete.)
     const uint64_t generation = records->recordsGeneration();
     auto announced = _announced.find(dress.pid);
     if (previous && generation != 0 && announced != _announced.end() && announced->second == generation &&
