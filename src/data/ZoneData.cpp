@@ -228,6 +228,7 @@ bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
     if (!result) return false;
     takeFolders(document);
+    _announced.reserve(_dressMap.size() + result->Size());
     // One record filled per element; a known dress's old record comes back to be filled next.
     DressData dress;
     for (const rapidjson::Value& element : result->GetArray()) {

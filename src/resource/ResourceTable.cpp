@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "engine/app/Director.h"
@@ -55,9 +56,9 @@ bool hasShape(SqliteDatabase& db, const TableShape& table) {
 bool isHiddenKey(const std::string& key) { return !key.empty() && key[0] == '0'; }
 
 // A text that names one entry inside a folder when joined to it.
-bool isPlainName(const std::string& name) {
+bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 }  // namespace
@@ -275,7 +276,9 @@ bool ResourceTable::insertData(std::string key, std::string version, std::string
     // The key names the package's folder and the URL's last part the downloaded file: neither
     // may lead out of the folder the resource belongs in.
     size_t slash = url.rfind('/');
-    if (!isPlainName(key) || !isPlainName(slash == std::string::npos ? url : url.substr(slash + 1))) {
+    const std::string_view fileName =
+        slash == std::string::npos ? std::string_view(url) : std::string_view(url).substr(slash + 1);
+    if (!isPlainName(key) || !isPlainName(fileName)) {
         engine::log("resource %s refused: its key or file name leaves its folder", key.c_str());
         return false;
     }
