@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build/bench) and runs every bench/ program pinned to one
 # core, then prints one table of all ratios (project time / reference time, lower is better;
-# median of per-round ratios with quartiles) and which goals are met.
+# median of per-round ratios with quartiles) and which goals are met. Figures that are not
+# timed in rounds (memory at one catalogue size against another, requests against their
+# allowance) carry their unit in the project and reference columns.
 #   MOREKA_BENCH_CORE   core to pin to (default: the highest-numbered one)
 #   MOREKA_BENCH_ONLY   run only programs whose name contains this text
 #   MOREKA_BENCH_ROUNDS, MOREKA_BENCH_SAMPLE_MS, MOREKA_BENCH_MIB, MOREKA_BENCH_CASE: passed to
@@ -36,13 +38,19 @@ for p in $programs; do
 done
 
 echo
-printf '%-48s %8s %17s %7s %12s %12s  %s\n' "case" "ratio" "quartiles" "goal" "project us" "reference us" "goal met"
+printf '%-48s %8s %17s %7s %14s %14s  %s\n' "case" "ratio" "quartiles" "goal" "project" "reference" "goal met"
 awk '
   $1 == "RATIO" {
     name = $2
+    delete v
     for (i = 3; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
     met = $NF == "met" ? "yes" : "NO"
-    printf "%-48s %8s %17s %7s %12.1f %12.1f  %s\n", name, v["median"], v["iqr"], v["goal<"], v["project_us"], v["reference_us"], met
+    # Timed cases are in microseconds; figures compared across sizes or against an allowance
+    # name their unit (MiB, requests).
+    unit = v["unit"] == "" ? "us" : v["unit"]
+    project = sprintf("%.1f %s", v["project_us"], unit)
+    reference = sprintf("%.1f %s", v["reference_us"], unit)
+    printf "%-48s %8s %17s %7s %14s %14s  %s\n", name, v["median"], v["iqr"], v["goal<"], project, reference, met
     total++; if (met == "yes") good++
   }
   $1 == "NOTE" { text = $3; for (i = 4; i <= NF; ++i) text = text " " $i; notes = notes sprintf("  %s: %s\n", $2, text) }

@@ -50,18 +50,18 @@ int envInt(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
+}  // namespace
+
 // MOREKA_BENCH_CASE, when set, runs (and prints) only the cases whose name contains it.
-bool selected(const std::string& name) {
+bool isSelected(const std::string& name) {
     const char* only = std::getenv("MOREKA_BENCH_CASE");
     return !only || !*only || name.find(only) != std::string::npos;
 }
 
-}  // namespace
-
 RatioResult compare(const std::string& name, double goal, const std::function<void()>& project,
                     const std::function<void()>& reference, RatioOptions options,
                     const std::function<void()>& prepare) {
-    if (!selected(name)) return RatioResult{};
+    if (!isSelected(name)) return RatioResult{};
     const int rounds = std::max(5, envInt("MOREKA_BENCH_ROUNDS", options.rounds));
     const int sampleMs = envInt("MOREKA_BENCH_SAMPLE_MS", 0);
     if (sampleMs > 0) options.sampleSeconds = sampleMs / 1000.0;
@@ -105,8 +105,21 @@ RatioResult compare(const std::string& name, double goal, const std::function<vo
     return out;
 }
 
+bool reportFigure(const std::string& name, double goal, double ratio, double q1, double q3, double project,
+                  double reference, const std::string& unit) {
+    const bool met = ratio <= goal;
+    if (!isSelected(name)) return met;
+    std::printf(
+        "RATIO %s median=%.3f iqr=%.3f..%.3f range=%.3f..%.3f goal<=%.2f project_us=%.3f reference_us=%.3f "
+        "rounds=1 repeats=1 unit=%s %s\n",
+        name.c_str(), ratio, q1, q3, q1, q3, goal, project, reference, unit.empty() ? "us" : unit.c_str(),
+        met ? "met" : "NOT-met");
+    std::fflush(stdout);
+    return met;
+}
+
 void note(const std::string& name, const std::string& text) {
-    if (!selected(name)) return;
+    if (!isSelected(name)) return;
     std::printf("NOTE %s %s\n", name.c_str(), text.c_str());
     std::fflush(stdout);
 }

@@ -29,6 +29,16 @@ RatioResult compare(const std::string& name, double goal, const std::function<vo
                     const std::function<void()>& reference, RatioOptions options = {},
                     const std::function<void()>& prepare = nullptr);
 
+// A figure measured, not timed in rounds (a size at one catalogue against another, a count
+// against its allowance): prints a RATIO line whose median and quartiles are `ratio`, `q1` and
+// `q3`, with `project` and `reference` the two values compared, in `unit` ("us" when empty), and
+// answers whether the ratio is at or under `goal`. Nothing is printed for a case not selected.
+bool reportFigure(const std::string& name, double goal, double ratio, double q1, double q3, double project,
+                  double reference, const std::string& unit);
+
+// Whether MOREKA_BENCH_CASE selects the case `name` (every case when it is not set).
+bool isSelected(const std::string& name);
+
 // Prints a line that the summary carries beside the ratios ("NOTE <name> <text>").
 void note(const std::string& name, const std::string& text);
 

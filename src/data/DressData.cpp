@@ -12,3 +12,13 @@ void DressData::updatePrice() {
         price = lolipop;
     }
 }
+
+void DressData::reset() {
+    for (std::string* text : {&pname, &iconUrl, &resUrl, &md5, &pdesc, &saleIcon, &iconFile, &saleIconFile})
+        text->clear();
+    packages.clear();
+    pid = diamond = coin = lolipop = charm = fid = forever = saleType = vtime = 0;
+    discount = 0;
+    priceType = price = 0;
+    pageIndex = -1;
+}

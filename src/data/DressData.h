@@ -34,4 +34,6 @@ struct DressData {
     // Price type and price from coin, diamond and lolipop: coins when it costs at least one,
     // else diamonds when at least one, else lollipops (even 0 of them).
     void updatePrice();
+    // Back to the empty record, every member; the texts and the list keep their buffers.
+    void reset();
 };

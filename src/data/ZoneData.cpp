@@ -21,15 +21,15 @@
 
 namespace {
 
-// `folder` + the text after the last "/" of `url`; "" for an empty url.
-std::string fileIn(const std::string& folder, const std::string& url) {
-    if (url.empty()) return std::string();
+// `file` = `folder` + the text after the last "/" of `url`; "" for an empty url. Assigned in
+// place, so a record filled again keeps its buffer.
+void fileIn(const std::string& folder, const std::string& url, std::string& file) {
+    file.clear();
+    if (url.empty()) return;
     size_t slash = url.rfind('/');
     size_t name = slash == std::string::npos ? 0 : slash + 1;
-    std::string file;
     file.reserve(folder.size() + url.size() - name);
     file.append(folder).append(url, name, std::string::npos);
-    return file;
 }
 
 std::string compact(const rapidjson::Document& document) {
@@ -43,7 +43,9 @@ std::string compact(const rapidjson::Document& document) {
 
 void ZoneData::updateDressPagsData(int uid, int page, int fid, std::function<void()> done,
                                    MKHttpClient::FailureHandler onFailure) {
-    auto load = [this](std::string& body) { return loadDressListHttpStr(body); };
+    // The reply is not read after its handler: it is moved, not copied (megabytes for a large
+    // catalogue).
+    auto load = [this](std::string& body) { return loadDressListHttpStr(std::move(body)); };
     IDSSingleton<MKHttpProtocl>::GetInstance()->requestDressList(makeReplyHandler(load, std::move(done), onFailure),
                                                                  uid, page, fid, PAGE_SIZE, onFailure);
 }
@@ -51,7 +53,7 @@ void ZoneData::updateDressPagsData(int uid, int page, int fid, std::function<voi
 void ZoneData::updateAllDressData(std::function<void()> done, MKHttpClient::FailureHandler onFailure) {
     IDSSingleton<MKHttpProtocl>::GetInstance()->requestAllDressData(
         [this, done = std::move(done), onFailure](std::string& body) {
-            if (!responseAllDressData(body, done) && onFailure) onFailure(MKHttpClient::kReplyNotParsed);
+            if (!responseAllDressData(std::move(body), done) && onFailure) onFailure(MKHttpClient::kReplyNotParsed);
         },
         onFailure);
 }
@@ -85,26 +87,38 @@ void ZoneData::updateAllZoneData(std::function<void()>, MKHttpClient::FailureHan
 
 namespace {
 
-struct IntField {
+// The members a dress reads, in the order the server writes them: a reply's members are then
+// matched on the first compare (the search starts after the last match).
+enum class Kind { Int, Text, Discount, Packages };
+struct Field {
     std::string_view name;
-    int DressData::*member;
-};
-struct TextField {
-    std::string_view name;
-    std::string DressData::*member;
+    Kind kind;
+    int DressData::*integer;
+    std::string DressData::*text;
 };
 
-const IntField kIntFields[] = {
-    {"pid", &DressData::pid},         {"diamond", &DressData::diamond},   {"coin", &DressData::coin},
-    {"lolipop", &DressData::lolipop}, {"charm", &DressData::charm},       {"fid", &DressData::fid},
-    {"forever", &DressData::forever}, {"saleType", &DressData::saleType}, {"vtime", &DressData::vtime},
+const Field kFields[] = {
+    {"pid", Kind::Int, &DressData::pid, nullptr},           {"pname", Kind::Text, nullptr, &DressData::pname},
+    {"diamond", Kind::Int, &DressData::diamond, nullptr},   {"coin", Kind::Int, &DressData::coin, nullptr},
+    {"lolipop", Kind::Int, &DressData::lolipop, nullptr},   {"discount", Kind::Discount, nullptr, nullptr},
+    {"charm", Kind::Int, &DressData::charm, nullptr},       {"fid", Kind::Int, &DressData::fid, nullptr},
+    {"iconUrl", Kind::Text, nullptr, &DressData::iconUrl},  {"resUrl", Kind::Text, nullptr, &DressData::resUrl},
+    {"md5", Kind::Text, nullptr, &DressData::md5},          {"pdesc", Kind::Text, nullptr, &DressData::pdesc},
+    {"forever", Kind::Int, &DressData::forever, nullptr},   {"saleIcon", Kind::Text, nullptr, &DressData::saleIcon},
+    {"saleType", Kind::Int, &DressData::saleType, nullptr}, {"vtime", Kind::Int, &DressData::vtime, nullptr},
+    {"packages", Kind::Packages, nullptr, nullptr},
 };
-const TextField kTextFields[] = {
-    {"pname", &DressData::pname}, {"iconUrl", &DressData::iconUrl}, {"resUrl", &DressData::resUrl},
-    {"md5", &DressData::md5},     {"pdesc", &DressData::pdesc},     {"saleIcon", &DressData::saleIcon},
-};
-constexpr size_t kIntCount = sizeof kIntFields / sizeof *kIntFields;
-constexpr size_t kTextCount = sizeof kTextFields / sizeof *kTextFields;
+constexpr size_t kFieldCount = sizeof kFields / sizeof *kFields;
+static_assert(kFieldCount <= 32, "one bit a field");
+
+// The field named `name`, searched from `from` on and round; kFieldCount when none.
+size_t fieldNamed(std::string_view name, size_t from) {
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        const size_t i = (from + k) % kFieldCount;
+        if (kFields[i].name == name) return i;
+    }
+    return kFieldCount;
+}
 
 void readPackages(const rapidjson::Value& members, std::vector<int>& packages) {
     for (const rapidjson::Value& member : members.GetArray()) {
@@ -120,46 +134,45 @@ void readPackages(const rapidjson::Value& members, std::vector<int>& packages) {
 
 DressData ZoneData::createDressData(const rapidjson::Value& value, const std::string& iconFolder) {
     DressData dress;
+    fillDressData(value, iconFolder, dress);
+    return dress;
+}
+
+void ZoneData::fillDressData(const rapidjson::Value& value, const std::string& iconFolder, DressData& dress) {
+    dress.reset();
     if (value.IsObject()) {
         // One pass over the members (a catalogue reply holds thousands of dresses); the first of
         // two members with one name counts, as a lookup by name would find it.
         uint32_t seen = 0;
+        size_t next = 0;
         for (const auto& member : value.GetObject()) {
-            std::string_view name(member.name.GetString(), member.name.GetStringLength());
+            const size_t i = fieldNamed(std::string_view(member.name.GetString(), member.name.GetStringLength()), next);
+            if (i == kFieldCount) continue;
+            next = i + 1;
+            const uint32_t bit = 1u << i;
+            if (seen & bit) continue;
+            seen |= bit;
+            const Field& field = kFields[i];
             const rapidjson::Value& v = member.value;
-            uint32_t bit = 1;
-            bool matched = false;
-            for (size_t i = 0; i < kIntCount && !matched; ++i, bit <<= 1) {
-                if (name != kIntFields[i].name) continue;
-                matched = true;
-                if (!(seen & bit)) dress.*kIntFields[i].member = engine::jsonInteger<int>(v).value_or(0);
-                seen |= bit;
-            }
-            bit = 1u << kIntCount;
-            for (size_t i = 0; i < kTextCount && !matched; ++i, bit <<= 1) {
-                if (name != kTextFields[i].name) continue;
-                matched = true;
-                if (!(seen & bit) && v.IsString())
-                    (dress.*kTextFields[i].member).assign(v.GetString(), v.GetStringLength());
-                seen |= bit;
-            }
-            if (matched) continue;
-            bit = 1u << (kIntCount + kTextCount);
-            if (name == "discount") {
-                if (!(seen & bit) && v.IsNumber()) dress.discount = v.GetDouble();
-                seen |= bit;
-            } else if (name == "packages") {
-                if (!(seen & (bit << 1)) && v.IsArray()) readPackages(v, dress.packages);
-                seen |= bit << 1;
+            switch (field.kind) {
+                case Kind::Int: dress.*field.integer = engine::jsonInteger<int>(v).value_or(0); break;
+                case Kind::Text:
+                    if (v.IsString()) (dress.*field.text).assign(v.GetString(), v.GetStringLength());
+                    break;
+                case Kind::Discount:
+                    if (v.IsNumber()) dress.discount = v.GetDouble();
+                    break;
+                case Kind::Packages:
+                    if (v.IsArray()) readPackages(v, dress.packages);
+                    break;
             }
         }
     }
     dress.pname = MKHttpClient::urlDecode(std::move(dress.pname));
-    dress.iconFile = fileIn(iconFolder, dress.iconUrl);
-    dress.saleIconFile = fileIn(iconFolder, dress.saleIcon);
+    fileIn(iconFolder, dress.iconUrl, dress.iconFile);
+    fileIn(iconFolder, dress.saleIcon, dress.saleIconFile);
     dress.updatePrice();
     dress.pageIndex = -1;
-    return dress;
 }
 
 void ZoneData::takeFolders(const rapidjson::Value& reply) {
@@ -168,7 +181,7 @@ void ZoneData::takeFolders(const rapidjson::Value& reply) {
     _resPath = replyjson::stringMember(reply, "resPath");
 }
 
-void ZoneData::store(DressData dress, bool placeIt) {
+void ZoneData::store(DressData& dress, bool placeIt) {
     const int pid = dress.pid;
     auto stored = _dressMap.lower_bound(pid);
     const bool known = stored != _dressMap.end() && stored->first == pid;
@@ -180,11 +193,30 @@ void ZoneData::store(DressData dress, bool placeIt) {
         pages[page].push_back(pid);
         dress.pageIndex = page;
     }
-    DataBase::GetInstance()->insertData(std::to_string(pid), dress.md5, _downloadPrefix + dress.resUrl);
+    announce(dress, known ? &stored->second : nullptr);
     if (known) {
-        stored->second = std::move(dress);
+        // The old record's buffers go back to `dress`, for the next one to fill.
+        std::swap(stored->second, dress);
     } else {
         _dressMap.emplace_hint(stored, pid, std::move(dress));
+    }
+}
+
+void ZoneData::announce(const DressData& dress, const DressData* previous) {
+    DataBase* records = DataBase::GetInstance();
+    // The record store keeps a known package's address and takes a version only when it changed:
+    // the same version announced again in the store's generation would write nothing. (The
+    // catalogue is the one writer of package versions; the generation covers everything else
+    // that can change the rows: a reopened or replaced file, a failed commit, a delete.)
+    const uint64_t generation = records->recordsGeneration();
+    auto announced = _announced.find(dress.pid);
+    if (previous && generation != 0 && announced != _announced.end() && announced->second == generation &&
+        previous->md5 == dress.md5)
+        return;
+    if (records->insertData(std::to_string(dress.pid), dress.md5, _downloadPrefix + dress.resUrl)) {
+        _announced[dress.pid] = records->recordsGeneration();
+    } else if (announced != _announced.end()) {
+        _announced.erase(announced);
     }
 }
 
@@ -196,12 +228,16 @@ bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
     if (!result) return false;
     takeFolders(document);
+    _announced.reserve(_dressMap.size() + result->Size());
+    // One record filled per element; a known dress's old record comes back to be filled next.
+    DressData dress;
     for (const rapidjson::Value& element : result->GetArray()) {
         if (!element.IsObject()) {
             engine::log("dress list: an element is not an object, skipped");
             continue;
         }
-        store(createDressData(element, _iconPath), placeIt);
+        fillDressData(element, _iconPath, dress);
+        store(dress, placeIt);
     }
     return true;
 }
@@ -220,7 +256,8 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
     const rapidjson::Value* info = replyjson::objectMember(document, "showInfo");
     if (!info) return false;
     takeFolders(document);
-    store(createDressData(*info, _iconPath), false);
+    DressData dress = createDressData(*info, _iconPath);
+    store(dress, false);
     return true;
 }
 

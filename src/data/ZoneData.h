@@ -2,9 +2,11 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "src/common/IDSSingleton.h"
@@ -75,16 +77,24 @@ public:
 private:
     // The reply's top-level folders, and the download prefix from the settings.
     void takeFolders(const rapidjson::Value& reply);
+    // `dress` made afresh from `value` as createDressData makes it, its buffers reused.
+    static void fillDressData(const rapidjson::Value& value, const std::string& iconFolder, DressData& dress);
     // Stores the record, replacing one of its pid, and announces its package. A known dress
     // keeps its page index; with `placeIt` a dress not placed yet goes to the last page of its
-    // type, or to a new page when that one holds 8.
-    void store(DressData dress, bool placeIt);
+    // type, or to a new page when that one holds 8. `dress` is left holding the replaced record
+    // or nothing, to be filled again.
+    void store(DressData& dress, bool placeIt);
+    // Announces the dress's package to the package records, unless the records hold it as
+    // `previous` (the stored record, null for a new dress) announced it in their generation.
+    void announce(const DressData& dress, const DressData* previous);
     // Parses a reply holding a "result" list of dresses into `document` and stores each dress
     // (placed on a page when `placeIt`); false when the reply does not parse or has no list.
     bool storeDressList(const std::string& text, bool placeIt, rapidjson::Document& document);
 
     std::map<int, DressData> _dressMap;
     std::map<int, std::map<int, std::vector<int>>> _pageMap;
+    // The package records' generation in which each pid's stored version was last recorded.
+    std::unordered_map<int, uint64_t> _announced;
     std::string _downloadPrefix;
     std::string _iconPath;
     std::string _resPath;

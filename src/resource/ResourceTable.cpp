@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "engine/app/Director.h"
@@ -55,9 +56,9 @@ bool hasShape(SqliteDatabase& db, const TableShape& table) {
 bool isHiddenKey(const std::string& key) { return !key.empty() && key[0] == '0'; }
 
 // A text that names one entry inside a folder when joined to it.
-bool isPlainName(const std::string& name) {
+bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 }  // namespace
@@ -128,14 +129,25 @@ bool ResourceTable::createDataBase() {
     std::string folder = _writablePath + "/database";
     if (!files->isDirectoryExist(folder)) files->createDirectory(folder);
     const std::string path = _writablePath + "/database/SkinDataBase.db";
+    _generation = 0;
     OpenOutcome outcome = openAndCheck(path);
-    if (outcome == OpenOutcome::Usable) return true;
+    if (outcome == OpenOutcome::Usable) {
+        renewGeneration();
+        return true;
+    }
     engine::platformLog(engine::LOG_INFO, "NATIVE", "open faile");
     // The records are a cache of what the server serves: a file that is no usable record
     // database is kept aside for a look and replaced by a fresh one, whose records are fetched
     // again. Any other failure (no permission, a full disk, a lock) leaves the file alone.
     if (outcome != OpenOutcome::Broken || !moveAside(path)) return false;
-    return openAndCheck(path) == OpenOutcome::Usable;
+    if (openAndCheck(path) != OpenOutcome::Usable) return false;
+    renewGeneration();
+    return true;
+}
+
+void ResourceTable::renewGeneration() {
+    static uint64_t s_generations = 0;
+    _generation = _db.isOpen() ? ++s_generations : 0;
 }
 
 ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) {
@@ -243,7 +255,9 @@ bool ResourceTable::beginWrite() {
 
 bool ResourceTable::commitPendingWrites() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
-    return _db.commit();
+    const bool committed = _db.commit();
+    if (!committed) renewGeneration();
+    return committed;
 }
 
 bool ResourceTable::runWrite(SqliteStatement*& slot, const std::string& sql,
@@ -262,7 +276,9 @@ bool ResourceTable::insertData(std::string key, std::string version, std::string
     // The key names the package's folder and the URL's last part the downloaded file: neither
     // may lead out of the folder the resource belongs in.
     size_t slash = url.rfind('/');
-    if (!isPlainName(key) || !isPlainName(slash == std::string::npos ? url : url.substr(slash + 1))) {
+    const std::string_view fileName =
+        slash == std::string::npos ? std::string_view(url) : std::string_view(url).substr(slash + 1);
+    if (!isPlainName(key) || !isPlainName(fileName)) {
         engine::log("resource %s refused: its key or file name leaves its folder", key.c_str());
         return false;
     }
@@ -276,10 +292,14 @@ bool ResourceTable::insertData(std::string key, std::string version, std::string
 bool ResourceTable::updataDataBase(std::string column, std::string value, std::string key) {
     const int c = columnIndex(column);
     if (c < 0) return false;
+    if (c != kLatest) renewGeneration();
     return runWrite(_updateStmt[c], _updateSql[c], {&value, &key});
 }
 
-bool ResourceTable::deleteData(std::string key) { return runWrite(_deleteStmt, _deleteSql, {&key}); }
+bool ResourceTable::deleteData(std::string key) {
+    renewGeneration();
+    return runWrite(_deleteStmt, _deleteSql, {&key});
+}
 
 bool ResourceTable::isExist(std::string key) {
     if (!ensureOpen() || isHiddenKey(key)) return false;
@@ -302,7 +322,9 @@ std::string ResourceTable::selectDateBase(std::string column, std::string key) {
 bool ResourceTable::closeDataBase() {
     if (s_batchOwner == this) s_batchOwner = nullptr;
     forgetStatements();
-    return _db.close();
+    const bool closed = _db.close();
+    _generation = 0;
+    return closed;
 }
 
 bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host) {

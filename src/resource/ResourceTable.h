@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -49,6 +50,13 @@ public:
 
     // Commits the open batch of writes now (also done at the start of the next frame).
     bool commitPendingWrites();
+
+    // Changes whenever the rows may no longer hold what was written through this store: at
+    // every open of the connection (the file may be another or a fresh one), when a batch fails
+    // to commit, and when a row is deleted or a column other than "isLatest" is set. Unique in
+    // the process; 0 while closed. A writer that remembers what it recorded in one generation
+    // may skip writing it again in the same generation.
+    uint64_t recordsGeneration() const { return _generation; }
 
     // The database file's path.
     static std::string databasePath();
@@ -110,6 +118,8 @@ private:
     static std::vector<ResourceTable*>& tables();
 
     bool ensureOpen();
+    // A new generation (see recordsGeneration); 0 while closed.
+    void renewGeneration();
     bool beginWrite();
     bool runWrite(SqliteStatement*& slot, const std::string& sql, std::initializer_list<const std::string*> values);
     Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
@@ -134,6 +144,7 @@ private:
     // The writable path when the connection opened: where the file and the resources live.
     std::string _writablePath;
     std::map<std::string, Fetch> _fetches;
+    uint64_t _generation = 0;
     SqliteDatabase _db;
     // The batch's commit is posted to the next frame; a store freed before it (its connection
     // commits as it closes) is found gone through this.
