@@ -4,8 +4,8 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
-#include "engine/render/Image.h"
 #include "engine/render/CairoRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
 namespace benchsupport {
