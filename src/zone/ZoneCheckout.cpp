@@ -55,13 +55,23 @@ void ZoneCheckout::buy(const std::vector<int>& pids) {
         [self, pids](std::string& reply) {
             if (!self) return;
             engine::log("%s", reply.c_str());
-            if (const int refused = ZoneReply::refusalCode(reply)) {
-                engine::log("zone: the purchase was refused (code %d); nothing is saved", refused);
+            const ZoneReply::Purchase purchase = ZoneReply::readPurchase(reply);
+            if (purchase.refusal) {
+                engine::log("zone: the purchase was refused (code %d); nothing is saved", purchase.refusal);
+                return;
+            }
+            // Only a reply that says so is a purchase: saving an outfit of dresses the user may
+            // not own would have the server drop them from what the user wears.
+            if (!purchase.bought) {
+                engine::log("zone: the purchase did not go through (%s); nothing is saved", purchase.problem.c_str());
                 return;
             }
             self->onTouchShopBoxSaveCallBack(pids);
         },
-        zone.getMyUserId(), pids);
+        zone.getMyUserId(), pids,
+        [self](int code) {
+            if (self) engine::log("zone: the purchase did not go through (no reply, %d); nothing is saved", code);
+        });
 }
 
 void ZoneCheckout::save() {
@@ -74,8 +84,19 @@ void ZoneCheckout::save() {
             engine::log("%s", reply.c_str());
             UserData* me = self->getMyUserData();
             if (!me) return;
-            me->loadUserShowsHttpStr(reply);
+            if (!me->loadUserShowsHttpStr(reply)) {
+                notSaved(*self.get(), "the save reply holds no outfit");
+                return;
+            }
             if (BaseArmature* avatar = self->getArmature()) me->updateArmatureSkin(avatar);
         },
-        zone.getMyUserId(), zone.getBox().saveList());
+        zone.getMyUserId(), zone.getBox().saveList(),
+        [self](int code) {
+            if (self) notSaved(*self.get(), "no reply, " + std::to_string(code));
+        });
+}
+
+void ZoneCheckout::notSaved(ZoneScene& zone, const std::string& why) {
+    engine::log("zone: the outfit was not saved (%s); the zone shows what the server holds", why.c_str());
+    zone.showServerOutfit();
 }

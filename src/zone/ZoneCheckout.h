@@ -20,11 +20,17 @@ public:
     void openForBuyButton();
     // Opens the checkout with `pids` under the language key `titleKey`.
     void open(const std::vector<int>& pids, const std::string& titleKey);
-    // The checkout confirmed with `pids`: buy them, then save the outfit.
+    // The checkout confirmed with `pids`: buy them, then save the outfit. A reply that does not
+    // say the purchase was made (unreadable, not an object, no integer code 0, no reply at all)
+    // saves nothing and changes nothing: one line says why, and the user may buy again.
     void buy(const std::vector<int>& pids);
-    // Saves the shop box as the user's outfit.
+    // Saves the shop box as the user's outfit; the avatar is dressed from the server's answer, or,
+    // when the save fails, the zone shows what the server holds.
     void save();
 
 private:
+    // A save that failed after a purchase leaves the zone stale: it shows the server's data again.
+    static void notSaved(ZoneScene& zone, const std::string& why);
+
     ZoneScene& zone;
 };

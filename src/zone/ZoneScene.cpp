@@ -225,7 +225,10 @@ void ZoneScene::initMyArmature() {
     }
     addChild(armature, kArmatureZ, kArmatureName);
     armature->playStandyAnimation();
+    showWallet();
+}
 
+void ZoneScene::showWallet() {
     if (auto* money = ZoneLookUp::child<engine::Text>(rootNode, "LabMoney", kLayout)) {
         const MKUserData wallet = myUserData ? myUserData->getUserData() : MKUserData();
         char text[512];
@@ -245,6 +248,36 @@ void ZoneScene::showArmatureDress() {
             box.set(show.fid, show.pid);
         }
     }
+}
+
+void ZoneScene::showServerOutfit() {
+    engine::WeakRef<ZoneScene> self(this);
+    auto failed = [self](int code) {
+        if (self) engine::log("zone: the user's data did not arrive (%d); the zone stays as it is", code);
+    };
+    UserDataList::GetInstance()->updateUserData(
+        myUserId,
+        [self, failed] {
+            if (!self) return;
+            UserDataList::GetInstance()->updateUserShows(
+                self->myUserId,
+                [self] {
+                    if (self) self->onServerOutfit();
+                },
+                failed);
+        },
+        failed);
+}
+
+void ZoneScene::onServerOutfit() {
+    myUserData = UserDataList::GetInstance()->getMyUserData();
+    box.reset();
+    if (armature) armature->undressAllSkin();
+    showArmatureDress();
+    showWallet();
+    // The icons' owned marks are fixed when they are built.
+    showPageDress(curFid);
+    updateShowBoxBtnState();
 }
 
 void ZoneScene::chanceSkin(DressData dress) {

@@ -89,6 +89,9 @@ public:
     // The thumbnail check; no control is bound to it.
     void uploadArmaturePng(engine::Ref* sender, TouchType type);
     bool uploadArmatureCallback();
+    // Fetches the own user's info and shows again, then shows what the server holds: the box and
+    // the avatar in the saved outfit, the wallet, the shown pages' owned marks.
+    void showServerOutfit();
     // The box copied into the own user's dressed-skin map (nothing before the user info came).
     void copyShopBoxToSkin();
 
@@ -133,6 +136,8 @@ private:
     void onUserShows();
     // A request that will not answer: the wait ends, one line says which.
     void onChainFailed(const char* step, int responseCode);
+    void onServerOutfit();
+    void showWallet();
     bool owns(int pid) const;
     // Whether the icon of `pid` shows selected when it is built.
     bool showsSelected(int pid);
