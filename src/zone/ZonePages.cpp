@@ -1,11 +1,14 @@
 #include "src/zone/ZonePages.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/PageView.h"
@@ -32,8 +35,12 @@ ZonePages::ZonePages(engine::PageView* view, TapHandler onTap, SelectedRule isSe
     : view(view), onTap(std::move(onTap)), isSelected(std::move(isSelected)) {}
 
 int ZonePages::show(const std::map<int, std::vector<int>>& pages) {
-    pagePids.clear();
+    centre = -1;
     if (!view) return 0;
+    // The pictures of the pages shown so far leave the cache with them.
+    for (size_t i = 0; i < built.size(); ++i) releasePage(i);
+    pagePids.clear();
+    built.clear();
     view->removeAllPages();
     measureCell();
     int selected = 0;
@@ -45,8 +52,26 @@ int ZonePages::show(const std::map<int, std::vector<int>>& pages) {
         for (int pid : pids)
             if (isSelected && isSelected(pid)) selected = pid;
     }
-    for (size_t i = 0; i < pagePids.size(); ++i) buildPage(i);
+    built.assign(pagePids.size(), false);
+    follow();
     return selected;
+}
+
+void ZonePages::follow() {
+    if (!unusedPictures.empty()) dropUnusedPictures();
+    if (!view || pagePids.empty()) return;
+    const int current = std::max(view->getCurrentPageIndex(), 0);
+    if (current == centre) return;
+    centre = current;
+    const int count = static_cast<int>(pagePids.size());
+    for (int i = 0; i < count; ++i)
+        if (std::abs(i - current) > kNearPages) releasePage(static_cast<size_t>(i));
+    // The current page first, then its neighbours: the order its pictures are fetched in.
+    buildPage(static_cast<size_t>(current));
+    for (int d = 1; d <= kNearPages; ++d) {
+        if (current + d < count) buildPage(static_cast<size_t>(current + d));
+        if (current - d >= 0) buildPage(static_cast<size_t>(current - d));
+    }
 }
 
 void ZonePages::measureCell() {
@@ -68,7 +93,8 @@ IconDress* ZonePages::iconOf(int pid) const {
 
 void ZonePages::buildPage(size_t index) {
     engine::Layout* panel = view->getPage(static_cast<int>(index));
-    if (!panel) return;
+    if (!panel || built[index]) return;
+    built[index] = true;
     ZoneData* zone = ZoneData::GetInstance();
     const std::vector<int>& pids = pagePids[index];
     for (size_t i = 0; i < pids.size(); ++i) {
@@ -87,6 +113,54 @@ void ZonePages::buildPage(size_t index) {
         if (isSelected && isSelected(dress.pid)) icon->setSelected(true);
         queueIconDownload(icon, dress);
     }
+}
+
+void ZonePages::releasePage(size_t index) {
+    engine::Layout* panel = view->getPage(static_cast<int>(index));
+    if (!panel || !built[index]) return;
+    built[index] = false;
+    std::vector<std::string> pictures;
+    for (engine::Node* child : panel->getChildren()) {
+        if (auto* icon = dynamic_cast<IconDress*>(child)) {
+            pictures.push_back(icon->getDressData().iconFile);
+            pictures.push_back(icon->getDressData().saleIconFile);
+        }
+    }
+    // The icons go, and with them their download queues: a download still running reports to
+    // nothing.
+    panel->removeAllChildren();
+    for (std::string& file : pictures)
+        if (!file.empty()) unusedPictures.push_back(std::move(file));
+    dropUnusedPictures();
+}
+
+void ZonePages::dropUnusedPictures() {
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    std::vector<std::string> kept;
+    for (std::string& file : unusedPictures) {
+        engine::Texture2D* texture = cache->getTextureForKey(file);
+        if (!texture) continue;
+        // The cache holds one reference; another one is a node that shows it, or an icon made
+        // this frame that the autorelease pool still holds: tried again on a later frame.
+        if (texture->getReferenceCount() == 1) {
+            cache->removeTexture(texture);
+        } else if (!isShown(file)) {
+            kept.push_back(std::move(file));
+        }
+    }
+    unusedPictures.swap(kept);
+}
+
+bool ZonePages::isShown(const std::string& file) const {
+    for (size_t i = 0; i < pagePids.size(); ++i) {
+        if (!built[i]) continue;
+        for (engine::Node* child : view->getPage(static_cast<int>(i))->getChildren()) {
+            auto* icon = dynamic_cast<IconDress*>(child);
+            if (icon && (icon->getDressData().iconFile == file || icon->getDressData().saleIconFile == file))
+                return true;
+        }
+    }
+    return false;
 }
 
 void ZonePages::queueIconDownload(IconDress* icon, const DressData& dress) {

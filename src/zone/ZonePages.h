@@ -16,8 +16,12 @@ class PageView;
 
 // The dress pages of the zone: one panel per page of a type in a page view, each holding up to
 // eight dress icons, four a row from the top, and each icon fetching its picture through a
-// download queue hung on it. The view and its pages belong to the zone's node tree; this object
-// belongs to the zone and holds plain pointers to them. Engine thread only.
+// download queue hung on it. Every page is there from the start (count, order, page of every
+// dress), but only the current page and its neighbours hold icons: a page that comes near is
+// built (the current one first, so its pictures are fetched first), one two or more pages away
+// is emptied, its running downloads ending with its icons and its pictures leaving the texture
+// cache when nothing else shows them. The view and its pages belong to the zone's node tree;
+// this object belongs to the zone and holds plain pointers to them. Engine thread only.
 class ZonePages {
 public:
     // A tap on the icon of `dress`; the icon lives at least until the handler returns.
@@ -33,13 +37,25 @@ public:
     // Replaces the pages with those of `pages` (page number -> pids, ascending) and answers the
     // last pid, in page order, whose icon shows selected (0: none).
     int show(const std::map<int, std::vector<int>>& pages);
+    // Builds the pages near the view's current page and empties those further away; call it
+    // when the current page may have changed (cheap when it has not).
+    void follow();
     // The built icon of `pid`, or null.
     IconDress* iconOf(int pid) const;
+    // Whether page `index` holds its icons.
+    bool isBuilt(size_t index) const { return index < built.size() && built[index]; }
+    // Pages on either side of the current one that hold their icons.
+    static constexpr int kNearPages = 1;
     engine::PageView* getView() const { return view; }
 
 private:
     void measureCell();
     void buildPage(size_t index);
+    void releasePage(size_t index);
+    // Drops the pictures of released icons from the texture cache once nothing else holds them.
+    void dropUnusedPictures();
+    // Whether a built icon shows `file`.
+    bool isShown(const std::string& file) const;
     void queueIconDownload(IconDress* icon, const DressData& dress);
 
     engine::PageView* view = nullptr;
@@ -49,4 +65,9 @@ private:
     engine::Vec2 origin;
     // The pids of each page, in page order.
     std::vector<std::vector<int>> pagePids;
+    std::vector<bool> built;
+    // Pictures of released icons still held elsewhere, tried again each frame.
+    std::vector<std::string> unusedPictures;
+    // The page the built ones were chosen around; -1 before the first.
+    int centre = -1;
 };

@@ -116,6 +116,8 @@ void ZoneScene::initWidget() {
         return box.fromZero();
     });
 
+    // The pages follow the view's current page, however it changed (a swipe, or set directly).
+    schedule([this](float) { pages->follow(); }, "zonePagesNear");
     if (pageDress) {
         pageDress->addEventListener([this](engine::Ref* sender, engine::PageView::EventType type) {
             onDragPageViewEvent(sender, static_cast<int>(type));
@@ -339,6 +341,7 @@ IconDress* ZoneScene::getSelectedIcon() const { return pages ? pages->iconOf(sel
 void ZoneScene::onDragPageViewEvent(engine::Ref*, int type) {
     if (type != static_cast<int>(engine::PageView::EventType::TURNING) || !pageDress) return;
     engine::log("%d", pageDress->getCurrentPageIndex());
+    pages->follow();
 }
 
 // ---- try-on ------------------------------------------------------------------------------
