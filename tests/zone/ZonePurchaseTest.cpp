@@ -139,6 +139,8 @@ TEST_P(ZonePurchaseReplyTest, KeepsTheBoxAndTheChosenDresses) {
         EXPECT_TRUE(log.contains("{\"code\":4,"));
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kSavePath) == c.saves; }, 30));
+    // Every reply has come (a purchase that did not go through sends nothing after its reply).
+    ASSERT_TRUE(testsupport::waitUntil([] { return MKHttpClient::GetInstance()->requestsInFlight() == 0; }, 30));
     if (c.saves) {
         // The save's reply has come when the zone logged it: a line after the request's own.
         ASSERT_TRUE(testsupport::waitUntil(
