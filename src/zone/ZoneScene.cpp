@@ -7,7 +7,7 @@
 #include "engine/base/WeakRef.h"
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
-#include "engine/node/TransitionFade.h"
+#include "engine/node/TransitionCrossFade.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutLoader.h"
 #include "engine/ui/ListView.h"
@@ -130,7 +130,8 @@ void ZoneScene::initWidget() {
     if (btnBack) {
         btnBack->addClickEventListener([](engine::Ref*) {
             if (engine::Scene* idle = ZoneExits::GetInstance()->makeIdleScene()) {
-                engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(kBackFadeSeconds, idle));
+                engine::Director::getInstance()->replaceScene(
+                    engine::TransitionCrossFade::create(kBackFadeSeconds, idle));
             }
         });
     }
