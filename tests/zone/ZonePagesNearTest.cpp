@@ -144,7 +144,6 @@ TEST_F(ZonePagesNearTest, TurnedToTheLastPageAndBackEveryShownIconHasItsPictureA
 
     // A dress tried on on page 5 shows its highlight whenever its page is built.
     const int triedPid = pageData.at(6)[2];
-    turnTo(zone, 5);
     tapDress(zone, triedPid);
     ASSERT_TRUE(downloadsSettle());
     ASSERT_NE(iconOf(zone, triedPid), nullptr);

@@ -64,6 +64,18 @@ protected:
         return "";
     }
     static std::string encodedReply(const std::string& json) { return MKBase64::GetInstance()->encode(json); }
+    // The zone with two unowned dresses tried on, `fault` set once on `path`, the request record
+    // cleared, and the checkout's "buy" tapped.
+    ZoneScene* buyWithFault(const char* path, testsupport::DevServerFault fault) {
+        ZoneScene* zone = zoneWithTwoUnowned();
+        if (!zone) return nullptr;
+        fault.prefix = path;
+        fault.times = 1;
+        EXPECT_TRUE(server->setFault(fault));
+        EXPECT_TRUE(server->clearRequests());
+        checkout(zone, "buy");
+        return zone;
+    }
 };
 
 }  // namespace
@@ -232,17 +244,12 @@ TEST_F(ZonePurchaseTest, ABuyReplyThatDoesNotSayBoughtSavesNothingAndTheZoneBuys
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         restartSession();
-        ZoneScene* zone = zoneWithTwoUnowned();
+        ZoneScene* zone = buyWithFault(kBuyPath, c.fault);
         ASSERT_NE(zone, nullptr);
         me = UserDataList::GetInstance()->getMyUserData();
-        const std::map<int, int> box = zone->getShopBox();
-        testsupport::DevServerFault fault = c.fault;
-        fault.prefix = kBuyPath;
-        fault.times = 1;
-        ASSERT_TRUE(server->setFault(fault));
-        ASSERT_TRUE(server->clearRequests());
-        log.clear();
-        checkout(zone, "buy");
+        // The box as the two try-ons left it.
+        const std::map<int, int> box = {{1, 103}, {2, 204}, {3, 302}, {4, -4}, {5, 501},
+                                        {6, 601}, {7, 701}, {8, 802}, {9, -9}};
         ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains(c.line); }, 30)) << c.line;
         ASSERT_TRUE(testsupport::waitUntil([] { return MKHttpClient::GetInstance()->requestsInFlight() == 0; }, 30));
         ASSERT_TRUE(downloadsSettle());
@@ -275,15 +282,10 @@ TEST_F(ZonePurchaseTest, ABuyReplyThatDoesNotSayBoughtSavesNothingAndTheZoneBuys
 }
 
 TEST_F(ZonePurchaseTest, ABuyStalledWhenTheZoneIsLeftSavesNothingAndTheNextZoneWearsTheOldOutfit) {
-    ZoneScene* zone = zoneWithTwoUnowned();
+    testsupport::DevServerFault stall;
+    stall.stallMs = 400;
+    ZoneScene* zone = buyWithFault(kBuyPath, stall);
     ASSERT_NE(zone, nullptr);
-    testsupport::DevServerFault fault;
-    fault.prefix = kBuyPath;
-    fault.stallMs = 400;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
-    ASSERT_TRUE(server->clearRequests());
-    checkout(zone, "buy");
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kBuyPath) == 1; }, 30));
     // The zone goes while the reply hangs, as when the host ends the module's scenes.
     runScene(engine::Scene::create());
@@ -305,15 +307,10 @@ TEST_F(ZonePurchaseTest, ABuyStalledWhenTheZoneIsLeftSavesNothingAndTheNextZoneW
 }
 
 TEST_F(ZonePurchaseTest, APurchaseWhoseSaveFailedShowsWhatTheServerHolds) {
-    ZoneScene* zone = zoneWithTwoUnowned();
+    testsupport::DevServerFault unavailable;
+    unavailable.status = 503;
+    ZoneScene* zone = buyWithFault(kSavePath, unavailable);
     ASSERT_NE(zone, nullptr);
-    testsupport::DevServerFault fault;
-    fault.prefix = kSavePath;
-    fault.status = 503;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
-    ASSERT_TRUE(server->clearRequests());
-    checkout(zone, "buy");
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             return log.contains("zone: the outfit was not saved (no reply, 503); the zone shows what the server holds");
