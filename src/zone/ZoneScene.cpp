@@ -34,8 +34,6 @@
 #include "src/zone/ZoneTypeBar.h"
 
 const char* const ZoneScene::kLayout = "csb/ZoneScene/ZoneScene.csb";
-const char* const ZoneScene::kIconLayout = ZonePages::kIconLayout;
-const char* const ZoneScene::kShopLayout = ZoneCheckout::kShopLayout;
 
 namespace {
 

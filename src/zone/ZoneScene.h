@@ -120,9 +120,9 @@ public:
     // Type buttons whose two icon fetches have both answered, failed or not.
     int getTypeIconsAnswered() const;
 
+    // The scene's layout (the icons' is ZonePages::kIconLayout, the checkout's
+    // ZoneCheckout::kShopLayout).
     static const char* const kLayout;
-    static const char* const kIconLayout;
-    static const char* const kShopLayout;
 
 protected:
     ZoneScene();
