@@ -4,15 +4,10 @@
 
 #include "engine/base/Log.h"
 #include "src/avatar/BaseArmature.h"
+#include "src/avatar/DressType.h"
 #include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpProtocl.h"
-
-namespace {
-
-constexpr int kBackgroundFid = 10;
-
-}  // namespace
 
 UserData::UserData(int userId) : _userId(userId) { initArmatureSkin(); }
 
@@ -50,7 +45,7 @@ bool UserData::loadUserShowsHttpStr(std::string text) {
         _userShows[show.pid] = show;
         engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
         // A background is shown behind the avatar, never worn by it.
-        if (show.isShow == 1 && show.fid != kBackgroundFid) _armatureSkin[show.fid] = show.pid;
+        if (show.isShow == 1 && show.fid != DressType::kBackgroundFid) _armatureSkin[show.fid] = show.pid;
     }
     return true;
 }
@@ -82,7 +77,7 @@ bool UserData::isSkinIdInFid(int pid, int fid) {
 void UserData::setArmatureSkin(int fid, int pid) { _armatureSkin[fid] = pid; }
 
 void UserData::initArmatureSkin() {
-    for (int fid : {4, 5, 6, 7, 8, 9, 2, 3, 1}) _armatureSkin[fid] = 0;
+    for (int fid : DressType::kOutfitFids) _armatureSkin[fid] = 0;
 }
 
 std::map<std::string, std::string> UserData::getArmatureSkinData() const {

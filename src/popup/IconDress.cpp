@@ -2,6 +2,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Label.h"
 #include "engine/node/Sprite.h"
@@ -31,13 +32,9 @@ IconDress* IconDress::create(int pid, bool small) {
     auto* icon = new IconDress();
     icon->small = small;
     icon->setIgnoreAnchorPointForPosition(false);
-    if (!icon->initWithId(pid)) {
-        icon->release();
-        return nullptr;
-    }
-    icon->setSelected(false);
-    icon->autorelease();
-    return icon;
+    const bool built = icon->initWithId(pid);
+    if (built) icon->setSelected(false);
+    return engine::created(icon, built);
 }
 
 bool IconDress::initWithId(int pid) {
@@ -176,8 +173,7 @@ void IconDress::onTouchIconCallBack(engine::Ref*) {
     if (!touchCallback) return;
     engine::log("icon pid %d", dressData.pid);
     // The owner may rebuild its tiles from the callback: keep this tile and the callback alive.
-    retain();
+    const engine::RefPtr<IconDress> keep(this);
     std::function<void(bool)> callback = touchCallback;
     callback(selected);
-    release();
 }

@@ -1,6 +1,7 @@
 #include "src/popup/ShopWindow.h"
 
 #include "engine/app/Director.h"
+#include "engine/base/RefPtr.h"
 #include "engine/node/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -186,7 +187,7 @@ void ShopWindow::closeWith(const std::function<void(std::vector<int>)>& callback
         if (auto* button = LayoutChild::find<engine::Button>(from, name, layoutName, "button", false))
             button->setTouchEnabled(false);
     // The callback may take the window off the scene: keep it until this handler ends.
-    retain();
+    const engine::RefPtr<ShopWindow> keep(this);
     if (callback) {
         if (refresh) {
             int scratch[3] = {0, 0, 0};
@@ -196,5 +197,4 @@ void ShopWindow::closeWith(const std::function<void(std::vector<int>)>& callback
         call(chosenIds);
     }
     if (getParent()) removePopLayer(panel);
-    release();
 }

@@ -5,14 +5,13 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
+#include "src/data/WornOutfit.h"
 
 namespace {
 
 const char* const kStandbyConfig = "AnimatonData/animationconfig/standby.xml";
 const char* const kFirstName = "FirstArmature";
 const char* const kSecondName = "SecondArmature";
-// Shown behind the avatar by the dress-up zone, never worn by it.
-constexpr int kBackgroundFid = 10;
 
 struct SlotLayout {
     const char* name;
@@ -126,12 +125,7 @@ void AnimationLayer::dressFromShows(Slot slot, unsigned chat, int uid) {
     UserData* data = users()->getUserData(uid);
     if (chat != chatNumber || !data) return;
     // Every show of the current chat's reply is logged; only the dressing needs the avatar.
-    for (const auto& entry : data->getUserShowMap()) {
-        const MKUserShow& show = entry.second;
-        engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
-        if (avatar && show.isShow == 1 && show.fid != kBackgroundFid)
-            avatar->setRoleSkinByType(std::to_string(show.fid), std::to_string(show.pid), [](int) {});
-    }
+    WornOutfit::dress(*data, avatar);
 }
 
 int AnimationLayer::playFirstArmatureAnimation(const std::string& path) { return playAnimation(firstArmature, path); }

@@ -1,7 +1,7 @@
 #include "src/zone/BackGround.h"
 
+#include "engine/app/Director.h"
 #include "engine/node/Layer.h"
-#include "engine/node/SceneHost.h"
 #include "engine/node/Sprite.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool BackGround::createBackground(const std::string& path, engine::Node* hostNod
         sprite.reset();
         return true;
     }
-    const engine::Size visible = engine::sceneHost().getVisibleSize();
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     picture->setPosition(visible.width / 2, visible.height / 2);
     fresh->addChild(picture);
     sprite = picture;

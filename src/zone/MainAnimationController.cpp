@@ -1,10 +1,10 @@
 #include "src/zone/MainAnimationController.h"
 
+#include "engine/app/Director.h"
 #include "engine/node/Label.h"
 #include "engine/node/Menu.h"
 #include "engine/node/MenuItemImage.h"
 #include "engine/node/Scene.h"
-#include "engine/node/SceneHost.h"
 #include "engine/node/TransitionFade.h"
 #include "src/stage/ChatScene.h"
 #include "src/stage/SingletonNode.h"
@@ -62,19 +62,19 @@ void MainAnimationController::creatTestMenu() {
 }
 
 void MainAnimationController::touchEvent(engine::Ref*, int tag) {
-    engine::SceneHost& director = engine::sceneHost();
+    engine::Director* director = engine::Director::getInstance();
     switch (tag) {
         case 2:
             if (engine::Scene* chat = ChatScene::createScene(kTestUserId, kTestUserId))
-                director.replaceScene(engine::TransitionFade::create(kFadeSeconds, chat));
+                director->replaceScene(engine::TransitionFade::create(kFadeSeconds, chat));
             break;
         case 1:
-            if (engine::Scene* show = ZoneShow::createScene(kTestUserId)) director.replaceScene(show);
+            if (engine::Scene* show = ZoneShow::createScene(kTestUserId)) director->replaceScene(show);
             break;
         case 4:
         case 5:
             if (engine::Scene* zone = ZoneScene::createScene())
-                director.replaceScene(engine::TransitionFade::create(kFadeSeconds, zone));
+                director->replaceScene(engine::TransitionFade::create(kFadeSeconds, zone));
             break;
         default: break;
     }

@@ -2,11 +2,18 @@
 
 #include <string>
 
-// What the dress-up zone reads from a reply beyond the data parsers: whether the server refused
-// a purchase. Text from the server; bounded by the reply limit of the settings.
+// What the dress-up zone reads from a reply beyond the data parsers: whether a purchase was
+// made. Text from the server; bounded by the reply limit of the settings.
 class ZoneReply {
 public:
-    // The integer "code" of a reply that parses as a JSON object with one other than 0 (the
-    // server's refusal), else 0: a reply that does not parse, has no integer code, or code 0.
-    static int refusalCode(const std::string& reply);
+    // A buy reply read. Only a JSON object whose "code" is the integer 0 is a purchase; anything
+    // else (no JSON, no object, no integer code, another code) is not, and says why.
+    struct Purchase {
+        bool bought = false;
+        // The server's refusal code; 0 unless the reply was a refusal.
+        int refusal = 0;
+        // Why it is not a purchase, for the log ("" when bought).
+        std::string problem;
+    };
+    static Purchase readPurchase(const std::string& reply);
 };

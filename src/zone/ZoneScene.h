@@ -1,17 +1,23 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ui/Widget.h"
 #include "src/data/DressData.h"
 #include "src/zone/BaseScene.h"
+#include "src/zone/ShopBox.h"
 
 class BaseArmature;
 class IconDress;
 class Indicator;
 class UserData;
+class ZoneCapture;
+class ZoneCheckout;
+class ZonePages;
+class ZoneTypeBar;
 namespace engine {
 class Button;
 class ListView;
@@ -25,18 +31,15 @@ class Text;
 // The dress-up zone of the module's own user: the avatar on its background, a row of dress-type
 // buttons, pages of dress icons of the chosen type, and the shop box that collects the dresses
 // tried on, counts those not owned yet and leads to the checkout, the purchase and the saved
-// outfit. The server data arrives in a fixed chain while a busy indicator blocks the scene; a
-// request that fails ends the wait and leaves the scene usable with what it has. Replies,
-// downloads and captures that come after the scene was released reach nothing. Engine thread
-// only.
+// outfit. The scene wires its parts: the type bar (ZoneTypeBar), the pages (ZonePages), the
+// shop box (ShopBox), the try-on rules (TryOnRules), the checkout (ZoneCheckout) and the
+// pictures (ZoneCapture). The server data arrives in a fixed chain while a busy indicator blocks
+// the scene; a request that fails ends the wait and leaves the scene usable with what it has.
+// Replies, downloads and captures that come after the scene was released reach nothing. Engine
+// thread only.
 class ZoneScene : public BaseScene {
 public:
     using TouchType = engine::Widget::TouchEventType;
-
-    // Dress types with rules of their own.
-    static constexpr int kPackageFid = 9;
-    static constexpr int kBackgroundFid = 10;
-    static constexpr int kOnePieceFid = 4;
 
     // A new scene with a new ZoneScene as its only child; null when the layer cannot be built.
     static engine::Scene* createScene();
@@ -67,15 +70,16 @@ public:
     void onTouchScreenCapture(engine::Ref* sender, TouchType type);
 
     // The shop box: fid -> chosen pid, or -fid when nothing is chosen for the type.
-    void initDressToShopBox();
-    void addDressToShopBox(int pid);
-    void addDressToShopBox(int fid, int pid);
-    void cutFidToShopBox(int fid);
-    bool isShopBoxHadPid(int pid) const;
+    void initDressToShopBox() { box.reset(); }
+    // Files `pid` under the type shown.
+    void addDressToShopBox(int pid) { box.add(curFid, pid); }
+    void addDressToShopBox(int fid, int pid) { box.add(fid, pid); }
+    void cutFidToShopBox(int fid) { box.cut(fid); }
+    bool isShopBoxHadPid(int pid) const { return box.hasPid(pid); }
     // An absent fid is entered with 0.
-    bool isShopBoxHadFid(int fid);
-    int getShopBoxNum() const { return static_cast<int>(shopBox.size()); }
-    int getBuyDressCount() const { return buyDressCount; }
+    bool isShopBoxHadFid(int fid) { return box.hasFid(fid); }
+    int getShopBoxNum() const { return box.size(); }
+    int getBuyDressCount() const { return box.getBuyCount(); }
     void showPriceNode();
     void updateShowBoxBtnState();
     void onTouchShopBox(engine::Ref* sender, TouchType type);
@@ -85,11 +89,20 @@ public:
     // The thumbnail check; no control is bound to it.
     void uploadArmaturePng(engine::Ref* sender, TouchType type);
     bool uploadArmatureCallback();
+    // Fetches the own user's info and shows again, then shows what the server holds: the box and
+    // the avatar in the saved outfit, the wallet, the shown pages' owned marks.
+    void showServerOutfit();
+    // The box copied into the own user's dressed-skin map (nothing before the user info came).
+    void copyShopBoxToSkin();
 
-    // Read access for the scene's owner and tests. Node getters may be null when the layout
-    // lacks the node; they live as long as the scene.
-    const std::map<int, int>& getShopBox() const { return shopBox; }
+    // Read access for the scene's parts, its owner and tests. Node getters may be null when the
+    // layout lacks the node; they live as long as the scene.
+    const std::map<int, int>& getShopBox() const { return box.entries(); }
+    ShopBox& getBox() { return box; }
     int getCurFid() const { return curFid; }
+    int getMyUserId() const { return myUserId; }
+    // Lives for the process; null until the user info has arrived.
+    UserData* getMyUserData() const { return myUserData; }
     BaseArmature* getArmature() const { return armature; }
     Indicator* getWaitLayer() const { return waitLayer; }
     engine::ListView* getListBtn() const { return listBtn; }
@@ -100,19 +113,20 @@ public:
     engine::Node* getNodeBuy() const { return nodeBuy; }
     engine::Text* getLabNum() const { return labNum; }
     engine::Sprite* getSpBg() const { return spBg; }
-    IconDress* getSelectedIcon() const { return selectedIcon; }
+    // The built icon of the dress last selected on the shown pages, or null.
+    IconDress* getSelectedIcon() const;
     // Whether the data chain has run to its end.
     bool isChainDone() const { return chainDone; }
     // Type buttons whose two icon fetches have both answered, failed or not.
-    int getTypeIconsAnswered() const { return typeIconsAnswered; }
+    int getTypeIconsAnswered() const;
 
+    // The scene's layout (the icons' is ZonePages::kIconLayout, the checkout's
+    // ZoneCheckout::kShopLayout).
     static const char* const kLayout;
-    static const char* const kIconLayout;
-    static const char* const kShopLayout;
 
 protected:
-    ZoneScene() = default;
-    ~ZoneScene() override = default;
+    ZoneScene();
+    ~ZoneScene() override;
 
 private:
     // The chain's steps after the first, each started by the one before.
@@ -122,20 +136,11 @@ private:
     void onUserShows();
     // A request that will not answer: the wait ends, one line says which.
     void onChainFailed(const char* step, int responseCode);
-    // The type button of `fid` once both its icons have answered.
-    void showTypeIcons(engine::Button* button, int fid);
-    // One dress icon's picture download, a child of the icon.
-    void queueIconDownload(IconDress* icon, const DressData& dress);
-    // Opens the checkout with `pids` under the language key `titleKey`.
-    void openShopWindow(const std::vector<int>& pids, const std::string& titleKey);
-    // The box copied into the dressed-skin map of the own user.
-    void copyShopBoxToSkin();
-    // The values of the box that are 0 or more, in ascending fid.
-    std::vector<int> shopBoxIdsFromZero() const;
+    void onServerOutfit();
+    void showWallet();
     bool owns(int pid) const;
-    // The shop box of a package member or a worn dress: an empty record (pid 0) never enters.
-    void dressPackageMember(const DressData& member);
-    void restoreWornDresses();
+    // Whether the icon of `pid` shows selected when it is built.
+    bool showsSelected(int pid);
 
     // Children of the layout root (or null when the layout lacks them).
     engine::Node* rootNode = nullptr;
@@ -155,12 +160,15 @@ private:
     int myUserId = 0;
     int pageIndex = 1;
     int curFid = 1;
-    int typeIconsAnswered = 0;
-    std::map<int, int> shopBox;
-    int buyDressCount = 0;
+    ShopBox box;
     // Lives for the process (UserDataList); null until the user info has arrived.
     UserData* myUserData = nullptr;
-    // An icon on the shown pages, or null; its pages are children of pageDress.
-    IconDress* selectedIcon = nullptr;
+    // The dress last selected on the shown pages (its icon may not be built); 0 when none.
+    int selectedPid = 0;
     bool chainDone = false;
+    // The parts; made in initWidget, they live as long as the scene.
+    std::unique_ptr<ZoneTypeBar> typeBar;
+    std::unique_ptr<ZonePages> pages;
+    std::unique_ptr<ZoneCheckout> checkout;
+    std::unique_ptr<ZoneCapture> capture;
 };

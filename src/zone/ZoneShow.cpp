@@ -4,8 +4,10 @@
 #include "engine/base/WeakRef.h"
 #include "engine/node/Scene.h"
 #include "src/avatar/BaseArmature.h"
+#include "src/avatar/DressType.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
+#include "src/data/WornOutfit.h"
 #include "src/resource/DataBase.h"
 #include "src/zone/BackGround.h"
 
@@ -16,7 +18,6 @@ const char* const kFallbackBackground = "ui/bg_01.png";
 constexpr float kAvatarX = 200, kAvatarY = 750;
 constexpr int kAvatarZ = 2;
 constexpr int kBackgroundZ = 0;
-constexpr int kBackgroundFid = 10;
 
 }  // namespace
 
@@ -64,15 +65,8 @@ void ZoneShow::requestNetData() {
 void ZoneShow::dressFromShows() {
     UserData* data = UserDataList::GetInstance()->getUserData(uid);
     if (!data) return;
-    for (const auto& [pid, show] : data->getUserShowMap()) {
-        engine::log("fid %d pid %d isShow %d", show.fid, show.pid, show.isShow);
-        if (show.isShow != 1) continue;
-        if (show.fid == kBackgroundFid) {
-            changeBground(std::to_string(show.pid), 0);
-        } else if (armature) {
-            armature->setRoleSkinByType(std::to_string(show.fid), std::to_string(show.pid), nullptr);
-        }
-    }
+    for (const MKUserShow& show : WornOutfit::dress(*data, armature))
+        if (show.fid == DressType::kBackgroundFid) changeBground(DressType::text(show.pid), 0);
 }
 
 void ZoneShow::changeBground(std::string pid, int) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/base/WeakRef.h"
 #include "engine/node/Label.h"
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
@@ -198,6 +199,25 @@ TEST_F(IconDressTest, TapsWithinTwentyPointsToggle) {
         EXPECT_EQ(log.texts().size(), reports ? 1u : 0u);
         icon->removeFromParent();
     }
+}
+
+// An owner may drop its tiles from a tile's own tap callback (the zone rebuilds its pages): the
+// tile lives until the tap is handled, then goes.
+TEST_F(IconDressTest, ATileDroppedByItsOwnTapCallbackLivesUntilTheTapIsHandled) {
+    IconDress* icon = placed(kCoins30);
+    engine::WeakRef<IconDress> weak(icon);
+    testsupport::stepFrames(1);  // no longer held by the autorelease pool
+    int calls = 0;
+    icon->addIconTouchEventListener([&calls, icon, weak](bool selected) {
+        ++calls;
+        icon->addIconTouchEventListener(nullptr);
+        icon->removeFromParent();
+        EXPECT_FALSE(weak.expired());
+        EXPECT_TRUE(selected);
+    });
+    tap(engine::Vec2(150, 130));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(weak.expired());
 }
 
 // In a horizontal page view, a vertical move is not the view's: the tile's own 20-point rule

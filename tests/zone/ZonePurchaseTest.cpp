@@ -5,10 +5,13 @@
 #include <ostream>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
 #include "src/net/MKBase64.h"
+#include "src/net/MKHttpClient.h"
+#include "src/popup/IconDress.h"
 #include "src/popup/ShopWindow.h"
 #include "tests/zone/ZoneSceneFixture.h"
 
@@ -61,6 +64,18 @@ protected:
         return "";
     }
     static std::string encodedReply(const std::string& json) { return MKBase64::GetInstance()->encode(json); }
+    // The zone with two unowned dresses tried on, `fault` set once on `path`, the request record
+    // cleared, and the checkout's "buy" tapped.
+    ZoneScene* buyWithFault(const char* path, testsupport::DevServerFault fault) {
+        ZoneScene* zone = zoneWithTwoUnowned();
+        if (!zone) return nullptr;
+        fault.prefix = path;
+        fault.times = 1;
+        EXPECT_TRUE(server->setFault(fault));
+        EXPECT_TRUE(server->clearRequests());
+        checkout(zone, "buy");
+        return zone;
+    }
 };
 
 }  // namespace
@@ -136,6 +151,8 @@ TEST_P(ZonePurchaseReplyTest, KeepsTheBoxAndTheChosenDresses) {
         EXPECT_TRUE(log.contains("{\"code\":4,"));
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kSavePath) == c.saves; }, 30));
+    // Every reply has come (a purchase that did not go through sends nothing after its reply).
+    ASSERT_TRUE(testsupport::waitUntil([] { return MKHttpClient::GetInstance()->requestsInFlight() == 0; }, 30));
     if (c.saves) {
         // The save's reply has come when the zone logged it: a line after the request's own.
         ASSERT_TRUE(testsupport::waitUntil(
@@ -158,7 +175,7 @@ TEST_P(ZonePurchaseReplyTest, KeepsTheBoxAndTheChosenDresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ZonePurchaseReplyTest,
-                         ::testing::Values(ReplyFault{"buyReplyNotJson", kBuyPath, false, 1},
+                         ::testing::Values(ReplyFault{"buyReplyNotJson", kBuyPath, false, 0},
                                            ReplyFault{"saveReplyNotParsed", kSavePath, false, 1},
                                            ReplyFault{"refusedBuy", kBuyPath, true, 0}),
                          [](const ::testing::TestParamInfo<ReplyFault>& info) { return std::string(info.param.what); });
@@ -174,4 +191,149 @@ TEST_F(ZonePurchaseTest, CancelLogsAndSendsNothing) {
     EXPECT_EQ(shopWindowOf(zone), nullptr);
     EXPECT_EQ(requestsTo(kBuyPath), 0u);
     EXPECT_EQ(requestsTo(kSavePath), 0u);
+}
+
+namespace {
+
+// The server's answer to the buy, and the one line the zone gives for it.
+struct BuyFault {
+    const char* what;
+    testsupport::DevServerFault fault;
+    const char* line;
+};
+
+testsupport::DevServerFault replaced(const std::string& body) {
+    testsupport::DevServerFault f;
+    f.replaceBody = true;
+    f.body = body;
+    return f;
+}
+
+testsupport::DevServerFault encodedBody(const std::string& json) {
+    return replaced(MKBase64::GetInstance()->encode(json));
+}
+
+const char* const kNotEncoded =
+    "zone: the purchase did not go through (an empty reply, or one not in the reply "
+    "encoding); nothing is saved";
+
+}  // namespace
+
+TEST_F(ZonePurchaseTest, ABuyReplyThatDoesNotSayBoughtSavesNothingAndTheZoneBuysAgain) {
+    testsupport::DevServerFault truncated, failed;
+    truncated.truncate = true;
+    failed.status = 500;
+    const BuyFault cases[] = {
+        {"an HTML page", replaced("<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>"), kNotEncoded},
+        {"an empty body", replaced(""), kNotEncoded},
+        {"a plain-JSON refusal", replaced("{\"code\":-3,\"msg\":\"uid%20or%20showStr\"}"), kNotEncoded},
+        {"a JSON array", encodedBody("[1,2]"),
+         "zone: the purchase did not go through (a reply that is not a JSON object); nothing is saved"},
+        {"a code that is text", encodedBody("{\"code\":\"0\"}"),
+         "zone: the purchase did not go through (a reply without an integer code); nothing is saved"},
+        {"encoded text that is not JSON", encodedBody("<html>busy</html>"),
+         "zone: the purchase did not go through (a reply that is not JSON ("},
+        {"an encoded JSON cut short", encodedBody("{\"code\":0,\"userShows\":[{\"pid\":501,"),
+         "zone: the purchase did not go through (a reply that is not JSON ("},
+        {"an encoded refusal", encodedBody("{\"code\":-6,\"msg\":\"short\"}"),
+         "zone: the purchase was refused (code -6); nothing is saved"},
+        {"a body cut short on the wire", truncated, "zone: the purchase did not go through (no reply, "},
+        {"an HTTP error", failed, "zone: the purchase did not go through (no reply, 500); nothing is saved"},
+    };
+    UserData* me = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restartSession();
+        ZoneScene* zone = buyWithFault(kBuyPath, c.fault);
+        ASSERT_NE(zone, nullptr);
+        me = UserDataList::GetInstance()->getMyUserData();
+        // The box as the two try-ons left it.
+        const std::map<int, int> box = {{1, 103}, {2, 204}, {3, 302}, {4, -4}, {5, 501},
+                                        {6, 601}, {7, 701}, {8, 802}, {9, -9}};
+        ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains(c.line); }, 30)) << c.line;
+        ASSERT_TRUE(testsupport::waitUntil([] { return MKHttpClient::GetInstance()->requestsInFlight() == 0; }, 30));
+        ASSERT_TRUE(downloadsSettle());
+        testsupport::stepFrames(12);
+        // One line, nothing saved, the box, the count and the avatar as they were.
+        EXPECT_EQ(log.count("zone: the purchase"), 1u);
+        EXPECT_EQ(requestsTo(kBuyPath), 1u);
+        EXPECT_EQ(requestsTo(kSavePath), 0u);
+        EXPECT_EQ(zone->getShopBox(), box);
+        EXPECT_EQ(zone->getBuyDressCount(), 2);
+        EXPECT_EQ(chosen(zone, 5), "501");
+        EXPECT_EQ(chosen(zone, 8), "802");
+        // The server still has the outfit the user wore.
+        bool fetched = false;
+        UserDataList::GetInstance()->updateUserShows(kGirl, [&] { fetched = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fetched; }, 30));
+        for (int pid : {103, 204, 302, 601, 701}) EXPECT_TRUE(me->isDressSkin(pid)) << pid;
+        EXPECT_FALSE(me->isDressSkin(501));
+        EXPECT_FALSE(me->isDressSkin(802));
+
+        // The zone is usable: the next buy goes through and saves.
+        ASSERT_TRUE(server->clearRequests());
+        checkout(zone, "buy");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kSavePath) == 1; }, 30));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return me->isDressSkin(501) && me->isDressSkin(802); }, 30));
+        ASSERT_TRUE(downloadsSettle());
+        EXPECT_EQ(showStrOf(kSavePath), "103|204|302|-4|501|601|701|802|-9");
+        EXPECT_EQ(chosen(zone, 5), "501");
+    }
+}
+
+TEST_F(ZonePurchaseTest, ABuyStalledWhenTheZoneIsLeftSavesNothingAndTheNextZoneWearsTheOldOutfit) {
+    testsupport::DevServerFault stall;
+    stall.stallMs = 400;
+    ZoneScene* zone = buyWithFault(kBuyPath, stall);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kBuyPath) == 1; }, 30));
+    // The zone goes while the reply hangs, as when the host ends the module's scenes.
+    runScene(engine::Scene::create());
+    testsupport::stepFrames(1);
+    ASSERT_TRUE(testsupport::waitUntil([] { return MKHttpClient::GetInstance()->requestsInFlight() == 0; }, 30));
+    ASSERT_TRUE(downloadsSettle());
+    EXPECT_EQ(requestsTo(kSavePath), 0u);
+    EXPECT_FALSE(log.contains("zone: the purchase"));
+
+    // A module that starts again knows nothing of the try-on: the avatar wears the saved outfit.
+    IDSSingleton<UserDataList>::ResetForTests();
+    zone = openZone();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dressedAs(zone->getArmature(), kGirl) && downloadsSettle(); }, 30));
+    EXPECT_EQ(chosen(zone, 1), "103");
+    EXPECT_NE(chosen(zone, 5), "501");
+    EXPECT_NE(chosen(zone, 8), "802");
+    EXPECT_EQ(requestsTo(kSavePath), 0u);
+}
+
+TEST_F(ZonePurchaseTest, APurchaseWhoseSaveFailedShowsWhatTheServerHolds) {
+    testsupport::DevServerFault unavailable;
+    unavailable.status = 503;
+    ZoneScene* zone = buyWithFault(kSavePath, unavailable);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return log.contains("zone: the outfit was not saved (no reply, 503); the zone shows what the server holds");
+        },
+        30));
+    UserData* me = UserDataList::GetInstance()->getMyUserData();
+    // Bought but not worn: the user's data comes again and the zone shows it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return me->isHadSkin(501) && me->isHadSkin(802); }, 30));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dressedAs(zone->getArmature(), kGirl) && downloadsSettle(); }, 30));
+    testsupport::stepFrames(2);
+    EXPECT_FALSE(me->isDressSkin(501));
+    EXPECT_EQ(
+        zone->getShopBox(),
+        (std::map<int, int>{{1, 103}, {2, 204}, {3, 302}, {4, -4}, {5, -5}, {6, 601}, {7, 701}, {8, -8}, {9, -9}}));
+    EXPECT_EQ(zone->getBuyDressCount(), 0);
+    EXPECT_NE(chosen(zone, 5), "501");
+    EXPECT_NE(chosen(zone, 8), "802");
+    // The shown type's icons are built again: 802 is owned now.
+    IconDress* bought = iconOf(zone, 802);
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(bought->getPriceBadge(), nullptr);
+    auto* money = dynamic_cast<engine::Text*>(zone->getChildren()[0]->getChildByName("LabMoney"));
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->getString(), "gold:470 \n diamond:60 \n lollipop:11");
+    EXPECT_EQ(requestsTo(kSavePath), 1u);
 }

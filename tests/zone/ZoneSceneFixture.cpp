@@ -1,5 +1,7 @@
 #include "tests/zone/ZoneSceneFixture.h"
 
+#include <algorithm>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
@@ -7,6 +9,7 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/data/DressTypeData.h"
 #include "src/data/UserDataList.h"
+#include "src/data/ZoneData.h"
 #include "src/popup/Indicator.h"
 #include "src/resource/DataManager.h"
 
@@ -73,9 +76,18 @@ std::set<int> ZoneSceneFixture::selectedPids(ZoneScene* zone) {
 }
 
 void ZoneSceneFixture::tapDress(ZoneScene* zone, int pid) {
+    engine::PageView* pages = zone->getPageDress();
+    if (!iconOf(zone, pid)) {
+        // Only the pages near the current one hold icons: turn to the dress's page first.
+        int index = 0;
+        for (const auto& [number, pids] : ZoneData::GetInstance()->getOneTypePageData(zone->getCurFid())) {
+            if (std::find(pids.begin(), pids.end(), pid) != pids.end()) pages->setCurrentPageIndex(index);
+            ++index;
+        }
+        testsupport::stepFrames(1);
+    }
     IconDress* icon = iconOf(zone, pid);
     ASSERT_NE(icon, nullptr) << "no icon of " << pid;
-    engine::PageView* pages = zone->getPageDress();
     const auto& all = pages->getPages();
     for (size_t i = 0; i < all.size(); ++i)
         if (icon->getParent() == all[i]) pages->setCurrentPageIndex(static_cast<int>(i));

@@ -23,12 +23,13 @@ protected:
     static bool waitForChain(ZoneScene* zone, double seconds = 30.0);
     // Chooses a type as its button's ended touch does, and waits until its pages are rebuilt.
     static void chooseType(ZoneScene* zone, int fid);
-    // Every icon on the shown pages, page by page.
+    // Every icon on the built pages (the current one and its neighbours), page by page.
     static std::vector<IconDress*> icons(ZoneScene* zone);
     static IconDress* iconOf(ZoneScene* zone, int pid);
     // The pids of the selected icons on the shown pages.
     static std::set<int> selectedPids(ZoneScene* zone);
-    // Taps the icon of `pid` (turning to its page first): a real touch on its picture.
+    // Taps the icon of `pid` (turning to its page first, which builds it): a real touch on its
+    // picture.
     static void tapDress(ZoneScene* zone, int pid);
     // The avatar's chosen pid text for `fid` ("" when it has none).
     static std::string chosen(ZoneScene* zone, int fid);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/node/Sprite.h"
+#include "engine/node/TransitionCrossFade.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
@@ -142,9 +143,11 @@ TEST_F(ZoneSceneTest, BackFadesToTheIdleSceneAndLeavingIsNoted) {
     ASSERT_NE(zone, nullptr);
     tap(centreOf(zone->getBtnBack()));
     ASSERT_NE(idle, nullptr);
-    // Half a second of cross-fade, then the idle scene runs and the zone has left the stage.
+    // Half a second of cross-fade (the zone fading out over the idle scene fading in), then the
+    // idle scene runs and the zone has left the stage.
     testsupport::stepFrames(6);
     EXPECT_NE(engine::Director::getInstance()->getRunningScene(), idle);
+    EXPECT_NE(dynamic_cast<engine::TransitionCrossFade*>(engine::Director::getInstance()->getRunningScene()), nullptr);
     testsupport::stepFrames(8);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), idle);
     EXPECT_EQ(left, 1);

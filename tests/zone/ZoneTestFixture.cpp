@@ -62,5 +62,8 @@ engine::Vec2 ZoneTestFixture::centreOf(engine::Node* node) {
 }
 
 bool ZoneTestFixture::downloadsSettle(double seconds) {
-    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
+    if (!testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds)) return false;
+    // A worker posts its report before it ends: deliver what the last ones posted.
+    engine::Director::getInstance()->runPendingWork();
+    return true;
 }
