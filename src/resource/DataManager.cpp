@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/app/Director.h"
@@ -29,6 +26,7 @@
 #include "engine/network/CurlHandles.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/common/MKSettings.h"
+#include "src/resource/DownloadPool.h"
 #include "src/resource/PackageUnpacker.h"
 #include "src/resource/ResourceHandles.h"
 #include "src/resource/UpgradeManagerDelegate.h"
@@ -48,16 +46,17 @@ struct DataManager::Task : std::enable_shared_from_this<DataManager::Task> {
     // The limits, read from the settings on the engine thread when the job started.
     long long maxDownloadBytes = 0;
     long long maxEntryBytes = 0;
+    // Set when the job node goes: a transfer still running is abandoned (nothing is kept).
+    std::atomic<bool> cancelled{false};
     // The job node, or null once it has been released. Engine thread only.
     DataManager* owner = nullptr;
+    // The task's place in the worker queue. Engine thread only.
+    DownloadPool::Ticket ticket = 0;
 };
 
 namespace {
 
-// The running workers, and the flag that tells them to stop at process exit.
-std::mutex s_workersMutex;
-std::condition_variable s_workersDone;
-int s_activeWorkers = 0;
+// The flag that tells the workers to stop at process exit.
 std::atomic<bool> s_aborting{false};
 
 void waitForWorkersAtExit() { DataManager::abortWorkers(DataManager::kExitWaitSeconds); }
@@ -95,11 +94,12 @@ struct Sink {
     long long written = 0;
     long long limit = 0;
     bool overLimit = false;
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 size_t writeLimited(void* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
-    if (s_aborting.load()) return 0;
+    if (s_aborting.load() || sink->cancelled->load()) return 0;
     const long long bytes = static_cast<long long>(size * count);
     // The block that would cross the limit is not written: nothing past it reaches the disk.
     if (bytes > sink->limit - sink->written) {
@@ -165,8 +165,12 @@ DataManager::DataManager(std::string packageUrl, std::string storagePath)
 }
 
 DataManager::~DataManager() {
-    // Reports still on their way find no job and are dropped.
-    if (_task) _task->owner = nullptr;
+    if (!_task) return;
+    // Reports still on their way find no job and are dropped; work not begun is never begun,
+    // and a transfer under way is abandoned.
+    _task->owner = nullptr;
+    _task->cancelled.store(true);
+    DownloadPool::shared().cancel(_task->ticket);
 }
 
 void DataManager::update() {
@@ -185,11 +189,19 @@ void DataManager::update() {
     task->owner = this;
     if (_task) _task->owner = nullptr;
     _task = task;
-    {
-        std::lock_guard<std::mutex> lock(s_workersMutex);
-        ++s_activeWorkers;
-    }
-    std::thread(&DataManager::downloadAndUncompress, std::move(task)).detach();
+    // A job that no worker can take is a failed job like any other: one error, on the engine
+    // thread, in a later frame.
+    auto refused = [task] {
+        engine::log("dlr --> no download worker for %s", task->url.c_str());
+        post(task, Report::Error, NetworkFailed);
+    };
+    task->ticket = DownloadPool::shared().submit([task] { downloadAndUncompress(task); }, std::move(refused), _priority,
+                                                 MKSettings::current().downloadWorkers);
+}
+
+void DataManager::setPriority(int priority) {
+    _priority = priority;
+    if (_task && _task->running.load()) DownloadPool::shared().reprioritize(_task->ticket, priority);
 }
 
 bool DataManager::isDownloading() const { return _task && _task->running.load(); }
@@ -231,15 +243,18 @@ size_t DataManager::WriteMemoryCallback(void* data, size_t size, size_t count, v
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
-int DataManager::activeWorkers() {
-    std::lock_guard<std::mutex> lock(s_workersMutex);
-    return s_activeWorkers;
-}
+int DataManager::activeWorkers() { return activeJobs() + queuedJobs(); }
+
+int DataManager::activeJobs() { return DownloadPool::shared().runningJobs(); }
+
+int DataManager::queuedJobs() { return DownloadPool::shared().queuedJobs(); }
+
+int DataManager::workerThreads() { return DownloadPool::shared().workerThreads(); }
 
 bool DataManager::abortWorkers(double seconds) {
     s_aborting.store(true);
-    std::unique_lock<std::mutex> lock(s_workersMutex);
-    return s_workersDone.wait_for(lock, std::chrono::duration<double>(seconds), [] { return s_activeWorkers == 0; });
+    DownloadPool::shared().stop();
+    return DownloadPool::shared().waitForWorkers(seconds);
 }
 
 bool DataManager::isHttpUrl(const std::string& url) {
@@ -254,15 +269,12 @@ bool DataManager::isHttpUrl(const std::string& url) {
 }
 
 void DataManager::downloadAndUncompress(std::shared_ptr<Task> task) {
+    // Released between being taken and starting: nobody waits for it.
+    if (task->cancelled.load()) return;
     if (DownloadRes(task)) {
         bool unpacked = UnCompressTheRes(*task);
         post(task, unpacked ? Report::Success : Report::Error, UncompressFailed);
     }
-    task.reset();
-    // The last thing the worker does: the exit wait may end the process right after.
-    std::lock_guard<std::mutex> lock(s_workersMutex);
-    --s_activeWorkers;
-    s_workersDone.notify_all();
 }
 
 bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
@@ -293,6 +305,7 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
     Sink sink;
     sink.file = file.get();
     sink.limit = task->maxDownloadBytes;
+    sink.cancelled = &task->cancelled;
     engine::curl::Easy curl = engine::curl::makeEasy();
     engine::log("%s", task->url.c_str());
     CURLcode result = CURLE_FAILED_INIT;
@@ -319,10 +332,14 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
         curl.reset();
     }
     bool closed = std::fclose(file.release()) == 0;
-    if (result != CURLE_OK || s_aborting.load()) {
+    if (result != CURLE_OK || s_aborting.load() || task->cancelled.load()) {
         std::remove(temporary.path().c_str());
-        // Stopped at exit: nobody is left to hear of it.
+        // Stopped at exit, or its job released: nobody is left to hear of it.
         if (s_aborting.load()) return false;
+        if (task->cancelled.load()) {
+            engine::log("dlr --> abandoned %s: its job was released", task->url.c_str());
+            return false;
+        }
         if (sink.overLimit || result == CURLE_FILESIZE_EXCEEDED)
             engine::log("dlr --> %s is larger than the limit of %lld bytes", task->url.c_str(), task->maxDownloadBytes);
         post(task, Report::Error, NetworkFailed);
@@ -373,7 +390,7 @@ void DataManager::deliver(Report report, int value) {
 int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double, double) {
     auto* task = static_cast<DataManager::Task*>(job);
     // A non-zero answer makes libcurl end the transfer: the process is exiting.
-    if (s_aborting.load()) return 1;
+    if (s_aborting.load() || task->cancelled.load()) return 1;
     // The totals come from the server's headers: a ratio that does not fit an int is not reported.
     std::optional<int> whole = dltotal > 0 ? engine::toInteger<int>(dlnow / dltotal * 100.0) : std::optional<int>(0);
     if (!whole) return 0;

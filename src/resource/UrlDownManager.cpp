@@ -39,6 +39,7 @@ void UrlDownManager::addDownItem(std::string url, std::string folder, std::strin
     written += afterLastSlash(url);
     // The job is a child of the queue, so the queue outlives every report it receives.
     DataManager* job = DataManager::create(url, folder, nullptr, nullptr, [this, written] { onJobDone(written); });
+    job->setPriority(_priority);
     _jobs.push_back(job);
     addChild(job);
 }
@@ -51,6 +52,11 @@ void UrlDownManager::down() {
         return;
     }
     callBackIfDone();
+}
+
+void UrlDownManager::setPriority(int priority) {
+    _priority = priority;
+    for (DataManager* job : _jobs) job->setPriority(priority);
 }
 
 void UrlDownManager::onJobDone(const std::string& path) {

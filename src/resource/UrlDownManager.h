@@ -36,6 +36,10 @@ public:
     void addCallBackFunc(std::function<void()> callback);
     // Starts every job, or calls back at once when every item is already finished.
     void down();
+    // Where the queue's jobs wait for a download worker (DataManager::setPriority): higher
+    // first. Applies to jobs added later and moves those still waiting.
+    void setPriority(int priority);
+    int getPriority() const { return _priority; }
     // One job succeeded.
     void downCallBack();
 
@@ -54,4 +58,5 @@ private:
     // Children of the queue, in the order of creation.
     std::vector<DataManager*> _jobs;
     int _finished = 0;
+    int _priority = 0;
 };

@@ -44,6 +44,11 @@ TEST(MKSettingsTest, SetByName) {
         {"max-download-bytes", "20k", false},
         {"max-entry-bytes", "3000", true},
         {"max-entry-bytes", "", false},
+        {"download-workers", "0", false},
+        {"download-workers", "65", false},
+        {"download-workers", "3x", false},
+        {"download-workers", "64", true},
+        {"download-workers", "3", true},
         {"colour", "red", false},
     };
     MKSettings s;
@@ -60,6 +65,7 @@ TEST(MKSettingsTest, SetByName) {
     EXPECT_EQ(s.maxJsonBytes, 1048576);
     EXPECT_EQ(s.maxDownloadBytes, 2000);
     EXPECT_EQ(s.maxEntryBytes, 3000);
+    EXPECT_EQ(s.downloadWorkers, 3);
 }
 
 TEST(MKSettingsTest, BuildDefaultsComeFromTheBuild) {
