@@ -26,6 +26,7 @@
 #include "engine/network/CurlHandles.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/common/MKSettings.h"
+#include "src/resource/DownloadCheck.h"
 #include "src/resource/DownloadPool.h"
 #include "src/resource/PackageUnpacker.h"
 #include "src/resource/ResourceHandles.h"
@@ -139,11 +140,6 @@ private:
 std::string fileNameOf(const std::string& url) {
     size_t slash = url.rfind('/');
     return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
-bool endsWithZip(const std::string& url) {
-    size_t dot = url.rfind('.');
-    return dot != std::string::npos && url.compare(dot, std::string::npos, ".zip") == 0;
 }
 
 }  // namespace
@@ -309,6 +305,7 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
     engine::curl::Easy curl = engine::curl::makeEasy();
     engine::log("%s", task->url.c_str());
     CURLcode result = CURLE_FAILED_INIT;
+    curl_off_t announced = -1;
     if (curl) {
         CURL* c = curl.get();
         curl_easy_setopt(c, CURLOPT_URL, task->url.c_str());
@@ -329,6 +326,7 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
         // An error page is a failed transfer: it must never be stored as the resource.
         curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
         result = curl_easy_perform(c);
+        if (result == CURLE_OK) curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         curl.reset();
     }
     bool closed = std::fclose(file.release()) == 0;
@@ -346,8 +344,24 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
         engine::log("error when download package");
         return false;
     }
-    // Blocks still buffered must reach the file before it is unpacked or reported.
-    if (!closed || std::rename(temporary.path().c_str(), localFile.c_str()) != 0) {
+    // Blocks still buffered must reach the file before it is checked, unpacked or reported.
+    if (!closed) {
+        std::remove(temporary.path().c_str());
+        post(task, Report::Error, FileCreateFailed);
+        engine::log("dlr --> can not create file %s", localFile.c_str());
+        return false;
+    }
+    // A wrong body never takes the file's name, so it is never counted as current and the next
+    // request fetches the file again.
+    const std::string wrong = DownloadCheck::problem(temporary.path(), fileName, sink.written, announced);
+    if (!wrong.empty()) {
+        std::remove(temporary.path().c_str());
+        engine::log("downloaded file %s is %s", localFile.c_str(), wrong.c_str());
+        post(task, Report::Error, NetworkFailed);
+        engine::log("error when download package");
+        return false;
+    }
+    if (std::rename(temporary.path().c_str(), localFile.c_str()) != 0) {
         std::remove(temporary.path().c_str());
         post(task, Report::Error, FileCreateFailed);
         engine::log("dlr --> can not create file %s", localFile.c_str());
@@ -358,7 +372,7 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
 }
 
 bool DataManager::UnCompressTheRes(const Task& task) {
-    if (!endsWithZip(task.url)) return true;
+    if (!DownloadCheck::hasArchiveName(task.url)) return true;
     PackageUnpacker::Options options;
     options.maxEntryBytes = task.maxEntryBytes;
     options.abort = &s_aborting;

@@ -27,8 +27,9 @@ class UpgradeManagerDelegate;
 // Safety: only http and https URLs are fetched; a download larger than
 // MKSettings::maxDownloadBytes and an entry unpacking to more than maxEntryBytes fail, with
 // nothing kept past the limit. The transfer goes to a temporary file beside the final one
-// (final name + ".part") that is renamed into place only when the transfer succeeded, so a
-// failed, oversized or killed transfer never leaves a file under the final name.
+// (final name + ".part") that is renamed into place only when the transfer succeeded and its
+// body passed DownloadCheck (fails with NetworkFailed otherwise), so a failed, oversized,
+// killed or wrongly delivered transfer never leaves a file under the final name.
 //
 // At process exit the workers still running are told to stop (the transfer and the unpack check
 // a shared abort flag) and are waited for, for at most kExitWaitSeconds; their reports are

@@ -5,6 +5,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "src/resource/DataManager.h"
+#include "src/resource/DownloadCheck.h"
 #include "src/resource/PictureCheck.h"
 
 UrlDownManager* UrlDownManager::create() {
@@ -27,7 +28,9 @@ void UrlDownManager::addDownItem(std::string url, std::string folder, std::strin
     _items[url] = UrlDownManagerUrl{url, folder, fileName};
     const std::string present = folder + fileName;
     if (engine::FileUtils::getInstance()->isFileExist(present)) {
-        if (PictureCheck::isUsablePresent(present, fileName)) {
+        const bool page = !PictureCheck::hasPictureName(fileName) && !DownloadCheck::hasHtmlName(fileName) &&
+                          DownloadCheck::looksLikeHtml(present);
+        if (!page && PictureCheck::isUsablePresent(present, fileName)) {
             ++_finished;
             return;
         }

@@ -20,9 +20,10 @@ struct UrlDownManagerUrl {
 // already present are counted at once; each missing one gets a download job (a child of the
 // queue), and all jobs run at the same time. Only successes are counted, so a queue with a
 // failed download never calls back. A file counts, present or downloaded, only when it is not
-// empty and, named like a picture, is one (PictureCheck); one that fails is removed, so the next
-// queue fetches it again. Engine thread only; the caller keeps the queue by
-// attaching it to a node, and when that node goes first no report reaches the queue.
+// empty, is a picture when named like one (PictureCheck) and is no HTML page unless named like
+// one (DownloadCheck, which the job applies before the file takes its name); one that fails is
+// removed and fetched again. Engine thread only; the caller keeps the queue by attaching it to a
+// node, and when that node goes first no report reaches the queue.
 class UrlDownManager : public engine::Node {
 public:
     // An empty queue, autoreleased.
