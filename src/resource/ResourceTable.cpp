@@ -25,6 +25,9 @@ namespace {
 // both write, so a store commits the other's batch before it writes itself.
 ResourceTable* s_batchOwner = nullptr;
 
+// Ids of completed downloads, unique across the stores of the process.
+unsigned long long s_downloads = 0;
+
 // Both stores' tables, for whichever store opens the file first to make and check: a table of
 // the other store found broken later would take this store's records of the start with it.
 struct TableShape {
@@ -385,6 +388,7 @@ void ResourceTable::endFetch(const std::string& key, const std::string& answer, 
     // A copy answered as current must still count as current after a crash: the mark is
     // committed before anyone hears of it (one commit per download; the journal makes it cheap).
     if (succeeded) commitPendingWrites();
+    if (succeeded && !answer.empty()) _lastDownloads[answer] = ++s_downloads;
     for (Waiter& waiter : fetch.waiters) {
         // An earlier callback may have released a later waiter's host: check each time.
         if (waiter.hosted && waiter.alive.expired()) continue;
@@ -392,4 +396,9 @@ void ResourceTable::endFetch(const std::string& key, const std::string& answer, 
         if (succeeded && waiter.hosted && !waiter.alive.expired()) waiter.ticket->removeFromParentAndCleanup(true);
     }
     // `fetch` releases the job as it goes.
+}
+
+unsigned long long ResourceTable::lastDownloadOf(const std::string& storagePath) const {
+    auto last = _lastDownloads.find(storagePath);
+    return last == _lastDownloads.end() ? 0 : last->second;
 }

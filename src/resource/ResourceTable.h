@@ -50,6 +50,11 @@ public:
     // Commits the open batch of writes now (also done at the start of the next frame).
     bool commitPendingWrites();
 
+    // The last download that completed in this process for the resource at `storagePath`: an id
+    // unique in the process (every answer of one download shares it, a fresh download has a new
+    // one), or 0 when none did. Lets a reader of the files tell a fresh copy from one it read.
+    unsigned long long lastDownloadOf(const std::string& storagePath) const;
+
     // The database file's path.
     static std::string databasePath();
 
@@ -134,6 +139,8 @@ private:
     // The writable path when the connection opened: where the file and the resources live.
     std::string _writablePath;
     std::map<std::string, Fetch> _fetches;
+    // Storage path -> the id of its last completed download.
+    std::map<std::string, unsigned long long> _lastDownloads;
     SqliteDatabase _db;
     // The batch's commit is posted to the next frame; a store freed before it (its connection
     // commits as it closes) is found gone through this.
