@@ -52,6 +52,15 @@ protected:
         const std::string picture = pngPicture(12, 10, 7);
         for (int i = 0; i < count; ++i) serve("/icons/" + iconName(group, i), picture);
     }
+    // The server waits `ms` before answering for an icon of `group` (the first `times` requests;
+    // -1 every one).
+    void delayIcons(const char* group, int ms, int times = -1) {
+        testsupport::DevServerFault delay;
+        delay.prefix = std::string("/comm/icons/") + group;
+        delay.delayMs = ms;
+        delay.times = times;
+        ASSERT_TRUE(server->setFault(delay));
+    }
     // One queue per icon on `parent`, as the zone gives each dress tile; counts completions.
     UrlDownManager* queueIcon(engine::Node* parent, const char* group, int i, int priority = 0) {
         UrlDownManager* queue = UrlDownManager::create();
@@ -87,10 +96,7 @@ TEST_F(DownloadWorkersTest, ThreadedSlowServerAndTwoThousandIconsRunOnTheSetting
     const int kIcons = 2000, kWorkers = 4;
     serveIcons("slow", kIcons);
     startServer();
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/icons/slow";
-    slow.delayMs = 5;
-    ASSERT_TRUE(server->setFault(slow));
+    delayIcons("slow", 5);
     MKSettings::current().downloadWorkers = kWorkers;
     const int threadsBefore = processThreads();
 
@@ -130,10 +136,7 @@ TEST_F(DownloadWorkersTest, ThreadedWaitingWorkIsFetchedByPriorityThenInTheOrder
     serveIcons("front", 2);
     startServer();
     // The one worker is held on the first icon while the others are queued and reordered.
-    testsupport::DevServerFault hold;
-    hold.prefix = "/comm/icons/hold";
-    hold.delayMs = 2000;
-    ASSERT_TRUE(server->setFault(hold));
+    delayIcons("hold", 2000);
     MKSettings::current().downloadWorkers = 1;
 
     queueIcon(page, "hold", 0);
@@ -161,11 +164,7 @@ TEST_F(DownloadWorkersTest, ThreadedAReleasedPageDropsWaitingJobsAndAbandonsRunn
     serveIcons("page", kIcons);
     startServer();
     // The first two requests are held far longer than the test runs.
-    testsupport::DevServerFault hold;
-    hold.prefix = "/comm/icons/page";
-    hold.delayMs = 30000;
-    hold.times = kWorkers;
-    ASSERT_TRUE(server->setFault(hold));
+    delayIcons("page", 30000, kWorkers);
     MKSettings::current().downloadWorkers = kWorkers;
 
     for (int i = 0; i < kIcons; ++i) queueIcon(page, "page", i);
