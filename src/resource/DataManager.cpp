@@ -239,7 +239,7 @@ size_t DataManager::WriteMemoryCallback(void* data, size_t size, size_t count, v
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
-int DataManager::activeWorkers() { return activeJobs() + queuedJobs(); }
+int DataManager::activeWorkers() { return DownloadPool::shared().pendingJobs(); }
 
 int DataManager::activeJobs() { return DownloadPool::shared().runningJobs(); }
 

@@ -88,10 +88,12 @@ public:
     // libcurl write callback: `file` is the open FILE*.
     static size_t WriteMemoryCallback(void* data, size_t size, size_t count, void* file);
 
-    // Started jobs whose download has not ended yet, running or waiting for a worker (0 when no
-    // download is under way; posted reports may still be on their way).
+    // Started jobs whose download has not ended yet, running or waiting for a worker, counted at
+    // one moment: 0 when no download is under way (posted reports may still be on their way;
+    // the engine thread runs them). The query to wait on for quiet.
     static int activeWorkers();
-    // Jobs a worker is running now.
+    // Jobs a worker is running now (activeJobs() + queuedJobs(), read one after the other, may
+    // miss a job moving from the queue to a worker: wait on activeWorkers()).
     static int activeJobs();
     // Jobs waiting for a free worker.
     static int queuedJobs();

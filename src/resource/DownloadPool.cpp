@@ -128,6 +128,11 @@ bool DownloadPool::waitForWorkers(double seconds) {
     return _workersGone.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _threads == 0; });
 }
 
+int DownloadPool::pendingJobs() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _running + static_cast<int>(_queue.size());
+}
+
 int DownloadPool::runningJobs() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _running;

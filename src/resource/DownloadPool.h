@@ -45,6 +45,9 @@ public:
     // Waits at most `seconds` until no worker thread is left.
     bool waitForWorkers(double seconds);
 
+    // Work running or waiting, counted at one moment (a worker moving work from one to the other
+    // never makes it look as if there were none).
+    int pendingJobs() const;
     int runningJobs() const;
     int queuedJobs() const;
     int workerThreads() const;

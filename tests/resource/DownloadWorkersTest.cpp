@@ -107,8 +107,9 @@ TEST_F(DownloadWorkersTest, ThreadedSlowServerAndTwoThousandIconsRunOnTheSetting
         mostThreads = std::max(mostThreads, processThreads());
     };
     sample();
-    EXPECT_EQ(DataManager::activeJobs() + DataManager::queuedJobs(), DataManager::activeWorkers());
-    EXPECT_GT(DataManager::queuedJobs(), 0);
+    // Far more jobs than workers: most of them wait.
+    EXPECT_GT(DataManager::queuedJobs(), kIcons / 2);
+    EXPECT_LE(DataManager::activeJobs(), kWorkers);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             sample();
