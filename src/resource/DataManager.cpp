@@ -53,12 +53,23 @@ struct DataManager::Task : std::enable_shared_from_this<DataManager::Task> {
     DataManager* owner = nullptr;
     // The task's place in the worker queue. Engine thread only.
     DownloadPool::Ticket ticket = 0;
+    // Set when the final report is posted; then the engine thread ends the task when it runs.
+    std::atomic<bool> finalPosted{false};
+    // Set by whoever ends the task (see unfinishedJobs), so it ends once.
+    std::atomic<bool> ended{false};
 };
 
 namespace {
 
 // The flag that tells the workers to stop at process exit.
 std::atomic<bool> s_aborting{false};
+
+// Started tasks not ended yet: waiting, running, or with their final report on its way.
+std::atomic<int> s_unfinished{0};
+
+void endTask(DataManager::Task& task) {
+    if (!task.ended.exchange(true)) s_unfinished.fetch_sub(1);
+}
 
 void waitForWorkersAtExit() { DataManager::abortWorkers(DataManager::kExitWaitSeconds); }
 
@@ -166,7 +177,8 @@ DataManager::~DataManager() {
     // and a transfer under way is abandoned.
     _task->owner = nullptr;
     _task->cancelled.store(true);
-    DownloadPool::shared().cancel(_task->ticket);
+    // Never taken by a worker: nothing else will end it.
+    if (DownloadPool::shared().cancel(_task->ticket)) endTask(*_task);
 }
 
 void DataManager::update() {
@@ -190,8 +202,15 @@ void DataManager::update() {
     auto refused = [task] {
         engine::log("dlr --> no download worker for %s", task->url.c_str());
         post(task, Report::Error, NetworkFailed);
+        if (!task->finalPosted.load()) endTask(*task);
     };
-    task->ticket = DownloadPool::shared().submit([task] { downloadAndUncompress(task); }, std::move(refused), _priority,
+    auto work = [task] {
+        downloadAndUncompress(task);
+        // Abandoned or stopped without a report: nothing is on its way.
+        if (!task->finalPosted.load()) endTask(*task);
+    };
+    s_unfinished.fetch_add(1);
+    task->ticket = DownloadPool::shared().submit(std::move(work), std::move(refused), _priority,
                                                  MKSettings::current().downloadWorkers);
 }
 
@@ -239,7 +258,9 @@ size_t DataManager::WriteMemoryCallback(void* data, size_t size, size_t count, v
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
-int DataManager::activeWorkers() { return DownloadPool::shared().pendingJobs(); }
+int DataManager::activeWorkers() { return s_unfinished.load(); }
+
+int DataManager::workingJobs() { return DownloadPool::shared().pendingJobs(); }
 
 int DataManager::activeJobs() { return DownloadPool::shared().runningJobs(); }
 
@@ -382,8 +403,13 @@ bool DataManager::UnCompressTheRes(const Task& task) {
 void DataManager::post(const std::shared_ptr<Task>& task, Report report, int value) {
     // At exit the engine thread is waiting for the workers and will run nothing more.
     if (s_aborting.load()) return;
-    task->scheduler->performFunctionInEngineThread([task, report, value] {
-        if (report != Report::Progress) task->running.store(false);
+    const bool final = report != Report::Progress;
+    if (final) task->finalPosted.store(true);
+    task->scheduler->performFunctionInEngineThread([task, report, value, final] {
+        if (final) {
+            task->running.store(false);
+            endTask(*task);
+        }
         if (DataManager* job = task->owner) job->deliver(report, value);
     });
 }

@@ -88,13 +88,16 @@ public:
     // libcurl write callback: `file` is the open FILE*.
     static size_t WriteMemoryCallback(void* data, size_t size, size_t count, void* file);
 
-    // Started jobs whose download has not ended yet, running or waiting for a worker, counted at
-    // one moment: 0 when no download is under way (posted reports may still be on their way;
-    // the engine thread runs them). The query to wait on for quiet.
+    // Started jobs not ended yet: waiting for a worker, running, or with their final report on
+    // its way to the engine thread (0 once every outcome has been delivered or dropped). The
+    // query to wait on for quiet, while the engine thread runs what was posted to it.
     static int activeWorkers();
     // Jobs a worker is running now (activeJobs() + queuedJobs(), read one after the other, may
     // miss a job moving from the queue to a worker: wait on activeWorkers()).
     static int activeJobs();
+    // Jobs running or waiting for a worker, counted at one moment (final reports may still be
+    // on their way).
+    static int workingJobs();
     // Jobs waiting for a free worker.
     static int queuedJobs();
     // Download worker threads alive (at most MKSettings::downloadWorkers).

@@ -309,6 +309,11 @@ bool ResourceTable::closeDataBase() {
 }
 
 bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host) {
+    return downLoadRes(std::move(key), std::move(callback), host, defaultPriority());
+}
+
+bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host,
+                                int priority) {
     if (!callback) callback = [](std::string) {};
     if (!ensureOpen()) {
         callback("");
@@ -345,10 +350,15 @@ bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)
     auto running = _fetches.find(key);
     if (running != _fetches.end()) {
         // One download per key at a time: a second request shares the running one's answer.
-        running->second.waiters.push_back(std::move(waiter));
+        Fetch& fetch = running->second;
+        fetch.waiters.push_back(std::move(waiter));
+        if (priority > fetch.priority) {
+            fetch.priority = priority;
+            fetch.job->setPriority(priority);
+        }
         return true;
     }
-    startFetch(key, storagePath, storagePath.substr(0, slash), std::move(waiter));
+    startFetch(key, storagePath, storagePath.substr(0, slash), std::move(waiter), priority);
     return true;
 }
 
@@ -366,7 +376,7 @@ ResourceTable::Waiter ResourceTable::makeWaiter(std::function<void(std::string)>
 }
 
 void ResourceTable::startFetch(const std::string& key, const std::string& storagePath, const std::string& folder,
-                               Waiter waiter) {
+                               Waiter waiter, int priority) {
     std::string url = selectDateBase("resURL", key);
     DataManager* job = DataManager::create(
         url, folder, [this, key](int) { endFetch(key, "", false); }, nullptr,
@@ -376,6 +386,8 @@ void ResourceTable::startFetch(const std::string& key, const std::string& storag
     fetch.job.reset(job);
     fetch.storagePath = storagePath;
     fetch.waiters.push_back(std::move(waiter));
+    fetch.priority = priority;
+    job->setPriority(priority);
     job->update();
 }
 

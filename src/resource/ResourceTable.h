@@ -46,6 +46,10 @@ public:
     // Requests for a key whose fetch is running join it. False only when the database could
     // not be opened (callback("") was called).
     bool downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host);
+    // The same, its download queued at `priority` among the download jobs (higher first,
+    // DataManager::setPriority); a request that joins a running fetch moves it up to its own
+    // priority when that is higher. The form above uses the store's defaultPriority().
+    bool downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host, int priority);
 
     // Commits the open batch of writes now (also done at the start of the next frame).
     bool commitPendingWrites();
@@ -64,6 +68,8 @@ protected:
     ResourceTable(const ResourceTable&) = delete;
     ResourceTable& operator=(const ResourceTable&) = delete;
 
+    // Where this store's downloads queue when the caller names no priority.
+    virtual int defaultPriority() const { return 0; }
     // The local path recorded at insert; `writable` is the engine's writable path.
     virtual std::string storagePathFor(const std::string& writable, const std::string& key,
                                        const std::string& url) const = 0;
@@ -90,6 +96,7 @@ private:
         engine::RefPtr<DataManager> job;  // held until its final report
         std::string storagePath;
         std::vector<Waiter> waiters;
+        int priority = 0;
     };
 
     // The five columns by index, so a lookup finds its statement without any text compare
@@ -118,7 +125,8 @@ private:
     bool beginWrite();
     bool runWrite(SqliteStatement*& slot, const std::string& sql, std::initializer_list<const std::string*> values);
     Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
-    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder, Waiter waiter);
+    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder, Waiter waiter,
+                    int priority);
     void endFetch(const std::string& key, const std::string& answer, bool succeeded);
 
     std::string _table;

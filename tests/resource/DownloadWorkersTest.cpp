@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
+#include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/DownloadPool.h"
+#include "src/resource/PngDataBase.h"
 #include "src/resource/UrlDownManager.h"
 
 namespace {
@@ -45,6 +49,8 @@ protected:
         DownloadPool::shared().setThreadStarter(nullptr);
         MKSettings::current().downloadWorkers = workersBefore;
         if (page) page->release();
+        DataBase::GetInstance()->closeDataBase();
+        PngDataBase::GetInstance()->closeDataBase();
     }
 
     // Serves `count` icons named `group` + index under "/icons/"; call before startServer().
@@ -160,6 +166,37 @@ TEST_F(DownloadWorkersTest, ThreadedWaitingWorkIsFetchedByPriorityThenInTheOrder
     EXPECT_EQ(order, expected);
 }
 
+TEST_F(DownloadWorkersTest, ThreadedAPackageAnAvatarWaitsForGoesBeforeTheQueuedIcons) {
+    serveIcons("hold", 1);
+    serveIcons("page", 6);
+    const std::string md5 = serveZip("/res/41.zip", ZipBuilder().file("41/skin.xml", "<skin/>"));
+    serve("/icon/t1.png", pngPicture(6, 6, 2));
+    startServer();
+    delayIcons("hold", 2000);
+    MKSettings::current().downloadWorkers = 1;
+    ASSERT_TRUE(DataBase::GetInstance()->insertData("41", md5, url("/res/41.zip")));
+    ASSERT_TRUE(PngDataBase::GetInstance()->insertData("fidIcon1", "/icon/t1.png", url("/icon/t1.png")));
+
+    queueIcon(page, "hold", 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestedIcons("hold").size() == 1; }));
+    for (int i = 0; i < 6; ++i) queueIcon(page, "page", i);
+    std::vector<std::string> answers;
+    auto answer = [&answers](std::string path) { answers.push_back(path); };
+    // A type button's picture behind the icons, then asked for again ahead of them (joining the
+    // waiting download); the package an avatar waits for goes first of all.
+    PngDataBase::GetInstance()->downLoadRes("fidIcon1", answer, page);
+    PngDataBase::GetInstance()->downLoadRes("fidIcon1", answer, page, 1);
+    DataBase::GetInstance()->downLoadRes("41", answer, page);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return completed == 7 && answers.size() == 3; }, 30.0));
+
+    std::vector<std::string> order;
+    for (const auto& request : server->requests()) order.push_back(request.path);
+    std::vector<std::string> expected = {"/comm/icons/hold0.png", "/comm/res/41.zip", "/comm/icon/t1.png"};
+    for (int i = 0; i < 6; ++i) expected.push_back("/comm/icons/" + iconName("page", i));
+    EXPECT_EQ(order, expected);
+    for (const std::string& path : answers) EXPECT_FALSE(path.empty());
+}
+
 TEST_F(DownloadWorkersTest, ThreadedAReleasedPageDropsWaitingJobsAndAbandonsRunningOnes) {
     const int kIcons = 50, kWorkers = 2;
     serveIcons("page", kIcons);
@@ -193,6 +230,22 @@ TEST_F(DownloadWorkersTest, ThreadedAReleasedPageDropsWaitingJobsAndAbandonsRunn
     for (int i = 0; i < kIcons; ++i) queueIcon(page, "page", i);
     ASSERT_TRUE(testsupport::waitUntil([&] { return completed == kIcons; }, 30.0));
     EXPECT_EQ(requestedIcons("page").size(), static_cast<size_t>(kWorkers + kIcons));
+}
+
+TEST_F(DownloadWorkersTest, ThreadedQuietMeansEveryOutcomeDelivered) {
+    serveIcons("quiet", 3);
+    startServer();
+    for (int i = 0; i < 3; ++i) queueIcon(page, "quiet", i);
+    // Waiting without running what was posted: the workers end, their reports wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (DataManager::workingJobs() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(DataManager::workingJobs(), 0);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(DataManager::activeWorkers(), 3) << "outcomes on their way are not quiet";
+    // Waiting while the engine thread runs them: quiet once all three are delivered.
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_EQ(completed, 3);
 }
 
 TEST_F(DownloadWorkersTest, ThreadedAJobNoWorkerCanTakeReportsOneFailure) {
