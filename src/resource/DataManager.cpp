@@ -55,7 +55,7 @@ struct DataManager::Task : std::enable_shared_from_this<DataManager::Task> {
     DownloadPool::Ticket ticket = 0;
     // Set when the final report is posted; then the engine thread ends the task when it runs.
     std::atomic<bool> finalPosted{false};
-    // Set by whoever ends the task (see unfinishedJobs), so it ends once.
+    // Set by whoever ends the task (see activeWorkers), so it ends once.
     std::atomic<bool> ended{false};
 };
 
