@@ -14,6 +14,7 @@
 #include "src/avatar/BoneTag.h"
 #include "src/avatar/DressType.h"
 #include "src/avatar/ItemXmlReader.h"
+#include "src/resource/DataBase.h"
 #include "src/resource/MKResourceExists.h"
 
 namespace MKItemData {
@@ -132,10 +133,12 @@ void MKItemDataManager::forgetItem(const std::string& itemPath) {
 }
 
 void MKItemDataManager::notePackageFetched(const std::string& itemPath, const std::string& version) {
-    auto known = fetchedVersions.find(itemPath);
-    if (known != fetchedVersions.end() && known->second == version) return;
+    const unsigned long long download = DataBase::GetInstance()->lastDownloadOf(itemPath);
+    auto known = fetchedPackages.find(itemPath);
+    if (known != fetchedPackages.end() && known->second.version == version && known->second.download == download)
+        return;
     forgetItem(itemPath);
-    fetchedVersions[itemPath] = version;
+    fetchedPackages[itemPath] = FetchedPackage{version, download};
 }
 
 // ---- putting on and taking off ----------------------------------------------------------

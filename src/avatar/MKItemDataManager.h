@@ -42,8 +42,10 @@ public:
     // dressed again.
     void forgetItem(const std::string& itemPath);
     // A download of the package at `itemPath` answered with its files at `version`: the item is
-    // forgotten unless it was already read at that version, so every avatar that waited for
-    // the same download wears one read of it.
+    // forgotten unless it was read after this same download (DataBase::lastDownloadOf), so
+    // every avatar that waited for one download wears one read of it, while a fresh download,
+    // whatever its version, drops what was kept of the old files (found missing, for one).
+    // Without a recorded download the version alone decides.
     void notePackageFetched(const std::string& itemPath, const std::string& version);
 
     // Puts the loaded item on `armature` (may be null); 1 applied, 0 not.
@@ -80,8 +82,8 @@ public:
     const std::map<std::string, int>& getInterfaceBoneVariants() const { return interfaceBoneVariants; }
 
 private:
-    // What an item's files were found to be, checked once per read of the item (so once per
-    // package version), not on every re-dress.
+    // What an item's files were found to be, checked once per read of the item (a fresh
+    // download of its package makes a new read), not on every re-dress.
     struct ItemFiles {
         bool atlasChecked = false;
         bool atlasPresent = false;
@@ -108,8 +110,13 @@ private:
     std::map<std::string, int> interfaceBoneVariants;
     // Item folder -> what its files were found to be; dropped with the item.
     std::map<std::string, ItemFiles> itemFiles;
-    // Item folder -> the package version its last download answered with.
-    std::map<std::string, std::string> fetchedVersions;
+    // The download an item folder was last noted at.
+    struct FetchedPackage {
+        std::string version;
+        unsigned long long download = 0;
+    };
+    // Item folder -> the package download its last note named.
+    std::map<std::string, FetchedPackage> fetchedPackages;
     // Configurations taken out of the cache, kept alive for the controllers that use them.
     std::vector<std::unique_ptr<AnimationConfigData>> retiredConfigs;
 };

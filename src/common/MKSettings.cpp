@@ -45,6 +45,7 @@ const Binding kBindings[] = {
     {"max-json-bytes", "MOREKA_MAX_JSON_BYTES"},
     {"max-download-bytes", "MOREKA_MAX_DOWNLOAD_BYTES"},
     {"max-entry-bytes", "MOREKA_MAX_ENTRY_BYTES"},
+    {"download-workers", "MOREKA_DOWNLOAD_WORKERS"},
 };
 
 bool parseUid(const std::string& text, int& out) {
@@ -64,6 +65,13 @@ bool parseLimit(const std::string& text, long long& out) {
     long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || value <= 0) return false;
     out = value;
+    return true;
+}
+
+bool parseWorkerCount(const std::string& text, int& out) {
+    long long value = 0;
+    if (!parseLimit(text, value) || value > MKSettings::kMaxDownloadWorkers) return false;
+    out = static_cast<int>(value);
     return true;
 }
 
@@ -149,6 +157,8 @@ bool MKSettings::set(const std::string& name, const std::string& value) {
         return parseLimit(value, maxDownloadBytes);
     } else if (name == "max-entry-bytes") {
         return parseLimit(value, maxEntryBytes);
+    } else if (name == "download-workers") {
+        return parseWorkerCount(value, downloadWorkers);
     } else {
         return false;
     }
@@ -193,7 +203,7 @@ std::string MKSettings::describe() const {
            " writable-path=" + (writablePath.empty() ? std::string("(default)") : writablePath) +
            " host-class=" + hostClassPath + " max-json-bytes=" + std::to_string(maxJsonBytes) +
            " max-download-bytes=" + std::to_string(maxDownloadBytes) +
-           " max-entry-bytes=" + std::to_string(maxEntryBytes);
+           " max-entry-bytes=" + std::to_string(maxEntryBytes) + " download-workers=" + std::to_string(downloadWorkers);
 }
 
 std::string MKSettings::downloadPrefix() const { return downloadBaseUrl + "/comm"; }

@@ -22,6 +22,11 @@ struct MKSettings {
     long long maxDownloadBytes = 256LL << 20;  // one downloaded file
     long long maxEntryBytes = 64LL << 20;      // one unpacked zip entry
 
+    // Download jobs run on at most this many worker threads at once (1 to kMaxDownloadWorkers);
+    // the others wait for a free worker.
+    static constexpr int kMaxDownloadWorkers = 64;
+    int downloadWorkers = 8;
+
     // The values compiled in from the CMake cache.
     static MKSettings buildDefaults();
 
@@ -31,13 +36,15 @@ struct MKSettings {
 
     // Reads MOREKA_API_URL, MOREKA_DOWNLOAD_URL, MOREKA_OPENID, MOREKA_CERT, MOREKA_DRIVERID,
     // MOREKA_MY_UID, MOREKA_WRITABLE_PATH, MOREKA_HOST_CLASS, MOREKA_MAX_JSON_BYTES,
-    // MOREKA_MAX_DOWNLOAD_BYTES and MOREKA_MAX_ENTRY_BYTES where they are set.
+    // MOREKA_MAX_DOWNLOAD_BYTES, MOREKA_MAX_ENTRY_BYTES and MOREKA_DOWNLOAD_WORKERS where they
+    // are set.
     void applyEnvironment();
 
     // Sets one value by flag name ("api-url", "download-url", "openid", "cert", "driverid",
     // "uid", "writable-path", "host-class", "max-json-bytes", "max-download-bytes",
-    // "max-entry-bytes"). False for an unknown name, a uid that is not a decimal 32-bit number or
-    // a limit that is not a positive decimal number; nothing changes then.
+    // "max-entry-bytes", "download-workers"). False for an unknown name, a uid that is not a
+    // decimal 32-bit number, a limit that is not a positive decimal number or a worker count
+    // outside 1 to kMaxDownloadWorkers; nothing changes then.
     bool set(const std::string& name, const std::string& value);
 
     // Takes "--name=value" and "--name value" for the names of set(); answers the arguments it

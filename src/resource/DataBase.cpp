@@ -7,6 +7,8 @@
 
 DataBase::DataBase() : ResourceTable("AnimationData", "ID") {}
 
+int DataBase::defaultPriority() const { return DataManager::kFront; }
+
 std::string DataBase::storagePathFor(const std::string& writable, const std::string& key, const std::string&) const {
     return writable + "/AnimatonData/skindata/" + key;
 }

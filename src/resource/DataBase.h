@@ -16,6 +16,8 @@ public:
 private:
     friend class IDSSingleton<DataBase>;
     DataBase();
+    // An avatar waits for its packages: they go before the pictures of a catalogue.
+    int defaultPriority() const override;
     std::string storagePathFor(const std::string& writable, const std::string& key,
                                const std::string& url) const override;
     bool isPresent(const std::string& storagePath) const override;

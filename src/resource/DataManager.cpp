@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/app/Director.h"
@@ -29,6 +26,8 @@
 #include "engine/network/CurlHandles.h"
 #include "engine/platform/PlatformLog.h"
 #include "src/common/MKSettings.h"
+#include "src/resource/DownloadCheck.h"
+#include "src/resource/DownloadPool.h"
 #include "src/resource/PackageUnpacker.h"
 #include "src/resource/ResourceHandles.h"
 #include "src/resource/UpgradeManagerDelegate.h"
@@ -48,17 +47,29 @@ struct DataManager::Task : std::enable_shared_from_this<DataManager::Task> {
     // The limits, read from the settings on the engine thread when the job started.
     long long maxDownloadBytes = 0;
     long long maxEntryBytes = 0;
+    // Set when the job node goes: a transfer still running is abandoned (nothing is kept).
+    std::atomic<bool> cancelled{false};
     // The job node, or null once it has been released. Engine thread only.
     DataManager* owner = nullptr;
+    // The task's place in the worker queue. Engine thread only.
+    DownloadPool::Ticket ticket = 0;
+    // Set when the final report is posted; then the engine thread ends the task when it runs.
+    std::atomic<bool> finalPosted{false};
+    // Set by whoever ends the task (see activeWorkers), so it ends once.
+    std::atomic<bool> ended{false};
 };
 
 namespace {
 
-// The running workers, and the flag that tells them to stop at process exit.
-std::mutex s_workersMutex;
-std::condition_variable s_workersDone;
-int s_activeWorkers = 0;
+// The flag that tells the workers to stop at process exit.
 std::atomic<bool> s_aborting{false};
+
+// Started tasks not ended yet: waiting, running, or with their final report on its way.
+std::atomic<int> s_unfinished{0};
+
+void endTask(DataManager::Task& task) {
+    if (!task.ended.exchange(true)) s_unfinished.fetch_sub(1);
+}
 
 void waitForWorkersAtExit() { DataManager::abortWorkers(DataManager::kExitWaitSeconds); }
 
@@ -95,11 +106,12 @@ struct Sink {
     long long written = 0;
     long long limit = 0;
     bool overLimit = false;
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 size_t writeLimited(void* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
-    if (s_aborting.load()) return 0;
+    if (s_aborting.load() || sink->cancelled->load()) return 0;
     const long long bytes = static_cast<long long>(size * count);
     // The block that would cross the limit is not written: nothing past it reaches the disk.
     if (bytes > sink->limit - sink->written) {
@@ -141,11 +153,6 @@ std::string fileNameOf(const std::string& url) {
     return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
-bool endsWithZip(const std::string& url) {
-    size_t dot = url.rfind('.');
-    return dot != std::string::npos && url.compare(dot, std::string::npos, ".zip") == 0;
-}
-
 }  // namespace
 
 DataManager* DataManager::create(std::string url, std::string storagePath, std::function<void(int)> onError,
@@ -165,8 +172,13 @@ DataManager::DataManager(std::string packageUrl, std::string storagePath)
 }
 
 DataManager::~DataManager() {
-    // Reports still on their way find no job and are dropped.
-    if (_task) _task->owner = nullptr;
+    if (!_task) return;
+    // Reports still on their way find no job and are dropped; work not begun is never begun,
+    // and a transfer under way is abandoned.
+    _task->owner = nullptr;
+    _task->cancelled.store(true);
+    // Never taken by a worker: nothing else will end it.
+    if (DownloadPool::shared().cancel(_task->ticket)) endTask(*_task);
 }
 
 void DataManager::update() {
@@ -185,11 +197,26 @@ void DataManager::update() {
     task->owner = this;
     if (_task) _task->owner = nullptr;
     _task = task;
-    {
-        std::lock_guard<std::mutex> lock(s_workersMutex);
-        ++s_activeWorkers;
-    }
-    std::thread(&DataManager::downloadAndUncompress, std::move(task)).detach();
+    // A job that no worker can take is a failed job like any other: one error, on the engine
+    // thread, in a later frame.
+    auto refused = [task] {
+        engine::log("dlr --> no download worker for %s", task->url.c_str());
+        post(task, Report::Error, NetworkFailed);
+        if (!task->finalPosted.load()) endTask(*task);
+    };
+    auto work = [task] {
+        downloadAndUncompress(task);
+        // Abandoned or stopped without a report: nothing is on its way.
+        if (!task->finalPosted.load()) endTask(*task);
+    };
+    s_unfinished.fetch_add(1);
+    task->ticket = DownloadPool::shared().submit(std::move(work), std::move(refused), _priority,
+                                                 MKSettings::current().downloadWorkers);
+}
+
+void DataManager::setPriority(int priority) {
+    _priority = priority;
+    if (_task && _task->running.load()) DownloadPool::shared().reprioritize(_task->ticket, priority);
 }
 
 bool DataManager::isDownloading() const { return _task && _task->running.load(); }
@@ -231,15 +258,20 @@ size_t DataManager::WriteMemoryCallback(void* data, size_t size, size_t count, v
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
-int DataManager::activeWorkers() {
-    std::lock_guard<std::mutex> lock(s_workersMutex);
-    return s_activeWorkers;
-}
+int DataManager::activeWorkers() { return s_unfinished.load(); }
+
+int DataManager::workingJobs() { return DownloadPool::shared().pendingJobs(); }
+
+int DataManager::activeJobs() { return DownloadPool::shared().runningJobs(); }
+
+int DataManager::queuedJobs() { return DownloadPool::shared().queuedJobs(); }
+
+int DataManager::workerThreads() { return DownloadPool::shared().workerThreads(); }
 
 bool DataManager::abortWorkers(double seconds) {
     s_aborting.store(true);
-    std::unique_lock<std::mutex> lock(s_workersMutex);
-    return s_workersDone.wait_for(lock, std::chrono::duration<double>(seconds), [] { return s_activeWorkers == 0; });
+    DownloadPool::shared().stop();
+    return DownloadPool::shared().waitForWorkers(seconds);
 }
 
 bool DataManager::isHttpUrl(const std::string& url) {
@@ -254,15 +286,12 @@ bool DataManager::isHttpUrl(const std::string& url) {
 }
 
 void DataManager::downloadAndUncompress(std::shared_ptr<Task> task) {
+    // Released between being taken and starting: nobody waits for it.
+    if (task->cancelled.load()) return;
     if (DownloadRes(task)) {
         bool unpacked = UnCompressTheRes(*task);
         post(task, unpacked ? Report::Success : Report::Error, UncompressFailed);
     }
-    task.reset();
-    // The last thing the worker does: the exit wait may end the process right after.
-    std::lock_guard<std::mutex> lock(s_workersMutex);
-    --s_activeWorkers;
-    s_workersDone.notify_all();
 }
 
 bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
@@ -293,9 +322,11 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
     Sink sink;
     sink.file = file.get();
     sink.limit = task->maxDownloadBytes;
+    sink.cancelled = &task->cancelled;
     engine::curl::Easy curl = engine::curl::makeEasy();
     engine::log("%s", task->url.c_str());
     CURLcode result = CURLE_FAILED_INIT;
+    curl_off_t announced = -1;
     if (curl) {
         CURL* c = curl.get();
         curl_easy_setopt(c, CURLOPT_URL, task->url.c_str());
@@ -316,21 +347,42 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
         // An error page is a failed transfer: it must never be stored as the resource.
         curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
         result = curl_easy_perform(c);
+        if (result == CURLE_OK) curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         curl.reset();
     }
     bool closed = std::fclose(file.release()) == 0;
-    if (result != CURLE_OK || s_aborting.load()) {
+    if (result != CURLE_OK || s_aborting.load() || task->cancelled.load()) {
         std::remove(temporary.path().c_str());
-        // Stopped at exit: nobody is left to hear of it.
+        // Stopped at exit, or its job released: nobody is left to hear of it.
         if (s_aborting.load()) return false;
+        if (task->cancelled.load()) {
+            engine::log("dlr --> abandoned %s: its job was released", task->url.c_str());
+            return false;
+        }
         if (sink.overLimit || result == CURLE_FILESIZE_EXCEEDED)
             engine::log("dlr --> %s is larger than the limit of %lld bytes", task->url.c_str(), task->maxDownloadBytes);
         post(task, Report::Error, NetworkFailed);
         engine::log("error when download package");
         return false;
     }
-    // Blocks still buffered must reach the file before it is unpacked or reported.
-    if (!closed || std::rename(temporary.path().c_str(), localFile.c_str()) != 0) {
+    // Blocks still buffered must reach the file before it is checked, unpacked or reported.
+    if (!closed) {
+        std::remove(temporary.path().c_str());
+        post(task, Report::Error, FileCreateFailed);
+        engine::log("dlr --> can not create file %s", localFile.c_str());
+        return false;
+    }
+    // A wrong body never takes the file's name, so it is never counted as current and the next
+    // request fetches the file again.
+    const std::string wrong = DownloadCheck::problem(temporary.path(), fileName, sink.written, announced);
+    if (!wrong.empty()) {
+        std::remove(temporary.path().c_str());
+        engine::log("downloaded file %s is %s", localFile.c_str(), wrong.c_str());
+        post(task, Report::Error, NetworkFailed);
+        engine::log("error when download package");
+        return false;
+    }
+    if (std::rename(temporary.path().c_str(), localFile.c_str()) != 0) {
         std::remove(temporary.path().c_str());
         post(task, Report::Error, FileCreateFailed);
         engine::log("dlr --> can not create file %s", localFile.c_str());
@@ -341,7 +393,7 @@ bool DataManager::DownloadRes(const std::shared_ptr<Task>& task) {
 }
 
 bool DataManager::UnCompressTheRes(const Task& task) {
-    if (!endsWithZip(task.url)) return true;
+    if (!DownloadCheck::hasArchiveName(task.url)) return true;
     PackageUnpacker::Options options;
     options.maxEntryBytes = task.maxEntryBytes;
     options.abort = &s_aborting;
@@ -351,8 +403,13 @@ bool DataManager::UnCompressTheRes(const Task& task) {
 void DataManager::post(const std::shared_ptr<Task>& task, Report report, int value) {
     // At exit the engine thread is waiting for the workers and will run nothing more.
     if (s_aborting.load()) return;
-    task->scheduler->performFunctionInEngineThread([task, report, value] {
-        if (report != Report::Progress) task->running.store(false);
+    const bool final = report != Report::Progress;
+    if (final) task->finalPosted.store(true);
+    task->scheduler->performFunctionInEngineThread([task, report, value, final] {
+        if (final) {
+            task->running.store(false);
+            endTask(*task);
+        }
         if (DataManager* job = task->owner) job->deliver(report, value);
     });
 }
@@ -373,7 +430,7 @@ void DataManager::deliver(Report report, int value) {
 int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double, double) {
     auto* task = static_cast<DataManager::Task*>(job);
     // A non-zero answer makes libcurl end the transfer: the process is exiting.
-    if (s_aborting.load()) return 1;
+    if (s_aborting.load() || task->cancelled.load()) return 1;
     // The totals come from the server's headers: a ratio that does not fit an int is not reported.
     std::optional<int> whole = dltotal > 0 ? engine::toInteger<int>(dlnow / dltotal * 100.0) : std::optional<int>(0);
     if (!whole) return 0;

@@ -9,9 +9,15 @@
 
 class UpgradeManagerDelegate;
 
-// A download job: fetches one file from a URL into a storage folder on a detached worker
-// thread of its own (libcurl), unpacks it there when its name ends in ".zip" (minizip), and
-// reports progress and one final outcome to its delegate on the engine thread.
+// A download job: fetches one file from a URL into a storage folder on a download worker
+// thread (libcurl), unpacks it there when its name ends in ".zip" (minizip), and reports
+// progress and one final outcome to its delegate on the engine thread.
+//
+// Workers: started jobs wait in one queue for a bounded set of worker threads
+// (MKSettings::downloadWorkers), higher priority first, then in the order started. A job that
+// no worker can take (no thread can be created and none runs) reports NetworkFailed. A job
+// released before a worker took it is dropped without a request; one released while it runs
+// abandons its transfer, keeping nothing.
 //
 // Lifetime: the job is a node that a host keeps as a child. The worker never touches the node;
 // it works on a task record that it shares with the node and that lives until the worker and
@@ -21,8 +27,9 @@ class UpgradeManagerDelegate;
 // Safety: only http and https URLs are fetched; a download larger than
 // MKSettings::maxDownloadBytes and an entry unpacking to more than maxEntryBytes fail, with
 // nothing kept past the limit. The transfer goes to a temporary file beside the final one
-// (final name + ".part") that is renamed into place only when the transfer succeeded, so a
-// failed, oversized or killed transfer never leaves a file under the final name.
+// (final name + ".part") that is renamed into place only when the transfer succeeded and its
+// body passed DownloadCheck (fails with NetworkFailed otherwise), so a failed, oversized,
+// killed or wrongly delivered transfer never leaves a file under the final name.
 //
 // At process exit the workers still running are told to stop (the transfer and the unpack check
 // a shared abort flag) and are waited for, for at most kExitWaitSeconds; their reports are
@@ -44,11 +51,18 @@ public:
     DataManager(std::string packageUrl, std::string storagePath);
     ~DataManager() override;
 
-    // Starts the job on a new detached thread and returns at once; ignored while running.
-    // A finished job started again downloads the same URL over the same files.
+    // Queues the job for a download worker and returns at once; ignored while it is queued or
+    // running. A finished job started again downloads the same URL over the same files.
     using engine::Node::update;
     void update();
+    // True from update() until the final report has run.
     bool isDownloading() const;
+
+    // Where the job queues among the others: higher first (0 by default; kFront goes before
+    // every job of ordinary priority). Moves a job that is still waiting.
+    static constexpr int kFront = 1000;
+    void setPriority(int priority);
+    int getPriority() const { return _priority; }
 
     // May be null. The job does not take ownership of a delegate set here.
     void setDelegate(UpgradeManagerDelegate* delegate);
@@ -74,8 +88,20 @@ public:
     // libcurl write callback: `file` is the open FILE*.
     static size_t WriteMemoryCallback(void* data, size_t size, size_t count, void* file);
 
-    // Number of job workers still running in the process (tests wait for it to reach 0).
+    // Started jobs not ended yet: waiting for a worker, running, or with their final report on
+    // its way to the engine thread (0 once every outcome has been delivered or dropped). The
+    // query to wait on for quiet, while the engine thread runs what was posted to it.
     static int activeWorkers();
+    // Jobs a worker is running now (activeJobs() + queuedJobs(), read one after the other, may
+    // miss a job moving from the queue to a worker: wait on activeWorkers()).
+    static int activeJobs();
+    // Jobs running or waiting for a worker, counted at one moment (final reports may still be
+    // on their way).
+    static int workingJobs();
+    // Jobs waiting for a free worker.
+    static int queuedJobs();
+    // Download worker threads alive (at most MKSettings::downloadWorkers).
+    static int workerThreads();
 
     // How long the process's exit waits for running workers.
     static constexpr double kExitWaitSeconds = 2.0;
@@ -105,6 +131,7 @@ private:
     std::unique_ptr<UpgradeManagerDelegate> _handlers;
     // The running (or last) task; its flag is the job's downloading flag.
     std::shared_ptr<Task> _task;
+    int _priority = 0;
 
     friend int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double ultotal, double ulnow);
 };

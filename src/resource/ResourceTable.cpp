@@ -26,6 +26,9 @@ namespace {
 // both write, so a store commits the other's batch before it writes itself.
 ResourceTable* s_batchOwner = nullptr;
 
+// Ids of completed downloads, unique across the stores of the process.
+unsigned long long s_downloads = 0;
+
 // Both stores' tables, for whichever store opens the file first to make and check: a table of
 // the other store found broken later would take this store's records of the start with it.
 struct TableShape {
@@ -328,6 +331,11 @@ bool ResourceTable::closeDataBase() {
 }
 
 bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host) {
+    return downLoadRes(std::move(key), std::move(callback), host, defaultPriority());
+}
+
+bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host,
+                                int priority) {
     if (!callback) callback = [](std::string) {};
     if (!ensureOpen()) {
         callback("");
@@ -364,10 +372,15 @@ bool ResourceTable::downLoadRes(std::string key, std::function<void(std::string)
     auto running = _fetches.find(key);
     if (running != _fetches.end()) {
         // One download per key at a time: a second request shares the running one's answer.
-        running->second.waiters.push_back(std::move(waiter));
+        Fetch& fetch = running->second;
+        fetch.waiters.push_back(std::move(waiter));
+        if (priority > fetch.priority) {
+            fetch.priority = priority;
+            fetch.job->setPriority(priority);
+        }
         return true;
     }
-    startFetch(key, storagePath, storagePath.substr(0, slash), std::move(waiter));
+    startFetch(key, storagePath, storagePath.substr(0, slash), std::move(waiter), priority);
     return true;
 }
 
@@ -385,7 +398,7 @@ ResourceTable::Waiter ResourceTable::makeWaiter(std::function<void(std::string)>
 }
 
 void ResourceTable::startFetch(const std::string& key, const std::string& storagePath, const std::string& folder,
-                               Waiter waiter) {
+                               Waiter waiter, int priority) {
     std::string url = selectDateBase("resURL", key);
     DataManager* job = DataManager::create(
         url, folder, [this, key](int) { endFetch(key, "", false); }, nullptr,
@@ -395,6 +408,8 @@ void ResourceTable::startFetch(const std::string& key, const std::string& storag
     fetch.job.reset(job);
     fetch.storagePath = storagePath;
     fetch.waiters.push_back(std::move(waiter));
+    fetch.priority = priority;
+    job->setPriority(priority);
     job->update();
 }
 
@@ -407,6 +422,7 @@ void ResourceTable::endFetch(const std::string& key, const std::string& answer, 
     // A copy answered as current must still count as current after a crash: the mark is
     // committed before anyone hears of it (one commit per download; the journal makes it cheap).
     if (succeeded) commitPendingWrites();
+    if (succeeded && !answer.empty()) _lastDownloads[answer] = ++s_downloads;
     for (Waiter& waiter : fetch.waiters) {
         // An earlier callback may have released a later waiter's host: check each time.
         if (waiter.hosted && waiter.alive.expired()) continue;
@@ -414,4 +430,9 @@ void ResourceTable::endFetch(const std::string& key, const std::string& answer, 
         if (succeeded && waiter.hosted && !waiter.alive.expired()) waiter.ticket->removeFromParentAndCleanup(true);
     }
     // `fetch` releases the job as it goes.
+}
+
+unsigned long long ResourceTable::lastDownloadOf(const std::string& storagePath) const {
+    auto last = _lastDownloads.find(storagePath);
+    return last == _lastDownloads.end() ? 0 : last->second;
 }

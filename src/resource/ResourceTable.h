@@ -47,6 +47,10 @@ public:
     // Requests for a key whose fetch is running join it. False only when the database could
     // not be opened (callback("") was called).
     bool downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host);
+    // The same, its download queued at `priority` among the download jobs (higher first,
+    // DataManager::setPriority); a request that joins a running fetch moves it up to its own
+    // priority when that is higher. The form above uses the store's defaultPriority().
+    bool downLoadRes(std::string key, std::function<void(std::string)> callback, engine::Node* host, int priority);
 
     // Commits the open batch of writes now (also done at the start of the next frame).
     bool commitPendingWrites();
@@ -58,6 +62,11 @@ public:
     // may skip writing it again in the same generation.
     uint64_t recordsGeneration() const { return _generation; }
 
+    // The last download that completed in this process for the resource at `storagePath`: an id
+    // unique in the process (every answer of one download shares it, a fresh download has a new
+    // one), or 0 when none did. Lets a reader of the files tell a fresh copy from one it read.
+    unsigned long long lastDownloadOf(const std::string& storagePath) const;
+
     // The database file's path.
     static std::string databasePath();
 
@@ -67,6 +76,8 @@ protected:
     ResourceTable(const ResourceTable&) = delete;
     ResourceTable& operator=(const ResourceTable&) = delete;
 
+    // Where this store's downloads queue when the caller names no priority.
+    virtual int defaultPriority() const { return 0; }
     // The local path recorded at insert; `writable` is the engine's writable path.
     virtual std::string storagePathFor(const std::string& writable, const std::string& key,
                                        const std::string& url) const = 0;
@@ -93,6 +104,7 @@ private:
         engine::RefPtr<DataManager> job;  // held until its final report
         std::string storagePath;
         std::vector<Waiter> waiters;
+        int priority = 0;
     };
 
     // The five columns by index, so a lookup finds its statement without any text compare
@@ -123,7 +135,8 @@ private:
     bool beginWrite();
     bool runWrite(SqliteStatement*& slot, const std::string& sql, std::initializer_list<const std::string*> values);
     Waiter makeWaiter(std::function<void(std::string)> callback, engine::Node* host, const std::string& name);
-    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder, Waiter waiter);
+    void startFetch(const std::string& key, const std::string& storagePath, const std::string& folder, Waiter waiter,
+                    int priority);
     void endFetch(const std::string& key, const std::string& answer, bool succeeded);
 
     std::string _table;
@@ -145,6 +158,8 @@ private:
     std::string _writablePath;
     std::map<std::string, Fetch> _fetches;
     uint64_t _generation = 0;
+    // Storage path -> the id of its last completed download.
+    std::map<std::string, unsigned long long> _lastDownloads;
     SqliteDatabase _db;
     // The batch's commit is posted to the next frame; a store freed before it (its connection
     // commits as it closes) is found gone through this.

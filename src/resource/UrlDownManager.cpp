@@ -5,6 +5,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "src/resource/DataManager.h"
+#include "src/resource/DownloadCheck.h"
 #include "src/resource/PictureCheck.h"
 
 UrlDownManager* UrlDownManager::create() {
@@ -27,7 +28,9 @@ void UrlDownManager::addDownItem(std::string url, std::string folder, std::strin
     _items[url] = UrlDownManagerUrl{url, folder, fileName};
     const std::string present = folder + fileName;
     if (engine::FileUtils::getInstance()->isFileExist(present)) {
-        if (PictureCheck::isUsablePresent(present, fileName)) {
+        const bool page = !PictureCheck::hasPictureName(fileName) && !DownloadCheck::hasHtmlName(fileName) &&
+                          DownloadCheck::looksLikeHtml(present);
+        if (!page && PictureCheck::isUsablePresent(present, fileName)) {
             ++_finished;
             return;
         }
@@ -39,6 +42,7 @@ void UrlDownManager::addDownItem(std::string url, std::string folder, std::strin
     written += afterLastSlash(url);
     // The job is a child of the queue, so the queue outlives every report it receives.
     DataManager* job = DataManager::create(url, folder, nullptr, nullptr, [this, written] { onJobDone(written); });
+    job->setPriority(_priority);
     _jobs.push_back(job);
     addChild(job);
 }
@@ -51,6 +55,11 @@ void UrlDownManager::down() {
         return;
     }
     callBackIfDone();
+}
+
+void UrlDownManager::setPriority(int priority) {
+    _priority = priority;
+    for (DataManager* job : _jobs) job->setPriority(priority);
 }
 
 void UrlDownManager::onJobDone(const std::string& path) {

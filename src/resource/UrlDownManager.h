@@ -20,9 +20,10 @@ struct UrlDownManagerUrl {
 // already present are counted at once; each missing one gets a download job (a child of the
 // queue), and all jobs run at the same time. Only successes are counted, so a queue with a
 // failed download never calls back. A file counts, present or downloaded, only when it is not
-// empty and, named like a picture, is one (PictureCheck); one that fails is removed, so the next
-// queue fetches it again. Engine thread only; the caller keeps the queue by
-// attaching it to a node, and when that node goes first no report reaches the queue.
+// empty, is a picture when named like one (PictureCheck) and is no HTML page unless named like
+// one (DownloadCheck, which the job applies before the file takes its name); one that fails is
+// removed and fetched again. Engine thread only; the caller keeps the queue by attaching it to a
+// node, and when that node goes first no report reaches the queue.
 class UrlDownManager : public engine::Node {
 public:
     // An empty queue, autoreleased.
@@ -36,6 +37,10 @@ public:
     void addCallBackFunc(std::function<void()> callback);
     // Starts every job, or calls back at once when every item is already finished.
     void down();
+    // Where the queue's jobs wait for a download worker (DataManager::setPriority): higher
+    // first. Applies to jobs added later and moves those still waiting.
+    void setPriority(int priority);
+    int getPriority() const { return _priority; }
     // One job succeeded.
     void downCallBack();
 
@@ -54,4 +59,5 @@ private:
     // Children of the queue, in the order of creation.
     std::vector<DataManager*> _jobs;
     int _finished = 0;
+    int _priority = 0;
 };

@@ -17,6 +17,7 @@
 #include "src/animation/AnimationConfigData.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
+#include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "tests/avatar/AvatarTestFixture.h"
 #include "tests/avatar/FileOpenWatch.h"
@@ -485,7 +486,7 @@ TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
     second->setRoleSkinByType("1", "11", into(answers));
     // The package is on disk once the download's worker is done; its answer waits for a frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (DataManager::activeWorkers() != 0 && std::chrono::steady_clock::now() < deadline)
+    while (DataManager::workingJobs() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(answers->values.empty());
     FileOpenWatch watch(packagePath("11"));
@@ -513,6 +514,44 @@ TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
     first->onFrameEvent(nullptr, "evt_0", 0, 0);
     EXPECT_EQ(countShown(log, packagePath("11") + "/item.plist"), 0u);
     EXPECT_EQ(shown(first, "hair"), packagePath("11") + "/hair.png");
+}
+
+TEST_F(BaseArmatureTest, FilesThatComeBackWithAFreshDownloadAtTheSameVersionAreShown) {
+    servePackage("31", "hair", kHair, kRed);
+    startServer();
+    recordPackages();
+    BaseArmature* avatar = addAvatar();
+    auto answers = std::make_shared<Answers>();
+    // Chosen before the armature is built: the package arrives and is read later.
+    avatar->setRoleSkinByType("1", "31", into(answers));
+    ASSERT_TRUE(waitFor(answers, 1));
+    ASSERT_EQ(answers->values, std::vector<int>{1});
+    // Part of the package vanishes before it is worn: the item is read without its pictures.
+    ASSERT_EQ(std::remove((packagePath("31") + "/item.png").c_str()), 0);
+    avatar->playAnimation("stand", -1, -1, nullptr);
+    EXPECT_EQ(shown(avatar, "hair"), "");
+    EXPECT_EQ(countShown(log, packagePath("31") + "/item.plist"), 1u) << "the missing atlas is reported";
+
+    // Then the whole folder goes, and dressing again fetches the same version again.
+    std::filesystem::remove_all(packagePath("31"));
+    avatar->setRoleSkinByType("1", "31", into(answers));
+    ASSERT_TRUE(waitFor(answers, 2));
+    EXPECT_EQ(answers->values, (std::vector<int>{1, 1}));
+    EXPECT_EQ(requestsFor("/res/31.zip"), 2u);
+    EXPECT_EQ(DataBase::GetInstance()->selectDateBase("isLatest", "31"), "0");
+    // Read again from the files the download brought, without a restart.
+    EXPECT_EQ(shown(avatar, "hair"), packagePath("31") + "/hair.png");
+    auto* skin = dynamic_cast<engine::Skin*>(avatar->getArmature()->getBone("hair")->getDisplayRenderNode());
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->getTexture()->getImage().pixel(5, 5), kRed);
+
+    // Dressing again with the copy current reads nothing again.
+    FileOpenWatch watch(packagePath("31"));
+    ASSERT_TRUE(watch.watching());
+    avatar->setRoleSkinByType("1", "31", into(answers));
+    EXPECT_EQ(answers->values.size(), 3u) << "answered within the call";
+    EXPECT_EQ(watch.totalOpens(), 0);
+    EXPECT_EQ(shown(avatar, "hair"), packagePath("31") + "/hair.png");
 }
 
 // Two avatars saying the same thing, the right one mirrored (turned to its partner): its bubble

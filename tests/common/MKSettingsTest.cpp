@@ -44,6 +44,11 @@ TEST(MKSettingsTest, SetByName) {
         {"max-download-bytes", "20k", false},
         {"max-entry-bytes", "3000", true},
         {"max-entry-bytes", "", false},
+        {"download-workers", "0", false},
+        {"download-workers", "65", false},
+        {"download-workers", "3x", false},
+        {"download-workers", "64", true},
+        {"download-workers", "3", true},
         {"colour", "red", false},
     };
     MKSettings s;
@@ -60,6 +65,7 @@ TEST(MKSettingsTest, SetByName) {
     EXPECT_EQ(s.maxJsonBytes, 1048576);
     EXPECT_EQ(s.maxDownloadBytes, 2000);
     EXPECT_EQ(s.maxEntryBytes, 3000);
+    EXPECT_EQ(s.downloadWorkers, 3);
 }
 
 TEST(MKSettingsTest, BuildDefaultsComeFromTheBuild) {
@@ -81,12 +87,15 @@ TEST(MKSettingsTest, ArgumentsInBothFormsLeaveTheRest) {
 TEST(MKSettingsTest, EnvironmentOverrides) {
     setenv("MOREKA_API_URL", "http://127.0.0.1:7777/", 1);
     setenv("MOREKA_MY_UID", "314", 1);
+    setenv("MOREKA_DOWNLOAD_WORKERS", "2", 1);
     MKSettings s;
     s.applyEnvironment();
     unsetenv("MOREKA_API_URL");
     unsetenv("MOREKA_MY_UID");
+    unsetenv("MOREKA_DOWNLOAD_WORKERS");
     EXPECT_EQ(s.apiBaseUrl, "http://127.0.0.1:7777");
     EXPECT_EQ(s.myUserId, 314);
+    EXPECT_EQ(s.downloadWorkers, 2);
 }
 
 TEST(MKSettingsTest, RedactsCredentials) {
@@ -118,6 +127,7 @@ TEST(MKSettingsTest, DescribeShowsEveryValueButTheCredentials) {
     EXPECT_NE(line.find("api-url=http://127.0.0.1:9 "), std::string::npos) << line;
     EXPECT_NE(line.find("openid=*** cert=*** driverid=***"), std::string::npos) << line;
     EXPECT_NE(line.find("uid=9032394"), std::string::npos) << line;
+    EXPECT_NE(line.find("download-workers=8"), std::string::npos) << line;
     for (const std::string& secret : {s.openid, s.cert, s.driverid}) EXPECT_EQ(line.find(secret), std::string::npos);
     MKSettings empty;
     EXPECT_NE(empty.describe().find("openid=(unset) cert=(unset) driverid=(unset)"), std::string::npos);

@@ -249,8 +249,12 @@ TEST_F(DataManagerTest, HostReleasedDuringTheDownloadReceivesNothing) {
 
     EXPECT_EQ(outcome->finals(), 0u);
     EXPECT_TRUE(outcome->progress.empty());
-    // The worker still ended normally.
-    EXPECT_TRUE(log.contains("dlr --> succeed downloading package " + url("/res/gone.png")));
+    // The worker ended without keeping anything: the job was dropped before its request, or its
+    // transfer was abandoned.
+    EXPECT_FALSE(pathExists(storage + "gone.png"));
+    EXPECT_FALSE(pathExists(storage + "gone.png.part"));
+    if (requestsFor("/res/gone.png") > 0) EXPECT_TRUE(log.contains("dlr --> abandoned " + url("/res/gone.png")));
+    EXPECT_FALSE(log.contains("dlr --> succeed downloading package " + url("/res/gone.png")));
 }
 
 TEST_F(DataManagerTest, StoragePathGetsItsSlashItsFolderAndItsLogLine) {

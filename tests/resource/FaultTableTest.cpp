@@ -294,6 +294,10 @@ TEST_F(FaultTableTest, ThreadedEveryFaultKeepsNothingWrongAndTheFetchWorksAfterw
         {"404", Kind::PlainFile, status(404)},
         {"500", Kind::PlainFile, status(500)},
         {"truncated", Kind::PlainFile, truncated},
+        {"empty body", Kind::PlainFile, empty},
+        {"an error page with 200", Kind::PlainFile, htmlPage},
+        {"an error page with 200, white space first", Kind::PlainFile,
+         with([](Fault& f) { f.body = "\r\n  <!DOCTYPE html><html><title>502</title></html>"; })},
         {"refused connection", Kind::PlainFile, refused},
     };
     int failedAsExpected = 0, recovered = 0;

@@ -4,10 +4,12 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -132,7 +134,59 @@ int resourcesChild(const std::vector<std::string>& args) {
     return failures ? 2 : 0;
 }
 
+// The address space this process uses now, in bytes (0 when unknown).
+long long addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::atoll(line.c_str() + 7) * 1024;
+    return 0;
+}
+
+// Child mode "no-thread": with the address space capped just above what the process uses, no
+// thread stack fits, so no download worker can be created. Starts a job per URL and prints
+// "errors E successes S" once each has answered; then lifts the cap and prints "after S" for
+// one more job.
+int noThreadChild(const std::vector<std::string>& args) {
+    if (args.size() < 2) return 90;
+    engine::FileUtils::getInstance()->setWritablePath(args[0]);
+    engine::Node* host = engine::Node::create();
+    host->retain();
+    int errors = 0, successes = 0;
+    auto start = [&](const std::string& jobUrl) {
+        DataManager* job = DataManager::create(
+            jobUrl, args[0] + "downloads/", [&](int) { ++errors; }, nullptr, [&] { ++successes; });
+        host->addChild(job);
+        job->update();
+    };
+    auto waitFor = [&](int answers) {
+        for (int i = 0; i < 4000 && errors + successes < answers; ++i) {
+            testsupport::stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    // What the first job's set-up needs (libcurl's), before the cap.
+    engine::FileUtils::getInstance()->createDirectory(args[0] + "downloads/");
+    rlimit before{};
+    if (getrlimit(RLIMIT_AS, &before) != 0) return 93;
+    rlimit capped = before;
+    capped.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + (2 << 20));
+    if (setrlimit(RLIMIT_AS, &capped) != 0) return 94;
+    const int jobs = static_cast<int>(args.size()) - 1;
+    for (int i = 1; i <= jobs; ++i) start(args[static_cast<size_t>(i)]);
+    waitFor(jobs);
+    std::printf("errors %d successes %d\n", errors, successes);
+    if (setrlimit(RLIMIT_AS, &before) != 0) return 95;
+    errors = successes = 0;
+    start(args[1]);
+    waitFor(1);
+    std::printf("after %d\n", successes);
+    std::fflush(stdout);
+    host->release();
+    return 0;
+}
+
 const testsupport::ChildMode kExitInFlight("exit-in-flight", &exitInFlightChild);
+const testsupport::ChildMode kNoThread("no-thread", &noThreadChild);
 const testsupport::ChildMode kResources("resources", &resourcesChild);
 
 class ProcessEndTest : public ResourceTestFixture {
@@ -195,6 +249,26 @@ TEST_F(ProcessEndTest, ThreadedExitWithDownloadsInFlightEndsWithinItsBound) {
     for (const auto& entry : std::filesystem::directory_iterator(childDir.path() + "downloads"))
         left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(ProcessEndTest, ThreadedNoThreadForADownloadIsAFailedJobNotAnAbort) {
+    // The sanitizers reserve address space of their own: a cap would stop them first.
+    if (kSanitized) GTEST_SKIP() << "needs the address space of an unsanitized process";
+    for (int i = 0; i < 3; ++i) serve("/few/" + std::to_string(i) + ".bin", noise(5000, 40 + i));
+    startServer();
+    testsupport::TempDir childDir;
+    std::vector<std::string> args = {childDir.path()};
+    for (int i = 0; i < 3; ++i) args.push_back(url("/few/" + std::to_string(i) + ".bin"));
+    testsupport::ChildProcess child("no-thread", args, childDir.path());
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait(60.0)) << "the process did not end";
+
+    EXPECT_EQ(child.status(), 0) << child.out() << child.err();
+    EXPECT_NE(child.out().find("errors 3 successes 0"), std::string::npos) << child.out() << child.err();
+    EXPECT_NE(child.err().find("download: no worker thread could be started"), std::string::npos) << child.err();
+    // Once threads can be made again, downloads work in the same process.
+    EXPECT_NE(child.out().find("after 1"), std::string::npos) << child.out() << child.err();
+    EXPECT_EQ(requestsFor("/few/1.bin") + requestsFor("/few/2.bin"), 0u);
 }
 
 // ---- the kill test ----

@@ -160,7 +160,9 @@ TEST_F(UrlDownManagerTest, BodiesThatAreNoPictureNeverCountAndAreFetchedAgain) {
         const char* line;
     } cases[] = {
         {"empty.png", "", "is empty"},
-        {"page.png", "<html><body>502 Bad Gateway</body></html>", "is not a PNG or JPEG picture"},
+        // Refused by the job before it takes its name.
+        {"page.png", "<html><body>502 Bad Gateway</body></html>", "is an HTML page"},
+        {"page.txt", "<!DOCTYPE html><html><body>502 Bad Gateway</body></html>", "is an HTML page"},
         {"cut.png", picture.substr(0, picture.size() / 2), "is not a PNG or JPEG picture"},
         {"empty.bin", "", "is empty"},
     };
@@ -202,6 +204,8 @@ TEST_F(UrlDownManagerTest, PresentFilesCountOnlyWhenUsable) {
         {"kept.png", picture, true},
         {"kept.JPG", "\xff\xd8\xff\xe0 rest of a jpeg", true},
         {"notes.txt", "any text", true},
+        {"page.txt", "<!doctype html><html>not found</html>", false},
+        {"page.html", "<!doctype html><html>a page</html>", true},
         {"page.png", "<html>not found</html>", false},
         {"empty.png", "", false},
         {"empty.txt", "", false},
