@@ -148,5 +148,6 @@ std::string SimOptions::usage() {
            "               (Shift+P on the second avatar), D base-action download, X exit the scene, Esc close\n"
            "  settings: [--api-url URL] [--download-url URL] [--openid ID] [--cert CERT] [--driverid UUID]\n"
            "            [--uid N] [--writable-path DIR] [--host-class PATH] [--max-json-bytes N]\n"
-           "            [--max-download-bytes N] [--max-entry-bytes N] (or the MOREKA_* variables)\n";
+           "            [--max-download-bytes N] [--max-entry-bytes N] [--download-workers N]\n"
+           "            (or the MOREKA_* variables)\n";
 }
