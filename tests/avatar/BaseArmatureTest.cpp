@@ -20,6 +20,7 @@
 #include "src/resource/DataManager.h"
 #include "tests/avatar/AvatarTestFixture.h"
 #include "tests/avatar/FileOpenWatch.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/support/RenderTestUtil.h"
 
 using namespace avatartest;
@@ -485,7 +486,7 @@ TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
     second->setRoleSkinByType("1", "11", into(answers));
     // The package is on disk once the download's worker is done; its answer waits for a frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (DataManager::activeWorkers() != 0 && std::chrono::steady_clock::now() < deadline)
+    while (testsupport::downloadJobsBusy() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(answers->values.empty());
     FileOpenWatch watch(packagePath("11"));

@@ -9,6 +9,7 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/PngDataBase.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/support/SqliteRows.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(DataBaseTest, AnswersWithinTheCallWithoutAJob) {
         EXPECT_EQ(*answer->text, c.expected);
         EXPECT_EQ(host->getChildrenCount(), 0u);
     }
-    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
     EXPECT_EQ(server->requests().size(), 0u);
 }
 
@@ -208,7 +209,7 @@ TEST_F(DataBaseTest, TwoKeysOnOneHostRunAsTwoJobs) {
 
     db->downLoadRes("1", into(a), host);
     db->downLoadRes("2", into(b), host);
-    EXPECT_EQ(DataManager::activeWorkers(), 2);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 2);
     EXPECT_NE(host->getChildByName("ID1"), nullptr);
     EXPECT_NE(host->getChildByName("ID2"), nullptr);
     ASSERT_TRUE(waitFor(a));
@@ -236,7 +237,7 @@ TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
     db->downLoadRes("44", into(first), host);
     db->downLoadRes("44", into(second), other);
     db->downLoadRes("44", into(third), nullptr);
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return third->calls > 0; }));
     testsupport::stepFrames(1);
 

@@ -7,6 +7,7 @@
 #include "engine/node/Node.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UpgradeManagerDelegate.h"
+#include "tests/support/ModuleQuiet.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(DataManagerTest, SecondUpdateWhileRunningChangesNothingAndAFinishedJobCan
     job->update();
     EXPECT_TRUE(job->isDownloading());
     job->update();
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(waitForFinal(outcome));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);

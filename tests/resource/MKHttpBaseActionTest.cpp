@@ -16,6 +16,7 @@
 #include "src/net/MKHttpClient.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/MKHttpBaseAction.h"
+#include "tests/support/ModuleQuiet.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(MKHttpBaseActionTest, ChangedListFetchesTheChangedAndTheNewPackageOnly) {
     unpacked("b");
 
     bootstrap->checkJsonData(listJson("D2", {{3, "m3", p("c")}, {1, "m1", p("a")}, {2, "m2x", p("b")}}), host);
-    EXPECT_EQ(DataManager::activeWorkers(), 2);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 2);
     EXPECT_NE(host->getChildByName("b.zip"), nullptr);
     EXPECT_NE(host->getChildByName("c.zip"), nullptr);
     ASSERT_TRUE(waitForNotes(2));
@@ -251,7 +252,7 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
         bootstrap->checkJsonData(c.answer, host);
 
         EXPECT_EQ(notes, std::vector<int>{0});
-        EXPECT_EQ(DataManager::activeWorkers(), 0);
+        EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
         std::vector<std::string> expectedLines;
         if (c.parseLine) expectedLines.push_back(c.parseLine);
         EXPECT_EQ(shownLines(log), expectedLines);
@@ -388,7 +389,7 @@ TEST_F(MKHttpBaseActionTest, UnusableSavedListIsLoggedAndTakenAsAbsent) {
         notes.clear();
         bootstrap->checkJsonData(answer, host);
         EXPECT_TRUE(notes.empty());
-        EXPECT_EQ(DataManager::activeWorkers(), 0);
+        EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
     }
 }
 
@@ -487,7 +488,7 @@ TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
     bootstrap->checkJsonData(answer, host);
     testsupport::stepFrames(2);
     EXPECT_TRUE(notes.empty());
-    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
     EXPECT_EQ(countShown(log, "base action list: 3 bacid values out of range, taken as absent"), 1u);
     EXPECT_EQ(saved(), compactJson(answer));
 
@@ -512,7 +513,7 @@ TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     // A second answer arrives while the first one's download runs.
     bootstrap->checkJsonData(answer, host);
     bootstrap->checkJsonData(answer, host);
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(waitForNotes(1));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
@@ -526,7 +527,7 @@ TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     const std::string newer = listJson("D2", {{1, "m2", "/base/o.zip"}});
     bootstrap->checkJsonData(listJson("D3", {{1, "m9", "/base/o.zip"}}), host);
     bootstrap->checkJsonData(newer, host);
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(waitForNotes(2));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);

@@ -27,6 +27,7 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/resource/PngDataBase.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ModuleQuiet.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int exitInFlightChild(const std::vector<std::string>& args) {
         testsupport::stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::printf("exiting with %d workers\n", DataManager::activeWorkers());
+    std::printf("exiting with %d workers\n", testsupport::downloadJobsBusy());
     std::fflush(stdout);
     // The jobs go with their host while their workers still run, as when the app is closed.
     host->release();
@@ -123,7 +124,7 @@ int resourcesChild(const std::vector<std::string>& args) {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return 92;
         testsupport::stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        bool done = listHandled && answered == expected && DataManager::activeWorkers() == 0;
+        bool done = listHandled && answered == expected && testsupport::downloadJobsBusy() == 0;
         quiet = done ? quiet + 1 : 0;
     }
     host->release();

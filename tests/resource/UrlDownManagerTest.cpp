@@ -5,6 +5,7 @@
 #include "ResourceTestFixture.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/support/ModuleQuiet.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(UrlDownManagerTest, QueuesWithNothingToFetchCallBackWithinDown) {
         queue->down();
         EXPECT_EQ(calls, 1);
     }
-    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
 }
 
 TEST_F(UrlDownManagerTest, TwoMissingFilesCallBackOnceAfterTheSecond) {

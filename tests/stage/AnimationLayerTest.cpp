@@ -49,6 +49,8 @@ protected:
 }  // namespace
 
 TEST_F(AnimationLayerTest, ChatBuildsTwoPairedDressedAvatarsAtTheirPlaces) {
+    // The user infos are held at the server until the empty stage has been checked.
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::held(kUserInfoPath)));
     engine::Scene* chat = openChat(kGirl, kBoy);
     // The scene shows at once with an empty stage, under its name in the chat layer.
     ASSERT_EQ(chat->getChildren().size(), 1u);
@@ -58,6 +60,7 @@ TEST_F(AnimationLayerTest, ChatBuildsTwoPairedDressedAvatarsAtTheirPlaces) {
     EXPECT_EQ(stage()->getLocalZOrder(), 1);
     EXPECT_EQ(stage()->getScale(), 1.0f);
     EXPECT_TRUE(avatarsOnStage().empty());
+    ASSERT_TRUE(server->clearFaults());
 
     ASSERT_TRUE(waitForChat(kGirl, kBoy));
     BaseArmature* first = stage()->getFirstArmature();

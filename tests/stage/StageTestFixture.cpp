@@ -14,6 +14,7 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/stage/AnimationLayer.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/support/SingletonReset.h"
 
 const char* const kUserInfoPath = "/sync/userinfo.html";
@@ -68,7 +69,7 @@ void StageTestFixture::SetUp() {
 }
 
 void StageTestFixture::TearDown() {
-    EXPECT_TRUE(testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0));
+    EXPECT_TRUE(testsupport::waitUntilQuiet(30.0));
     testsupport::stepFrames(2);
     testsupport::resetEngine();
     testsupport::resetSingletons();
@@ -105,7 +106,7 @@ bool StageTestFixture::waitForChat(int uid1, int uid2, double seconds) {
     const bool dressed = testsupport::waitUntil(
         [&] {
             return dressedAs(stage->getFirstArmature(), uid1) && dressedAs(stage->getSecondArmature(), uid2) &&
-                   DataManager::activeWorkers() == 0;
+                   testsupport::downloadJobsBusy() == 0;
         },
         seconds);
     // The standby scripts build the armatures on the next frame.

@@ -11,6 +11,7 @@
 #include "src/resource/DataManager.h"
 #include "src/zone/BackGround.h"
 #include "src/zone/ZoneShow.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/zone/ZoneTestFixture.h"
 
 namespace {
@@ -26,7 +27,8 @@ protected:
         if (!show) return nullptr;
         EXPECT_TRUE(testsupport::waitUntil(
             [&] {
-                return show->getArmature() && dressedAs(show->getArmature(), uid) && DataManager::activeWorkers() == 0;
+                return show->getArmature() && dressedAs(show->getArmature(), uid) &&
+                       testsupport::downloadJobsBusy() == 0;
             },
             30));
         return show;
@@ -133,7 +135,7 @@ TEST_F(ZoneShowTest, LeavingWithRepliesAndDownloadsInFlightReachesNothing) {
         testsupport::stepFrames(1);
         EXPECT_EQ(runningLayer<ZoneShow>(), nullptr);
         // Whatever comes now finds the show gone.
-        EXPECT_TRUE(testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30));
+        EXPECT_TRUE(testsupport::waitUntilQuiet(30));
         testsupport::waitUntil([] { return false; }, 0.6);
         EXPECT_EQ(BackGround::GetInstance()->getLayer(), nullptr);
     }
