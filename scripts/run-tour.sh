@@ -20,6 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$scratch/state" "$scratch/writable"
+# Made before the server starts: its output's redirection happens in the background, so the first
+# read below may otherwise come before the file exists (and fail the run).
+: >"$scratch/server.out"
 "$build/devserver/moreka-devserver" --content "$build/content/generated/server" --state "$scratch/state" \
   >"$scratch/server.out" 2>"$out/devserver.log" &
 server_pid=$!
