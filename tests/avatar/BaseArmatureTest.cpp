@@ -192,10 +192,7 @@ TEST_F(BaseArmatureTest, ASlowerDownloadNeverOverridesALaterChoice) {
     servePackage("12", "hair", kHair, kBlue);
     startServer();
     recordPackages();
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/res/11.zip";
-    slow.delayMs = 600;
-    ASSERT_TRUE(server->setFault(slow));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/11.zip", 600)));
     BaseArmature* avatar = addAvatar();
     avatar->playAnimation("stand", -1, -1, nullptr);
     auto first = std::make_shared<Answers>();
@@ -243,10 +240,7 @@ TEST_F(BaseArmatureTest, AnAnswerNeverReachesAReleasedAvatar) {
     servePackage("41", "dress", kDress, kGreen);
     startServer();
     recordPackages();
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/res/41.zip";
-    slow.delayMs = 300;
-    ASSERT_TRUE(server->setFault(slow));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/41.zip", 300)));
     BaseArmature* avatar = addAvatar();
     auto answers = std::make_shared<Answers>();
     avatar->setRoleSkinByType("4", "41", into(answers));

@@ -401,11 +401,7 @@ TEST_F(ApiServerTest, InjectedFaults) {
     const std::string full = "package of 301";
     std::string body;
 
-    DevServerFault status;
-    status.prefix = "/comm/res/";
-    status.status = 503;
-    status.times = 1;
-    ASSERT_TRUE(server->setFault(status));
+    ASSERT_TRUE(server->setFault(DevServerFault::withStatus("/comm/res/", 503, 1)));
     EXPECT_EQ(server->get("/comm/icon/dress/301.png"), 200);  // other prefixes unaffected
     EXPECT_EQ(server->get("/comm/res/301.zip"), 503);
     EXPECT_EQ(server->get("/comm/res/301.zip", &body), 200);  // used up

@@ -22,6 +22,7 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/PngDataBase.h"
 #include "src/tools/ToolManager.h"
+#include "tests/support/ServerSettings.h"
 
 std::unique_ptr<testsupport::TempDir> PopupFixture::content;
 std::unique_ptr<testsupport::TempDir> PopupFixture::stateDir;
@@ -130,13 +131,7 @@ void PopupFixture::SetUp() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(dir.path());
     files->setSearchPaths({overrides.path(), dir.path(), generated() + "app/"});
-    MKSettings& s = MKSettings::current();
-    s.apiBaseUrl = server->baseUrl();
-    s.downloadBaseUrl = server->baseUrl();
-    s.openid = testsupport::kDevAccount.openid;
-    s.cert = testsupport::kDevAccount.cert;
-    s.driverid = testsupport::kDevAccount.driverid;
-    s.myUserId = testsupport::kDevAccount.uid;
+    testsupport::useReferenceServer(server->baseUrl());
 
     scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);

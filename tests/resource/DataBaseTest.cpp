@@ -167,10 +167,7 @@ TEST_F(DataBaseTest, PicturesAreStoredAsDownloadedAndFailuresAnswerEmpty) {
     serve("/icon/t1.png", picture);
     serve("/icon/t2.png", "never served");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/icon/t2.png";
-    fault.status = 500;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/icon/t2.png", 500)));
     ASSERT_TRUE(png->insertData("fidIcon1", "/icon/t1.png", url("/icon/t1.png")));
     ASSERT_TRUE(png->insertData("fidIcon2", "/icon/t2.png", url("/icon/t2.png")));
     auto good = std::make_shared<Answer>();
@@ -198,10 +195,7 @@ TEST_F(DataBaseTest, TwoKeysOnOneHostRunAsTwoJobs) {
     std::string md5a = servePackage("1");
     std::string md5b = servePackage("2");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/", 300)));
     db->insertData("1", md5a, url("/res/1.zip"));
     db->insertData("2", md5b, url("/res/2.zip"));
     auto a = std::make_shared<Answer>();
@@ -223,10 +217,7 @@ TEST_F(DataBaseTest, TwoKeysOnOneHostRunAsTwoJobs) {
 TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
     std::string md5 = servePackage("44");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/44.zip";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/44.zip", 300)));
     db->insertData("44", md5, url("/res/44.zip"));
     engine::Node* other = engine::Node::create();
     other->retain();
@@ -253,10 +244,7 @@ TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
 TEST_F(DataBaseTest, ReleasedHostsGetNoAnswerWhileTheOthersDo) {
     std::string md5 = servePackage("66");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/66.zip";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/66.zip", 300)));
     db->insertData("66", md5, url("/res/66.zip"));
     // The host of the request that started the download goes away; a joined one stays.
     engine::Node* leaving = engine::Node::create();
@@ -286,11 +274,7 @@ TEST_F(DataBaseTest, ReleasedHostsGetNoAnswerWhileTheOthersDo) {
 TEST_F(DataBaseTest, HostReleasedDuringTheFetchIsNotCalledAndTheKeyCanBeFetchedAgain) {
     std::string md5 = servePackage("77");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/77.zip";
-    fault.delayMs = 300;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/77.zip", 300, 1)));
     db->insertData("77", md5, url("/res/77.zip"));
     auto gone = std::make_shared<Answer>();
 

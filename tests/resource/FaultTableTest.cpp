@@ -22,6 +22,7 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/resource/PngDataBase.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ protected:
     void SetUp() override {
         ResourceTestFixture::SetUp();
         std::filesystem::create_directories(writable() + "database");
-        testsupport::DevContentFixture::User me;
-        me.uid = testsupport::kDevAccount.uid;
-        me.openid = testsupport::kDevAccount.openid;
-        me.cert = testsupport::kDevAccount.cert;
-        content->add(me);
+        content->addDevAccount();
         bootstrap = IDSSingleton<MKHttpBaseAction>::GetInstance();
         bootstrap->setNotifier([this](int result) { notes.push_back(result); });
         host = engine::Node::create();
@@ -89,13 +86,7 @@ protected:
         PngDataBase::GetInstance()->closeDataBase();
     }
 
-    void useServer() {
-        MKSettings& s = MKSettings::current();
-        s.apiBaseUrl = s.downloadBaseUrl = server->baseUrl();
-        s.openid = testsupport::kDevAccount.openid;
-        s.cert = testsupport::kDevAccount.cert;
-        s.driverid = testsupport::kDevAccount.driverid;
-    }
+    void useServer() { testsupport::useReferenceServer(server->baseUrl()); }
 
     std::string prefixOf(Kind k) const {
         switch (k) {

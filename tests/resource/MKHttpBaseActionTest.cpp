@@ -17,6 +17,7 @@
 #include "src/resource/DataManager.h"
 #include "src/resource/MKHttpBaseAction.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -52,15 +53,8 @@ protected:
         std::filesystem::create_directories(writable() + "database");
         bootstrap = IDSSingleton<MKHttpBaseAction>::GetInstance();
         bootstrap->setNotifier([this](int result) { notes.push_back(result); });
-        MKSettings& settings = MKSettings::current();
-        settings.openid = testsupport::kDevAccount.openid;
-        settings.cert = testsupport::kDevAccount.cert;
-        settings.driverid = testsupport::kDevAccount.driverid;
-        testsupport::DevContentFixture::User me;
-        me.uid = testsupport::kDevAccount.uid;
-        me.openid = testsupport::kDevAccount.openid;
-        me.cert = testsupport::kDevAccount.cert;
-        content->add(me);
+        testsupport::useDevAccountCredentials();
+        content->addDevAccount();
         host = engine::Node::create();
         host->retain();
     }
@@ -97,11 +91,7 @@ protected:
     }
     // The server answers the next request on `prefix` with `status`.
     void failOnce(const std::string& prefix, int status) {
-        testsupport::DevServerFault fault;
-        fault.prefix = prefix;
-        fault.status = status;
-        fault.times = 1;
-        ASSERT_TRUE(server->setFault(fault));
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(prefix, status, 1)));
     }
     size_t packageRequests() {
         size_t count = 0;
@@ -271,11 +261,7 @@ TEST_F(MKHttpBaseActionTest, FailedPackageIsFetchedAgainByTheNextRequest) {
     content->add(testsupport::DevContentFixture::BaseAction{1, "/base/ok.zip", ""});
     content->add(testsupport::DevContentFixture::BaseAction{2, "/base/flaky.zip", ""});
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/base/flaky.zip";
-    fault.status = 503;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/base/flaky.zip", 503, 1)));
 
     bootstrap->HttpForBaseAction();
     ASSERT_TRUE(waitForNotes(2));
@@ -398,10 +384,7 @@ TEST_F(MKHttpBaseActionTest, SavedListClaimsOnlyPackagesThatAreWholeOnDisk) {
     startServer();
     auto p = [](const char* name) { return std::string("/base/") + name + ".zip"; };
     auto failing = [this](const char* path) {
-        testsupport::DevServerFault fault;
-        fault.prefix = path;
-        fault.status = 500;
-        ASSERT_TRUE(server->setFault(fault));
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(path, 500)));
     };
     failing("/comm/base/b.zip");
 
@@ -455,11 +438,7 @@ TEST_F(MKHttpBaseActionTest, SavedListClaimsOnlyPackagesThatAreWholeOnDisk) {
 
 TEST_F(MKHttpBaseActionTest, FailedListRequestNotifiesZero) {
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/setting/basicaction.html";
-    fault.status = 500;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/setting/basicaction.html", 500, 1)));
 
     bootstrap->HttpForBaseAction();
     ASSERT_TRUE(waitForNotes(1));
@@ -505,10 +484,7 @@ TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
 TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     servePackage("o");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/base/o.zip";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/base/o.zip", 300)));
     const std::string answer = listJson("D1", {{1, "m1", "/base/o.zip"}});
     // A second answer arrives while the first one's download runs.
     bootstrap->checkJsonData(answer, host);
@@ -617,10 +593,7 @@ TEST_F(MKHttpBaseActionTest, HostsGoWhenTheirRequestFailsTheirJobsEndAndAtTheRes
 
     // A download still running when the singleton is reset: its host and job go with it.
     std::filesystem::remove(MKHttpBaseAction::savedListPath());
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/base/";
-    slow.delayMs = 300;
-    ASSERT_TRUE(server->setFault(slow));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/base/", 300)));
     bootstrap->HttpForBaseAction();
     engine::WeakRef<engine::Node> runningHost = bootstrap->getHostNode();
     ASSERT_TRUE(testsupport::waitUntil([&] { return runningHost && runningHost->getChildrenCount() == 1; }));

@@ -28,6 +28,7 @@
 #include "src/resource/PngDataBase.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-void useAccount(const std::string& serverUrl) {
-    MKSettings& settings = MKSettings::current();
-    settings.apiBaseUrl = serverUrl;
-    settings.downloadBaseUrl = serverUrl;
-    settings.openid = testsupport::kDevAccount.openid;
-    settings.cert = testsupport::kDevAccount.cert;
-    settings.driverid = testsupport::kDevAccount.driverid;
-}
+void useAccount(const std::string& serverUrl) { testsupport::useReferenceServer(serverUrl); }
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -142,13 +136,7 @@ protected:
         ResourceTestFixture::SetUp();
         addAccount();
     }
-    void addAccount() {
-        testsupport::DevContentFixture::User me;
-        me.uid = testsupport::kDevAccount.uid;
-        me.openid = testsupport::kDevAccount.openid;
-        me.cert = testsupport::kDevAccount.cert;
-        content->add(me);
-    }
+    void addAccount() { content->addDevAccount(); }
 };
 
 TEST_F(ProcessEndTest, ThreadedExitWithDownloadsInFlightEndsWithinItsBound) {

@@ -294,10 +294,7 @@ TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         ASSERT_TRUE(server->reset());
-        testsupport::DevServerFault fault;
-        fault.prefix = c.path;
-        fault.status = 404;
-        ASSERT_TRUE(server->setFault(fault));
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(c.path, 404)));
         log.clear();
         openChat(kGirl, kBoy);
         ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("chat stage: no ") >= c.lines.size(); }, 30.0));
@@ -313,10 +310,7 @@ TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
 
 TEST_F(AnimationLayerTest, ShowsOfTheCurrentChatAreLoggedAlsoBeforeTheirAvatarExists) {
     // No user info arrives, so the chat never gets an avatar; the host re-dresses anyway.
-    testsupport::DevServerFault fault;
-    fault.prefix = kUserInfoPath;
-    fault.status = 404;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(kUserInfoPath, 404)));
     openChat(kGirl, kBoy);
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("chat stage: no data of user"); }, 30.0));
     stage()->updateFirstUserSkinByUid(kOtherBoy);

@@ -15,6 +15,7 @@
 #include "src/resource/DataManager.h"
 #include "src/stage/AnimationLayer.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ServerSettings.h"
 #include "tests/support/SingletonReset.h"
 
 const char* const kUserInfoPath = "/sync/userinfo.html";
@@ -46,13 +47,7 @@ void StageTestFixture::SetUp() {
 
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
     engine::FileUtils::getInstance()->setSearchPaths({generated() + "app/"});
-    MKSettings& s = MKSettings::current();
-    s.apiBaseUrl = server->baseUrl();
-    s.downloadBaseUrl = server->baseUrl();
-    s.openid = testsupport::kDevAccount.openid;
-    s.cert = testsupport::kDevAccount.cert;
-    s.driverid = testsupport::kDevAccount.driverid;
-    s.myUserId = testsupport::kDevAccount.uid;
+    testsupport::useReferenceServer(server->baseUrl());
     MKItemData::MKItemDataManager::GetInstance()->loadModelBoneData("AnimatonData/bone.xml");
 
     scene = engine::Scene::create();
@@ -115,9 +110,5 @@ bool StageTestFixture::waitForChat(int uid1, int uid2, double seconds) {
 }
 
 void StageTestFixture::delayReplies(const std::string& path, int ms, int times) {
-    testsupport::DevServerFault fault;
-    fault.prefix = path;
-    fault.delayMs = ms;
-    fault.times = times;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed(path, ms, times)));
 }

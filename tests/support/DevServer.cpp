@@ -132,6 +132,14 @@ DevContentFixture& DevContentFixture::add(const User& u) {
     _records.users.push_back(u);
     return *this;
 }
+DevContentFixture& DevContentFixture::addDevAccount() {
+    User me;
+    me.uid = kDevAccount.uid;
+    me.openid = kDevAccount.openid;
+    me.cert = kDevAccount.cert;
+    return add(me);
+}
+
 DevContentFixture& DevContentFixture::add(const BaseAction& a) {
     _records.baseActions.push_back(a);
     return *this;

@@ -82,6 +82,8 @@ public:
     DevContentFixture& add(const Dress& d);
     DevContentFixture& add(const User& u);
     DevContentFixture& add(const BaseAction& a);
+    // The account user kDevAccount with nothing else of its own (no wallet, shows or dresses).
+    DevContentFixture& addDevAccount();
     // Writes comm/<path> now (path starts with "/").
     DevContentFixture& addFile(const std::string& path, const std::string& bytes);
     // The base-action list's own digest; "" (the default) lets the server digest the list.

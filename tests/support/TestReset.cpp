@@ -14,7 +14,8 @@ void TestReset::OnTestEnd(const testing::TestInfo&) {
     // What the test started ends here, not in the next test: replies, downloads, posted work.
     engine::Director* director = engine::Director::getInstance();
     if (!director->isAnimating()) director->startAnimation();
-    if (!waitUntilQuiet(kQuietSeconds)) ADD_FAILURE() << "the module was not quiet " << kQuietSeconds << " s after the test";
+    if (!waitUntilQuiet(kQuietSeconds))
+        ADD_FAILURE() << "the module was not quiet " << kQuietSeconds << " s after the test";
     resetEngine();
     resetSingletons();
     engine::AutoreleasePool::getInstance()->clear();

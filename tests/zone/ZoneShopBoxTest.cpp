@@ -191,11 +191,7 @@ TEST_F(ZoneShopBoxTest, ThumbnailIsUploadedOnlyWhenTheServerHasNone) {
         ZoneScene* zone = openZone();
         ASSERT_NE(zone, nullptr);
         if (c.replace) {
-            testsupport::DevServerFault fault;
-            fault.prefix = "/mkShow/getSmallImage.html";
-            fault.replaceBody = true;
-            fault.body = c.body;
-            ASSERT_TRUE(server->setFault(fault));
+            ASSERT_TRUE(server->setFault(testsupport::DevServerFault::replaced("/mkShow/getSmallImage.html", c.body)));
         }
         ASSERT_TRUE(server->clearRequests());
         log.clear();

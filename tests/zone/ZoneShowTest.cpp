@@ -60,10 +60,7 @@ TEST_F(ZoneShowTest, BackgroundFollowsTheWornBackgroundDress) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(server->reset());
         if (c.failFetch) {
-            testsupport::DevServerFault fault;
-            fault.prefix = "/comm/res/1003";
-            fault.status = 404;
-            ASSERT_TRUE(server->setFault(fault));
+            ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/res/1003", 404)));
         }
         log.clear();
         ZoneShow* show = openShow(c.uid);
