@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/PngDataBase.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 #include "tests/support/SqliteRows.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UpgradeManagerDelegate.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MD5.h"
@@ -22,6 +21,7 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/resource/PngDataBase.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/support/ResourceTestFixture.h"
 #include "tests/support/ServerSettings.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
@@ -17,6 +16,7 @@
 #include "src/resource/DataManager.h"
 #include "src/resource/MKHttpBaseAction.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 #include "tests/support/ServerSettings.h"
 
 namespace {

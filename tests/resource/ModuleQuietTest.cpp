@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 
-#include "ResourceTestFixture.h"
 #include "engine/app/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
@@ -15,6 +14,7 @@
 #include "engine/node/Scene.h"
 #include "src/resource/DataManager.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

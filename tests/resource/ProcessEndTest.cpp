@@ -14,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "ResourceTestFixture.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
@@ -28,6 +27,7 @@
 #include "src/resource/PngDataBase.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 #include "tests/support/ServerSettings.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "ResourceTestFixture.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UrlDownManager.h"
 #include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

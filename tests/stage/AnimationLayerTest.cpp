@@ -13,7 +13,7 @@
 #include "src/data/UserDataList.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 

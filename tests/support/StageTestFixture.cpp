@@ -1,4 +1,4 @@
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 #include <cstdlib>
 

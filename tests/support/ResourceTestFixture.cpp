@@ -1,4 +1,4 @@
-#include "ResourceTestFixture.h"
+#include "tests/support/ResourceTestFixture.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
