@@ -69,7 +69,6 @@ TEST_F(ZoneLeaveTest, WorkInFlightFindsTheZoneGone) {
         testsupport::stepFrames(1);
         ASSERT_TRUE(gone.expired());
         // What was on its way arrives now and is dropped.
-        testsupport::waitUntil([] { return false; }, kDelayMs / 1000.0 + 0.3);
         ASSERT_TRUE(downloadsSettle());
         testsupport::stepFrames(2);
         EXPECT_EQ(runningLayer<ZoneScene>(), nullptr);

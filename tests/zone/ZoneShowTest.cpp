@@ -123,17 +123,22 @@ TEST_F(ZoneShowTest, LeavingWithRepliesAndDownloadsInFlightReachesNothing) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(server->reset());
         ASSERT_TRUE(engine::FileUtils::getInstance()->removeDirectory(dir.path() + "AnimatonData") || true);
-        delayReplies(c.slowPath, 400);
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::held(c.slowPath)));
         runScene(ZoneShow::createScene(kBoy));
         ASSERT_NE(runningLayer<ZoneShow>(), nullptr);
-        // Let the earlier steps answer, but not the slow one.
-        testsupport::waitUntil([] { return false; }, 0.2);
+        // The earlier steps answer; the slow one is held at the server.
+        const auto asked = [&] {
+            for (const auto& r : server->requests())
+                if (r.path.rfind(c.slowPath, 0) == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(testsupport::waitUntil(asked, 30));
         runScene(engine::Scene::create());
         testsupport::stepFrames(1);
         EXPECT_EQ(runningLayer<ZoneShow>(), nullptr);
         // Whatever comes now finds the show gone.
+        ASSERT_TRUE(server->clearFaults());
         EXPECT_TRUE(testsupport::waitUntilQuiet(30));
-        testsupport::waitUntil([] { return false; }, 0.6);
         EXPECT_EQ(BackGround::GetInstance()->getLayer(), nullptr);
     }
 }
