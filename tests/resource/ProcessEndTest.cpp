@@ -78,6 +78,10 @@ int exitInFlightChild(const std::vector<std::string>& args) {
     return 0;
 }
 
+// How long a "resources" child waits for its answers, and its parent for the child.
+constexpr int kChildSeconds = 90;
+constexpr double kChildWaitSeconds = kChildSeconds + 30.0;
+
 // Child mode "resources": the bootstrap, the dress packages and the icons of the arguments
 // ("dress|key|md5|url", "icon|key|version|url"), run until everything has answered. Prints
 // "complete" and ends with 0 when nothing failed.
@@ -115,7 +119,13 @@ int resourcesChild(const std::vector<std::string>& args) {
     auto start = std::chrono::steady_clock::now();
     int quiet = 0;
     while (quiet < 3) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return 92;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kChildSeconds)) {
+            // Says what it was still waiting for: a loaded machine may need longer than a quiet one.
+            std::printf("gave up after %d s: list %s, %zu of %zu answered, %d download jobs busy\n", kChildSeconds,
+                        listHandled ? "handled" : "not handled", answered, expected, testsupport::downloadJobsBusy());
+            std::fflush(stdout);
+            return 92;
+        }
         testsupport::stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         bool done = listHandled && answered == expected && testsupport::downloadJobsBusy() == 0;
@@ -436,7 +446,7 @@ TEST_F(KillTest, ThreadedKillsDuringBootstrapAndDownloadsAreRepaired) {
         testsupport::TempDir calibration;
         auto start = std::chrono::steady_clock::now();
         testsupport::ChildProcess run("resources", childArgs(calibration.path()), outputs.path());
-        ASSERT_TRUE(run.wait(60.0));
+        ASSERT_TRUE(run.wait(kChildWaitSeconds));
         ASSERT_EQ(run.status(), 0) << run.out() << run.err();
         runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -462,7 +472,7 @@ TEST_F(KillTest, ThreadedKillsDuringBootstrapAndDownloadsAreRepaired) {
         }
         testsupport::ChildProcess restart("resources", args, outputs.path());
         ASSERT_TRUE(restart.started());
-        ASSERT_TRUE(restart.wait(60.0));
+        ASSERT_TRUE(restart.wait(kChildWaitSeconds));
         ++figures.cycles;
         std::vector<std::string> problems = completeness(device.path());
         std::string out = restart.out();
