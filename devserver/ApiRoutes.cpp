@@ -506,6 +506,7 @@ ApiReply ApiRoutes::setFault(const httplib::Request& req) {
 
 ApiReply ApiRoutes::clearFaults(const httplib::Request&) {
     _faults.clear();
+    _server.releaseHeld();
     return {200, "ok"};
 }
 
@@ -520,6 +521,7 @@ ApiReply ApiRoutes::reset(const httplib::Request&) {
     std::string error;
     if (!_server.reloadAndSeed(error)) return {500, error.empty() ? "cannot seed" : error};
     _faults.clear();
+    _server.releaseHeld();
     _server.clearRequests();
     return {200, "ok"};
 }

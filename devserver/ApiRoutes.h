@@ -33,6 +33,8 @@ public:
         virtual void clearRequests() = 0;
         // Reads the content folder again and seeds the state from it; false with `error`.
         virtual bool reloadAndSeed(std::string& error) = 0;
+        // Ends every fault delay now running (held replies go out).
+        virtual void releaseHeld() = 0;
     };
 
     ApiRoutes(DevStore& store, DevFaults& faults, Server& server) : _store(store), _faults(faults), _server(server) {}

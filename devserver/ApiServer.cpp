@@ -86,6 +86,25 @@ bool ApiServer::waitFor(int ms) {
     return !_stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return _stopping; });
 }
 
+unsigned long ApiServer::releasesSoFar() {
+    std::lock_guard<std::mutex> lock(_stopMutex);
+    return _releases;
+}
+
+bool ApiServer::waitForRelease(int ms, unsigned long releases) {
+    std::unique_lock<std::mutex> lock(_stopMutex);
+    _stopCv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return _stopping || _releases != releases; });
+    return !_stopping;
+}
+
+void ApiServer::releaseHeld() {
+    {
+        std::lock_guard<std::mutex> lock(_stopMutex);
+        ++_releases;
+    }
+    _stopCv.notify_all();
+}
+
 bool ApiServer::reload(std::string& error) {
     auto fresh = std::make_shared<DevContent>();
     if (!DevContent::load(_options.contentFolder, *fresh, error)) return false;
@@ -107,9 +126,11 @@ void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     record(req);
+    // Counted before the fault is taken: a clearing that comes after the take releases it.
+    const unsigned long releases = releasesSoFar();
     DevFault fault;
     bool faulted = _faults.take(req.path, fault);
-    if (faulted && fault.delayMs > 0 && !waitFor(fault.delayMs)) return;
+    if (faulted && fault.delayMs > 0 && !waitForRelease(fault.delayMs, releases)) return;
     if (faulted && fault.status) {
         res.status = fault.status;
         res.set_content("injected fault", "text/plain");

@@ -56,6 +56,12 @@ private:
     std::shared_ptr<const DevContent> content();
     // Sleeps up to `ms`, less when the server stops; false when it stopped.
     bool waitFor(int ms);
+    // A fault's delay: `ms`, cut short when the faults have been cleared since releasesSoFar()
+    // answered `releases` (held replies are released). False when the server is stopping.
+    bool waitForRelease(int ms, unsigned long releases);
+    unsigned long releasesSoFar();
+    // Ends every delay now running.
+    void releaseHeld() override;
 
     Options _options;
     int _port = 0;
@@ -73,4 +79,6 @@ private:
     std::mutex _stopMutex;
     std::condition_variable _stopCv;
     bool _stopping = false;
+    // Counts the clearings of the faults (under _stopMutex): a delay that sees it change ends.
+    unsigned long _releases = 0;
 };

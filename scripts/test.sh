@@ -4,15 +4,30 @@
 # the threaded suites (engine core, HTTP, server protocol, downloads) under the thread sanitizer.
 #   MOREKA_QUICK=1 scripts/test.sh     only the normal build
 #   scripts/test.sh -R Md5             extra arguments go to every ctest run
+#   scripts/test.sh --stress N [...]   only the normal build: every test N times in a row pinned to
+#                                      one core, then the whole suite once with twice as many jobs
+#                                      as cores (MOREKA_STRESS_CORE picks the core, default the last)
+# The full run also runs the normal build's threaded suites (HTTP, downloads, the stage, pop-ups,
+# zone, bridge) once pinned to one core, where a wait that ends early or an assertion on a racing
+# state shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+stress=0
+if [ "${1:-}" = "--stress" ]; then
+  [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 --stress N [ctest arguments...]" >&2; exit 2; }
+  stress=$2
+  shift 2
+fi
 
 bash scripts/deps.sh
 bash scripts/check-layers.sh
 bash scripts/check-format.sh
 
 jobs=$(nproc)
+# The last core this process may run on: the single core of the pinned runs.
+one_core=${MOREKA_STRESS_CORE:-$(taskset -cp $$ | sed 's/.*: *//' | tr ',-' '\n\n' | tail -n 1)}
 
 # Every suite the build declares must have registered tests: a suite that lost its tests (an
 # emptied folder, a broken discovery) fails the run instead of quietly testing less.
@@ -55,7 +70,18 @@ run_suite() {
 echo "== build and tests"
 run_suite build/release "" test-suites.txt "$@"
 
+if [ "$stress" -gt 0 ]; then
+  echo "== stress: every test $stress times in a row on core $one_core"
+  (cd build/release && taskset -c "$one_core" ctest --output-on-failure --timeout 600 --repeat until-fail:"$stress" "$@")
+  echo "== stress: the whole suite with $((2 * jobs)) jobs on $jobs cores"
+  (cd build/release && ctest --output-on-failure --timeout 600 -j $((2 * jobs)) "$@")
+  exit 0
+fi
+
 if [ "${MOREKA_QUICK:-0}" != "1" ]; then
+  echo "== threaded suites pinned to core $one_core"
+  (cd build/release && taskset -c "$one_core" ctest --output-on-failure --timeout 300 -L threaded "$@")
+
   echo "== address + undefined-behaviour sanitizers"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0

@@ -20,7 +20,7 @@
 #include "engine/node/Scene.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
-#include "tests/avatar/AvatarFixtures.h"
+#include "tests/support/AvatarFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using namespace avatartest;

@@ -88,6 +88,8 @@ public:
     // Runs `work` once, after the drawing step of the current frame (or of the next frame when
     // called after that step). Engine thread only.
     void runAfterDraw(std::function<void()> work) override;
+    // Whether after-draw work (a render-texture save) is waiting for the end of a frame.
+    bool hasAfterDrawWork() const { return !_afterDraw.empty(); }
 
     // Ends the running and pending scenes now (exit, clean-up, release), stops every action and
     // drains the autorelease pool: the state of a fresh start, with the view and clock kept.

@@ -244,4 +244,9 @@ void Scheduler::runFunctionsPosted() {
     for (auto& f : batch) f();
 }
 
+bool Scheduler::hasFunctionsPosted() const {
+    std::lock_guard<std::mutex> lock(_impl->postedMutex);
+    return !_impl->posted.empty();
+}
+
 }  // namespace engine

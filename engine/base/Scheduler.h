@@ -40,6 +40,8 @@ public:
     void performFunctionInEngineThread(std::function<void()> function);
     // Runs the posted functions now (the director calls it first in every frame).
     void runFunctionsPosted();
+    // Whether functions are posted and not yet run. Any thread.
+    bool hasFunctionsPosted() const;
 
     // A service advanced after the timers in every update, in the order added (the director
     // registers its action manager this way). One ticker per owner; adding again replaces it.

@@ -23,6 +23,8 @@ namespace {
 
 // Read and written on the engine thread only; responses delivered after a shutdown see null.
 HttpClient* s_instance = nullptr;
+// Requests sent whose callback has not run; counted on the engine thread, read by tests waiting.
+std::atomic<size_t> s_undelivered{0};
 
 struct Job {
     HttpRequest* request = nullptr;  // retained by send; released on the engine thread
@@ -45,6 +47,7 @@ void deliver(HttpRequest* request, const TransferOutcome& outcome) {
     if (callback) callback(s_instance, response);
     response->release();
     request->release();
+    --s_undelivered;
 }
 
 }  // namespace
@@ -84,6 +87,7 @@ struct HttpClient::Impl {
 
     Job makeJob(HttpRequest* request) const {
         Job job;
+        ++s_undelivered;
         request->retain();
         job.request = request;
         job.params.url = request->getUrl();
@@ -202,6 +206,8 @@ void HttpClient::sendImmediate(HttpRequest* request) {
 }
 
 size_t HttpClient::getImmediateThreadCount() const { return _impl->immediates->running.size(); }
+
+size_t HttpClient::undeliveredCount() { return s_undelivered.load(); }
 
 void HttpClient::setTimeoutForConnect(int seconds) { _impl->connectTimeout = seconds < 0 ? 0 : seconds; }
 int HttpClient::getTimeoutForConnect() const { return _impl->connectTimeout; }

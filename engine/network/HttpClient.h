@@ -32,6 +32,9 @@ public:
     void sendImmediate(HttpRequest* request);
     // Immediate threads started and not yet joined.
     size_t getImmediateThreadCount() const;
+    // Requests of the process sent (queued, in flight, or answered with the response still on
+    // its way to the engine thread) whose callback has not run yet, over every client instance.
+    static size_t undeliveredCount();
 
     // Apply to requests sent afterwards. A value of 0 means no limit.
     void setTimeoutForConnect(int seconds);

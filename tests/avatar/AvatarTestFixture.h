@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/node/Scene.h"
-#include "tests/avatar/AvatarFixtures.h"
-#include "tests/resource/ResourceTestFixture.h"
+#include "tests/support/AvatarFixtures.h"
+#include "tests/support/ResourceTestFixture.h"
 
 class BaseArmature;
 

@@ -21,6 +21,7 @@
 #include "src/resource/DataManager.h"
 #include "tests/avatar/AvatarTestFixture.h"
 #include "tests/avatar/FileOpenWatch.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/support/RenderTestUtil.h"
 
 using namespace avatartest;
@@ -192,10 +193,7 @@ TEST_F(BaseArmatureTest, ASlowerDownloadNeverOverridesALaterChoice) {
     servePackage("12", "hair", kHair, kBlue);
     startServer();
     recordPackages();
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/res/11.zip";
-    slow.delayMs = 600;
-    ASSERT_TRUE(server->setFault(slow));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/11.zip", 600)));
     BaseArmature* avatar = addAvatar();
     avatar->playAnimation("stand", -1, -1, nullptr);
     auto first = std::make_shared<Answers>();
@@ -243,10 +241,7 @@ TEST_F(BaseArmatureTest, AnAnswerNeverReachesAReleasedAvatar) {
     servePackage("41", "dress", kDress, kGreen);
     startServer();
     recordPackages();
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/res/41.zip";
-    slow.delayMs = 300;
-    ASSERT_TRUE(server->setFault(slow));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/41.zip", 300)));
     BaseArmature* avatar = addAvatar();
     auto answers = std::make_shared<Answers>();
     avatar->setRoleSkinByType("4", "41", into(answers));
@@ -486,7 +481,7 @@ TEST_F(BaseArmatureTest, AvatarsWaitingForOnePackageShareOneReadOfIt) {
     second->setRoleSkinByType("1", "11", into(answers));
     // The package is on disk once the download's worker is done; its answer waits for a frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (DataManager::workingJobs() != 0 && std::chrono::steady_clock::now() < deadline)
+    while (testsupport::downloadJobsBusy() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(answers->values.empty());
     FileOpenWatch watch(packagePath("11"));

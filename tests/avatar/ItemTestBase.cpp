@@ -6,7 +6,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "src/avatar/MKItemDataManager.h"
-#include "tests/avatar/AvatarFixtures.h"
+#include "tests/support/AvatarFixtures.h"
 
 using namespace avatartest;
 

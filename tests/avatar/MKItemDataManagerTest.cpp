@@ -12,9 +12,9 @@
 #include "engine/render/TextureCache.h"
 #include "src/avatar/BoneTag.h"
 #include "src/avatar/MKItemDataManager.h"
-#include "tests/avatar/AvatarFixtures.h"
 #include "tests/avatar/FileOpenWatch.h"
 #include "tests/avatar/ItemTestBase.h"
+#include "tests/support/AvatarFixtures.h"
 #include "tests/support/LogLines.h"
 
 using namespace avatartest;

@@ -6,6 +6,7 @@
 #include "engine/node/Scene.h"
 #include "src/net/MKHttpProtocl.h"
 #include "src/resource/DataManager.h"
+#include "tests/support/ModuleQuiet.h"
 
 void BridgeTestFixture::SetUp() {
     engine::Director* director = engine::Director::getInstance();
@@ -55,7 +56,7 @@ bool BridgeTestFixture::settleRequests() {
         IDSSingleton<MKHttpProtocl>::GetInstance()->requestUserShows([&answered](std::string&) { answered = true; },
                                                                      kGirl);
         if (!testsupport::waitUntil([&answered] { return answered; }, 30.0)) return false;
-        if (!testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0)) return false;
+        if (!testsupport::waitUntilQuiet(30.0)) return false;
         testsupport::stepFrames(1);
         if (server->requests().size() == before + 1) return true;
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/bridge/TestFiles.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace engine {
 class GLView;

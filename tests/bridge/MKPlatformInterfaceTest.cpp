@@ -19,6 +19,7 @@
 #include "src/zone/ZoneScene.h"
 #include "src/zone/ZoneShow.h"
 #include "tests/bridge/BridgeTestFixture.h"
+#include "tests/support/ModuleQuiet.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
             },
             10.0);
         // A request beyond the expected ones would be sent by now: they go out at once.
-        testsupport::waitUntil([] { return false; }, 0.2);
+        EXPECT_TRUE(testsupport::waitUntilQuiet(30));
         const std::vector<int> uids = showRequests();
         return std::multiset<int>(uids.begin(), uids.end());
     }

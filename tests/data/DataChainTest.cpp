@@ -18,6 +18,7 @@
 #include "src/net/MKHttpProtocl.h"
 #include "src/resource/ResourceTable.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ protected:
         DataTestFixture::SetUp();
         ASSERT_TRUE(server->running()) << server->error();
         ASSERT_TRUE(server->reset());
-        MKSettings& s = MKSettings::current();
-        s.apiBaseUrl = server->baseUrl();
-        s.downloadBaseUrl = server->baseUrl();
-        s.openid = testsupport::kDevAccount.openid;
-        s.cert = testsupport::kDevAccount.cert;
-        s.driverid = testsupport::kDevAccount.driverid;
-        s.myUserId = testsupport::kDevAccount.uid;
+        testsupport::useReferenceServer(server->baseUrl());
     }
 
     // Runs `start(done)` and waits for done.
@@ -249,11 +244,7 @@ TEST_F(DataChainTest, ShowInfoListWithNoIdsOrAFailedRequestNeverCallsBack) {
     testsupport::stepFrames(5);
     EXPECT_EQ(requestsTo("/mkShow/getShowInfo.html"), 0u);
 
-    testsupport::DevServerFault fault;
-    fault.prefix = "/mkShow/getShowInfo.html";
-    fault.status = 500;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/mkShow/getShowInfo.html", 500, 1)));
     zone->updateDressListData(testsupport::kDevAccount.uid, {301, 502}, [&] { ++calls; });
     // Replies come in order: once the second has been parsed, the first has failed.
     ASSERT_TRUE(testsupport::waitUntil([&] { return zone->getPendingShowInfoCount() == 1; }, 30.0));
@@ -264,10 +255,7 @@ TEST_F(DataChainTest, ShowInfoListWithNoIdsOrAFailedRequestNeverCallsBack) {
 }
 
 TEST_F(DataChainTest, FailedRequestsCallNothingBack) {
-    testsupport::DevServerFault fault;
-    fault.prefix = "/";
-    fault.status = 503;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/", 503)));
     int calls = 0;
     IDSSingleton<DressTypeData>::GetInstance()->updateDressTypeDataData(1, [&] { ++calls; });
     IDSSingleton<ZoneData>::GetInstance()->updateAllDressData([&] { ++calls; });

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -397,15 +398,30 @@ TEST_F(ApiServerTest, RecordsTheRawRequestTargets) {
     EXPECT_TRUE(server->requests().empty());
 }
 
+TEST_F(ApiServerTest, HeldRepliesWaitUntilTheFaultsAreCleared) {
+    ASSERT_TRUE(server->setFault(DevServerFault::held("/comm/res/")));
+    ASSERT_TRUE(server->clearRequests());
+    std::atomic<int> status{-1};
+    std::string body;
+    std::thread asker([&] { status = server->get("/comm/res/301.zip", &body); });
+    // Received and held: no answer while the fault stands.
+    const bool received = testsupport::waitUntil([&] { return server->requests().size() == 1; }, 30);
+    EXPECT_TRUE(received);
+    EXPECT_EQ(status.load(), -1);
+    const auto released = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server->clearFaults());
+    asker.join();
+    EXPECT_EQ(status.load(), 200);
+    EXPECT_EQ(body, "package of 301");
+    // Well before the hold's own minute ran out.
+    EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::seconds(30));
+}
+
 TEST_F(ApiServerTest, InjectedFaults) {
     const std::string full = "package of 301";
     std::string body;
 
-    DevServerFault status;
-    status.prefix = "/comm/res/";
-    status.status = 503;
-    status.times = 1;
-    ASSERT_TRUE(server->setFault(status));
+    ASSERT_TRUE(server->setFault(DevServerFault::withStatus("/comm/res/", 503, 1)));
     EXPECT_EQ(server->get("/comm/icon/dress/301.png"), 200);  // other prefixes unaffected
     EXPECT_EQ(server->get("/comm/res/301.zip"), 503);
     EXPECT_EQ(server->get("/comm/res/301.zip", &body), 200);  // used up

@@ -159,10 +159,7 @@ TEST_F(MKHttpClientTest, FailureHandlerHearsEachFailedRequestOnceOnTheEngineThre
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(netServer().clearFaults());
         if (c.status) {
-            DevServerFault fault;
-            fault.prefix = "/mkShow/getTypelist.html";
-            fault.status = c.status;
-            ASSERT_TRUE(netServer().setFault(fault));
+            ASSERT_TRUE(netServer().setFault(DevServerFault::withStatus("/mkShow/getTypelist.html", c.status)));
         }
         int callbacks = 0;
         std::vector<int> failures;
@@ -275,10 +272,7 @@ TEST_F(MKHttpClientTest, ThumbnailUploadArrivesAsMultipartFiles) {
     EXPECT_FALSE(called);
 
     // A refused upload: its status, once.
-    DevServerFault fault;
-    fault.prefix = "/mkShow/addSmallImage.html";
-    fault.status = 503;
-    ASSERT_TRUE(netServer().setFault(fault));
+    ASSERT_TRUE(netServer().setFault(DevServerFault::withStatus("/mkShow/addSmallImage.html", 503)));
     failures.clear();
     protocol()->requestUploadPng(nullptr, kDevAccount.uid, 0, path, {301}, failed);
     EXPECT_EQ(failures, std::vector<int>{503});
@@ -306,11 +300,7 @@ TEST(MKHttpClientDecodeTest, UrlDecode) {
 }
 
 TEST_F(MKHttpClientTest, RequestsInFlightAndTheAnswerObserverSeeEveryOutcome) {
-    DevServerFault fault;
-    fault.prefix = "/mkShow/getTypelist.html";
-    fault.status = 500;
-    fault.times = 1;
-    ASSERT_TRUE(netServer().setFault(fault));
+    ASSERT_TRUE(netServer().setFault(DevServerFault::withStatus("/mkShow/getTypelist.html", 500, 1)));
     std::vector<std::pair<std::string, bool>> heard;
     size_t inFlightWhenHeard = 99;
     client()->setAnswerObserver([&](const std::string& url, bool ok) {

@@ -18,8 +18,8 @@
 #include "src/popup/Indicator.h"
 #include "src/popup/ShareWindow.h"
 #include "src/popup/ShopWindow.h"
-#include "tests/popup/PopupFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/PopupFixture.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "src/data/UserDataList.h"
 #include "src/data/ZoneData.h"
 #include "src/popup/IconDress.h"
-#include "tests/popup/PopupFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/PopupFixture.h"
 
 namespace {
 

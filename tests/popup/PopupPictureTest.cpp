@@ -13,8 +13,8 @@
 #include "src/popup/ShareWindow.h"
 #include "src/popup/ShopWindow.h"
 #include "src/tools/ToolManager.h"
-#include "tests/popup/PopupFixture.h"
 #include "tests/support/CullingCompare.h"
+#include "tests/support/PopupFixture.h"
 #include "tests/support/RenderTestUtil.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "src/popup/ShareWindow.h"
-#include "tests/popup/PopupFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/PopupFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "src/popup/PriceLabel.h"
 #include "src/popup/ShopWindow.h"
 #include "src/tools/ToolManager.h"
-#include "tests/popup/PopupFixture.h"
+#include "tests/support/PopupFixture.h"
 
 namespace {
 

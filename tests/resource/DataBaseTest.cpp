@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/PngDataBase.h"
+#include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 #include "tests/support/SqliteRows.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(DataBaseTest, AnswersWithinTheCallWithoutAJob) {
         EXPECT_EQ(*answer->text, c.expected);
         EXPECT_EQ(host->getChildrenCount(), 0u);
     }
-    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
     EXPECT_EQ(server->requests().size(), 0u);
 }
 
@@ -166,10 +167,7 @@ TEST_F(DataBaseTest, PicturesAreStoredAsDownloadedAndFailuresAnswerEmpty) {
     serve("/icon/t1.png", picture);
     serve("/icon/t2.png", "never served");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/icon/t2.png";
-    fault.status = 500;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/icon/t2.png", 500)));
     ASSERT_TRUE(png->insertData("fidIcon1", "/icon/t1.png", url("/icon/t1.png")));
     ASSERT_TRUE(png->insertData("fidIcon2", "/icon/t2.png", url("/icon/t2.png")));
     auto good = std::make_shared<Answer>();
@@ -197,10 +195,7 @@ TEST_F(DataBaseTest, TwoKeysOnOneHostRunAsTwoJobs) {
     std::string md5a = servePackage("1");
     std::string md5b = servePackage("2");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/", 300)));
     db->insertData("1", md5a, url("/res/1.zip"));
     db->insertData("2", md5b, url("/res/2.zip"));
     auto a = std::make_shared<Answer>();
@@ -208,7 +203,7 @@ TEST_F(DataBaseTest, TwoKeysOnOneHostRunAsTwoJobs) {
 
     db->downLoadRes("1", into(a), host);
     db->downLoadRes("2", into(b), host);
-    EXPECT_EQ(DataManager::activeWorkers(), 2);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 2);
     EXPECT_NE(host->getChildByName("ID1"), nullptr);
     EXPECT_NE(host->getChildByName("ID2"), nullptr);
     ASSERT_TRUE(waitFor(a));
@@ -222,10 +217,7 @@ TEST_F(DataBaseTest, TwoKeysOnOneHostRunAsTwoJobs) {
 TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
     std::string md5 = servePackage("44");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/44.zip";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/44.zip", 300)));
     db->insertData("44", md5, url("/res/44.zip"));
     engine::Node* other = engine::Node::create();
     other->retain();
@@ -236,7 +228,7 @@ TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
     db->downLoadRes("44", into(first), host);
     db->downLoadRes("44", into(second), other);
     db->downLoadRes("44", into(third), nullptr);
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return third->calls > 0; }));
     testsupport::stepFrames(1);
 
@@ -252,10 +244,7 @@ TEST_F(DataBaseTest, RequestsForOneKeyShareOneDownload) {
 TEST_F(DataBaseTest, ReleasedHostsGetNoAnswerWhileTheOthersDo) {
     std::string md5 = servePackage("66");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/66.zip";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/66.zip", 300)));
     db->insertData("66", md5, url("/res/66.zip"));
     // The host of the request that started the download goes away; a joined one stays.
     engine::Node* leaving = engine::Node::create();
@@ -285,11 +274,7 @@ TEST_F(DataBaseTest, ReleasedHostsGetNoAnswerWhileTheOthersDo) {
 TEST_F(DataBaseTest, HostReleasedDuringTheFetchIsNotCalledAndTheKeyCanBeFetchedAgain) {
     std::string md5 = servePackage("77");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/77.zip";
-    fault.delayMs = 300;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/77.zip", 300, 1)));
     db->insertData("77", md5, url("/res/77.zip"));
     auto gone = std::make_shared<Answer>();
 

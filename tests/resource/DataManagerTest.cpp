@@ -3,10 +3,11 @@
 
 #include <filesystem>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UpgradeManagerDelegate.h"
+#include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 
@@ -142,10 +143,7 @@ TEST_F(DataManagerTest, UnpackFailuresReportUncompressFailedOnce) {
 TEST_F(DataManagerTest, ErrorPageForAnArchiveIsANetworkFailureAndNothingElse) {
     serveZip("/res/404.zip", ZipBuilder().file("404/skin.xml", "x"));
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/404.zip";
-    fault.status = 404;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/res/404.zip", 404)));
     auto outcome = std::make_shared<JobOutcome>();
 
     makeJob(url("/res/404.zip"), storage, outcome)->update();
@@ -184,18 +182,14 @@ TEST_F(DataManagerTest, StalledTransferIsAbandonedWithNetworkFailed) {
 TEST_F(DataManagerTest, SecondUpdateWhileRunningChangesNothingAndAFinishedJobCanRunAgain) {
     serve("/res/slow.png", "slow picture");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/slow.png";
-    fault.delayMs = 500;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/slow.png", 500, 1)));
     auto outcome = std::make_shared<JobOutcome>();
     DataManager* job = makeJob(url("/res/slow.png"), storage, outcome);
 
     job->update();
     EXPECT_TRUE(job->isDownloading());
     job->update();
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(waitForFinal(outcome));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
@@ -213,10 +207,7 @@ TEST_F(DataManagerTest, SecondUpdateWhileRunningChangesNothingAndAFinishedJobCan
 TEST_F(DataManagerTest, HostReleasedDuringTheDownloadReceivesNothing) {
     serve("/res/gone.png", noise(1000, 6));
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/res/gone.png";
-    fault.delayMs = 700;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/res/gone.png", 700)));
     // The handlers touch an object of the host; after the host is gone that would be a
     // use after free, which the address sanitizer reports.
     engine::Node* victim = engine::Node::create();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ResourceTestFixture.h"
 #include "src/resource/DownloadCheck.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <system_error>
 #include <thread>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/resource/DataBase.h"
@@ -19,6 +18,7 @@
 #include "src/resource/DownloadPool.h"
 #include "src/resource/PngDataBase.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MD5.h"
@@ -22,6 +21,8 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/resource/PngDataBase.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/support/ResourceTestFixture.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ protected:
     void SetUp() override {
         ResourceTestFixture::SetUp();
         std::filesystem::create_directories(writable() + "database");
-        testsupport::DevContentFixture::User me;
-        me.uid = testsupport::kDevAccount.uid;
-        me.openid = testsupport::kDevAccount.openid;
-        me.cert = testsupport::kDevAccount.cert;
-        content->add(me);
+        content->addDevAccount();
         bootstrap = IDSSingleton<MKHttpBaseAction>::GetInstance();
         bootstrap->setNotifier([this](int result) { notes.push_back(result); });
         host = engine::Node::create();
@@ -89,13 +86,7 @@ protected:
         PngDataBase::GetInstance()->closeDataBase();
     }
 
-    void useServer() {
-        MKSettings& s = MKSettings::current();
-        s.apiBaseUrl = s.downloadBaseUrl = server->baseUrl();
-        s.openid = testsupport::kDevAccount.openid;
-        s.cert = testsupport::kDevAccount.cert;
-        s.driverid = testsupport::kDevAccount.driverid;
-    }
+    void useServer() { testsupport::useReferenceServer(server->baseUrl()); }
 
     std::string prefixOf(Kind k) const {
         switch (k) {

@@ -9,13 +9,15 @@
 #include <map>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MKHttpClient.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/MKHttpBaseAction.h"
+#include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -51,15 +53,8 @@ protected:
         std::filesystem::create_directories(writable() + "database");
         bootstrap = IDSSingleton<MKHttpBaseAction>::GetInstance();
         bootstrap->setNotifier([this](int result) { notes.push_back(result); });
-        MKSettings& settings = MKSettings::current();
-        settings.openid = testsupport::kDevAccount.openid;
-        settings.cert = testsupport::kDevAccount.cert;
-        settings.driverid = testsupport::kDevAccount.driverid;
-        testsupport::DevContentFixture::User me;
-        me.uid = testsupport::kDevAccount.uid;
-        me.openid = testsupport::kDevAccount.openid;
-        me.cert = testsupport::kDevAccount.cert;
-        content->add(me);
+        testsupport::useDevAccountCredentials();
+        content->addDevAccount();
         host = engine::Node::create();
         host->retain();
     }
@@ -96,11 +91,7 @@ protected:
     }
     // The server answers the next request on `prefix` with `status`.
     void failOnce(const std::string& prefix, int status) {
-        testsupport::DevServerFault fault;
-        fault.prefix = prefix;
-        fault.status = status;
-        fault.times = 1;
-        ASSERT_TRUE(server->setFault(fault));
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(prefix, status, 1)));
     }
     size_t packageRequests() {
         size_t count = 0;
@@ -188,7 +179,7 @@ TEST_F(MKHttpBaseActionTest, ChangedListFetchesTheChangedAndTheNewPackageOnly) {
     unpacked("b");
 
     bootstrap->checkJsonData(listJson("D2", {{3, "m3", p("c")}, {1, "m1", p("a")}, {2, "m2x", p("b")}}), host);
-    EXPECT_EQ(DataManager::activeWorkers(), 2);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 2);
     EXPECT_NE(host->getChildByName("b.zip"), nullptr);
     EXPECT_NE(host->getChildByName("c.zip"), nullptr);
     ASSERT_TRUE(waitForNotes(2));
@@ -251,7 +242,7 @@ TEST_F(MKHttpBaseActionTest, InvalidAnswersAndSavedListsNotifyZeroAndChangeNothi
         bootstrap->checkJsonData(c.answer, host);
 
         EXPECT_EQ(notes, std::vector<int>{0});
-        EXPECT_EQ(DataManager::activeWorkers(), 0);
+        EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
         std::vector<std::string> expectedLines;
         if (c.parseLine) expectedLines.push_back(c.parseLine);
         EXPECT_EQ(shownLines(log), expectedLines);
@@ -270,11 +261,7 @@ TEST_F(MKHttpBaseActionTest, FailedPackageIsFetchedAgainByTheNextRequest) {
     content->add(testsupport::DevContentFixture::BaseAction{1, "/base/ok.zip", ""});
     content->add(testsupport::DevContentFixture::BaseAction{2, "/base/flaky.zip", ""});
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/base/flaky.zip";
-    fault.status = 503;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/base/flaky.zip", 503, 1)));
 
     bootstrap->HttpForBaseAction();
     ASSERT_TRUE(waitForNotes(2));
@@ -388,7 +375,7 @@ TEST_F(MKHttpBaseActionTest, UnusableSavedListIsLoggedAndTakenAsAbsent) {
         notes.clear();
         bootstrap->checkJsonData(answer, host);
         EXPECT_TRUE(notes.empty());
-        EXPECT_EQ(DataManager::activeWorkers(), 0);
+        EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
     }
 }
 
@@ -397,10 +384,7 @@ TEST_F(MKHttpBaseActionTest, SavedListClaimsOnlyPackagesThatAreWholeOnDisk) {
     startServer();
     auto p = [](const char* name) { return std::string("/base/") + name + ".zip"; };
     auto failing = [this](const char* path) {
-        testsupport::DevServerFault fault;
-        fault.prefix = path;
-        fault.status = 500;
-        ASSERT_TRUE(server->setFault(fault));
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(path, 500)));
     };
     failing("/comm/base/b.zip");
 
@@ -454,11 +438,7 @@ TEST_F(MKHttpBaseActionTest, SavedListClaimsOnlyPackagesThatAreWholeOnDisk) {
 
 TEST_F(MKHttpBaseActionTest, FailedListRequestNotifiesZero) {
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/setting/basicaction.html";
-    fault.status = 500;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/setting/basicaction.html", 500, 1)));
 
     bootstrap->HttpForBaseAction();
     ASSERT_TRUE(waitForNotes(1));
@@ -487,7 +467,7 @@ TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
     bootstrap->checkJsonData(answer, host);
     testsupport::stepFrames(2);
     EXPECT_TRUE(notes.empty());
-    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
     EXPECT_EQ(countShown(log, "base action list: 3 bacid values out of range, taken as absent"), 1u);
     EXPECT_EQ(saved(), compactJson(answer));
 
@@ -504,15 +484,12 @@ TEST_F(MKHttpBaseActionTest, IdentifiersOutsideTheIntegerRangeCountAsAbsent) {
 TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     servePackage("o");
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/base/o.zip";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/base/o.zip", 300)));
     const std::string answer = listJson("D1", {{1, "m1", "/base/o.zip"}});
     // A second answer arrives while the first one's download runs.
     bootstrap->checkJsonData(answer, host);
     bootstrap->checkJsonData(answer, host);
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(waitForNotes(1));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
@@ -526,7 +503,7 @@ TEST_F(MKHttpBaseActionTest, OneJobPerArchiveWhenAnswersOverlap) {
     const std::string newer = listJson("D2", {{1, "m2", "/base/o.zip"}});
     bootstrap->checkJsonData(listJson("D3", {{1, "m9", "/base/o.zip"}}), host);
     bootstrap->checkJsonData(newer, host);
-    EXPECT_EQ(DataManager::activeWorkers(), 1);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 1);
     ASSERT_TRUE(waitForNotes(2));
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
@@ -616,10 +593,7 @@ TEST_F(MKHttpBaseActionTest, HostsGoWhenTheirRequestFailsTheirJobsEndAndAtTheRes
 
     // A download still running when the singleton is reset: its host and job go with it.
     std::filesystem::remove(MKHttpBaseAction::savedListPath());
-    testsupport::DevServerFault slow;
-    slow.prefix = "/comm/base/";
-    slow.delayMs = 300;
-    ASSERT_TRUE(server->setFault(slow));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/base/", 300)));
     bootstrap->HttpForBaseAction();
     engine::WeakRef<engine::Node> runningHost = bootstrap->getHostNode();
     ASSERT_TRUE(testsupport::waitUntil([&] { return runningHost && runningHost->getChildrenCount() == 1; }));

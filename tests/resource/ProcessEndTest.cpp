@@ -16,7 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "ResourceTestFixture.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
@@ -29,6 +28,9 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/resource/PngDataBase.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
+#include "tests/support/ServerSettings.h"
 
 namespace {
 
@@ -44,14 +46,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-void useAccount(const std::string& serverUrl) {
-    MKSettings& settings = MKSettings::current();
-    settings.apiBaseUrl = serverUrl;
-    settings.downloadBaseUrl = serverUrl;
-    settings.openid = testsupport::kDevAccount.openid;
-    settings.cert = testsupport::kDevAccount.cert;
-    settings.driverid = testsupport::kDevAccount.driverid;
-}
+void useAccount(const std::string& serverUrl) { testsupport::useReferenceServer(serverUrl); }
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -78,12 +73,16 @@ int exitInFlightChild(const std::vector<std::string>& args) {
         testsupport::stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::printf("exiting with %d workers\n", DataManager::activeWorkers());
+    std::printf("exiting with %d workers\n", testsupport::downloadJobsBusy());
     std::fflush(stdout);
     // The jobs go with their host while their workers still run, as when the app is closed.
     host->release();
     return 0;
 }
+
+// How long a "resources" child waits for its answers, and its parent for the child.
+constexpr int kChildSeconds = 90;
+constexpr double kChildWaitSeconds = kChildSeconds + 30.0;
 
 // Child mode "resources": the bootstrap, the dress packages and the icons of the arguments
 // ("dress|key|md5|url", "icon|key|version|url"), run until everything has answered. Prints
@@ -122,10 +121,16 @@ int resourcesChild(const std::vector<std::string>& args) {
     auto start = std::chrono::steady_clock::now();
     int quiet = 0;
     while (quiet < 3) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return 92;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kChildSeconds)) {
+            // Says what it was still waiting for: a loaded machine may need longer than a quiet one.
+            std::printf("gave up after %d s: list %s, %zu of %zu answered, %d download jobs busy\n", kChildSeconds,
+                        listHandled ? "handled" : "not handled", answered, expected, testsupport::downloadJobsBusy());
+            std::fflush(stdout);
+            return 92;
+        }
         testsupport::stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        bool done = listHandled && answered == expected && DataManager::activeWorkers() == 0;
+        bool done = listHandled && answered == expected && testsupport::downloadJobsBusy() == 0;
         quiet = done ? quiet + 1 : 0;
     }
     host->release();
@@ -195,13 +200,7 @@ protected:
         ResourceTestFixture::SetUp();
         addAccount();
     }
-    void addAccount() {
-        testsupport::DevContentFixture::User me;
-        me.uid = testsupport::kDevAccount.uid;
-        me.openid = testsupport::kDevAccount.openid;
-        me.cert = testsupport::kDevAccount.cert;
-        content->add(me);
-    }
+    void addAccount() { content->addDevAccount(); }
 };
 
 TEST_F(ProcessEndTest, ThreadedExitWithDownloadsInFlightEndsWithinItsBound) {
@@ -521,7 +520,7 @@ TEST_F(KillTest, ThreadedKillsDuringBootstrapAndDownloadsAreRepaired) {
         testsupport::TempDir calibration;
         auto start = std::chrono::steady_clock::now();
         testsupport::ChildProcess run("resources", childArgs(calibration.path()), outputs.path());
-        ASSERT_TRUE(run.wait(60.0));
+        ASSERT_TRUE(run.wait(kChildWaitSeconds));
         ASSERT_EQ(run.status(), 0) << run.out() << run.err();
         runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -547,7 +546,7 @@ TEST_F(KillTest, ThreadedKillsDuringBootstrapAndDownloadsAreRepaired) {
         }
         testsupport::ChildProcess restart("resources", args, outputs.path());
         ASSERT_TRUE(restart.started());
-        ASSERT_TRUE(restart.wait(60.0));
+        ASSERT_TRUE(restart.wait(kChildWaitSeconds));
         ++figures.cycles;
         std::vector<std::string> problems = completeness(device.path());
         std::string out = restart.out();

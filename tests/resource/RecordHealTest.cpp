@@ -11,13 +11,13 @@
 #include <iostream>
 #include <optional>
 
-#include "ResourceTestFixture.h"
 #include "engine/base/FileUtils.h"
 #include "engine/node/Node.h"
 #include "src/resource/DataBase.h"
 #include "src/resource/PngDataBase.h"
 #include "src/resource/ResourceTable.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <set>
 
-#include "ResourceTestFixture.h"
 #include "engine/node/Node.h"
 #include "src/common/MKSettings.h"
 #include "src/resource/DataBase.h"
@@ -13,6 +12,7 @@
 #include "src/resource/MKHttpBaseAction.h"
 #include "src/resource/PackageUnpacker.h"
 #include "src/resource/PngDataBase.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 

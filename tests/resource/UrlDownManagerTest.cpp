@@ -2,9 +2,10 @@
 
 #include <filesystem>
 
-#include "ResourceTestFixture.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/support/ModuleQuiet.h"
+#include "tests/support/ResourceTestFixture.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(UrlDownManagerTest, QueuesWithNothingToFetchCallBackWithinDown) {
         queue->down();
         EXPECT_EQ(calls, 1);
     }
-    EXPECT_EQ(DataManager::activeWorkers(), 0);
+    EXPECT_EQ(testsupport::downloadJobsBusy(), 0);
 }
 
 TEST_F(UrlDownManagerTest, TwoMissingFilesCallBackOnceAfterTheSecond) {
@@ -58,10 +59,7 @@ TEST_F(UrlDownManagerTest, TwoMissingFilesCallBackOnceAfterTheSecond) {
     serve("/icon/x.png", x);
     serve("/icon/y.png", y);
     startServer();
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/icon/y.png";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/icon/y.png", 300)));
     UrlDownManager* queue = makeQueue();
     queue->addDownItem(url("/icon/x.png"), folder, "x.png");
     queue->addDownItem(url("/icon/y.png"), folder, "y.png");
@@ -131,10 +129,7 @@ TEST_F(UrlDownManagerTest, CallbackMayRemoveTheQueueAndAReleasedIconHearsNothing
     EXPECT_EQ(icon->getChildrenCount(), 0u);
 
     // A page replaced while its icons are still fetching.
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/icon/s.png";
-    fault.delayMs = 300;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed("/comm/icon/s.png", 300)));
     int lateCalls = 0;
     engine::Node* page = engine::Node::create();
     page->retain();

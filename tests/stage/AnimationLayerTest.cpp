@@ -13,7 +13,7 @@
 #include "src/data/UserDataList.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 
@@ -49,6 +49,8 @@ protected:
 }  // namespace
 
 TEST_F(AnimationLayerTest, ChatBuildsTwoPairedDressedAvatarsAtTheirPlaces) {
+    // The user infos are held at the server until the empty stage has been checked.
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::held(kUserInfoPath)));
     engine::Scene* chat = openChat(kGirl, kBoy);
     // The scene shows at once with an empty stage, under its name in the chat layer.
     ASSERT_EQ(chat->getChildren().size(), 1u);
@@ -58,6 +60,7 @@ TEST_F(AnimationLayerTest, ChatBuildsTwoPairedDressedAvatarsAtTheirPlaces) {
     EXPECT_EQ(stage()->getLocalZOrder(), 1);
     EXPECT_EQ(stage()->getScale(), 1.0f);
     EXPECT_TRUE(avatarsOnStage().empty());
+    ASSERT_TRUE(server->clearFaults());
 
     ASSERT_TRUE(waitForChat(kGirl, kBoy));
     BaseArmature* first = stage()->getFirstArmature();
@@ -291,10 +294,7 @@ TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         ASSERT_TRUE(server->reset());
-        testsupport::DevServerFault fault;
-        fault.prefix = c.path;
-        fault.status = 404;
-        ASSERT_TRUE(server->setFault(fault));
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(c.path, 404)));
         log.clear();
         openChat(kGirl, kBoy);
         ASSERT_TRUE(testsupport::waitUntil([&] { return log.count("chat stage: no ") >= c.lines.size(); }, 30.0));
@@ -310,10 +310,7 @@ TEST_F(AnimationLayerTest, FailedUserRepliesEndTheWaitWithALine) {
 
 TEST_F(AnimationLayerTest, ShowsOfTheCurrentChatAreLoggedAlsoBeforeTheirAvatarExists) {
     // No user info arrives, so the chat never gets an avatar; the host re-dresses anyway.
-    testsupport::DevServerFault fault;
-    fault.prefix = kUserInfoPath;
-    fault.status = 404;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(kUserInfoPath, 404)));
     openChat(kGirl, kBoy);
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("chat stage: no data of user"); }, 30.0));
     stage()->updateFirstUserSkinByUid(kOtherBoy);

@@ -11,7 +11,7 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/node/Scene.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "tests/stage/StageTestFixture.h"
 #include "tests/support/CullingCompare.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 

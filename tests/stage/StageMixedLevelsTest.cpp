@@ -15,8 +15,8 @@
 #include "src/data/UserDataList.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "tests/stage/StageTestFixture.h"
 #include "tests/support/QuadReplay.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "src/avatar/BaseArmature.h"
 #include "src/stage/AnimationLayer.h"
 #include "src/stage/ChatScene.h"
-#include "tests/stage/StageTestFixture.h"
 #include "tests/support/CullingCompare.h"
 #include "tests/support/RenderTestUtil.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/node/Scene.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserDataList.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 namespace {
 

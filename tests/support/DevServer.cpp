@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "devserver/DevText.h"
 #include "devserver/format/DevContentWriter.h"
@@ -131,6 +132,14 @@ DevContentFixture& DevContentFixture::add(const User& u) {
     _records.users.push_back(u);
     return *this;
 }
+DevContentFixture& DevContentFixture::addDevAccount() {
+    User me;
+    me.uid = kDevAccount.uid;
+    me.openid = kDevAccount.openid;
+    me.cert = kDevAccount.cert;
+    return add(me);
+}
+
 DevContentFixture& DevContentFixture::add(const BaseAction& a) {
     _records.baseActions.push_back(a);
     return *this;
@@ -268,6 +277,41 @@ bool DevServer::setFault(const DevServerFault& f) {
                     (f.replaceBody ? "&body=" + devtext::percentEncode(f.body) : std::string());
     return get(q) == 200;
 }
+
+DevServerFault DevServerFault::withStatus(std::string prefix, int code, int times) {
+    DevServerFault f;
+    f.prefix = std::move(prefix);
+    f.status = code;
+    f.times = times;
+    return f;
+}
+
+DevServerFault DevServerFault::delayed(std::string prefix, int ms, int times) {
+    DevServerFault f;
+    f.prefix = std::move(prefix);
+    f.delayMs = ms;
+    f.times = times;
+    return f;
+}
+
+DevServerFault DevServerFault::stalled(std::string prefix, int ms, int times) {
+    DevServerFault f;
+    f.prefix = std::move(prefix);
+    f.stallMs = ms;
+    f.times = times;
+    return f;
+}
+
+DevServerFault DevServerFault::replaced(std::string prefix, std::string body, int times) {
+    DevServerFault f;
+    f.prefix = std::move(prefix);
+    f.replaceBody = true;
+    f.body = std::move(body);
+    f.times = times;
+    return f;
+}
+
+DevServerFault DevServerFault::held(std::string prefix, int times) { return delayed(std::move(prefix), 60000, times); }
 
 bool DevServer::clearFaults() { return get("/__control/clear-faults") == 200; }
 bool DevServer::reset() { return get("/__control/reset") == 200; }

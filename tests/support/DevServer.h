@@ -31,6 +31,16 @@ struct DevServerFault {
     bool replaceBody = false;    // answer 200 with `body` (may be empty) instead
     std::string body;
     int times = -1;  // -1: every request; else that many
+
+    // The usual faults on one prefix, for `times` requests (-1: every one).
+    static DevServerFault withStatus(std::string prefix, int code, int times = -1);
+    static DevServerFault delayed(std::string prefix, int ms, int times = -1);
+    static DevServerFault stalled(std::string prefix, int ms, int times = -1);
+    // Answers 200 with `body` instead of the reply.
+    static DevServerFault replaced(std::string prefix, std::string body, int times = -1);
+    // Holds the replies until the faults are cleared (DevServer::clearFaults releases them); a
+    // minute at most.
+    static DevServerFault held(std::string prefix, int times = -1);
 };
 
 // One request as the server received it.
@@ -72,6 +82,8 @@ public:
     DevContentFixture& add(const Dress& d);
     DevContentFixture& add(const User& u);
     DevContentFixture& add(const BaseAction& a);
+    // The account user kDevAccount with nothing else of its own (no wallet, shows or dresses).
+    DevContentFixture& addDevAccount();
     // Writes comm/<path> now (path starts with "/").
     DevContentFixture& addFile(const std::string& path, const std::string& bytes);
     // The base-action list's own digest; "" (the default) lets the server digest the list.
@@ -104,6 +116,7 @@ public:
     const std::string& error() const { return _error; }      // why it did not start
 
     bool setFault(const DevServerFault& fault);
+    // Clears every fault and releases the replies held or delayed by one.
     bool clearFaults();
     // Reloads the content folder, reseeds the state, clears faults and the request record.
     bool reset();

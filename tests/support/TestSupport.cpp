@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/app/Director.h"
+#include "engine/base/Scheduler.h"
 
 namespace testsupport {
 
@@ -40,10 +41,15 @@ bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds, bo
     auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     engine::Director* director = engine::Director::getInstance();
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
+    for (;;) {
         director->runPendingWork();
-        if (condition()) return true;
+        // A condition that reads a worker count is true as soon as the worker has posted, before
+        // its report ran: what was posted before it came true is delivered before answering.
+        if (condition()) {
+            director->runPendingWork();
+            if (condition()) return true;
+        }
+        if (Clock::now() >= deadline) return false;
         // Leaves the CPU to the server and workers being waited for.
         if (yieldOnly) {
             std::this_thread::yield();
@@ -51,7 +57,6 @@ bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds, bo
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    return true;
 }
 
 struct LogCapture::Impl {

@@ -32,12 +32,15 @@ void resetEngine();
 void stepFrames(int count);
 
 // Waits until condition() is true or `timeoutSeconds` of real time have passed, and answers
-// whether it became true. Meanwhile it delivers what other threads hand the engine thread (HTTP
+// whether it became true. Each round delivers what other threads handed the engine thread (HTTP
 // replies, download reports, the resource store's batched commits: functions posted to the
 // scheduler), runs the after-draw work already waiting (render-texture saves) and drains the
-// autorelease pool, but moves no engine time: no scheduler step, no action, no scene switch, no
-// frame counted (Director::runPendingWork). A condition that needs time to pass (an action, a
-// timer, a scene switch) never comes true here: step frames for it.
+// autorelease pool, then judges the condition; once true, what was posted until then is
+// delivered too before it answers (a condition that reads a worker count is true as soon as the
+// worker has posted, before its report ran). It moves no engine time: no scheduler step, no
+// action, no scene switch, no frame counted (Director::runPendingWork). A condition that needs
+// time to pass (an action, a timer, a scene switch) never comes true here: step frames for it.
+// To wait for everything the module started, use waitUntilQuiet (ModuleQuiet.h).
 // Between polls it sleeps 1 ms, leaving the CPU to the server and workers; with `yieldOnly` it
 // only yields, so a benchmark's round trip is not charged a sleep.
 bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0, bool yieldOnly = false);

@@ -23,9 +23,11 @@ TEST_F(ZoneLeaveTest, WorkInFlightFindsTheZoneGone) {
         const char* slowPath;
         bool openFirst;  // wait for the whole opening before the work starts
         std::function<void(ZoneScene*)> start;
+        const char* missing = "";  // answers 404 meanwhile
     } cases[] = {
-        // Pictures first: once fetched they are on disk for the cases after.
-        {"the dress icons", "/comm/icon/dress", false, nullptr},
+        // Pictures first: once fetched they are on disk for the cases after. The type icons are
+        // missing until their own case, so that case finds them still to fetch.
+        {"the dress icons", "/comm/icon/dress", false, nullptr, "/comm/icon/type"},
         {"the type icons", "/comm/icon/type", false, nullptr},
         {"the user info", "/sync/userinfo.html", false, nullptr},
         {"the user shows", "/mkShow/getUserShows.html", false, nullptr},
@@ -52,6 +54,7 @@ TEST_F(ZoneLeaveTest, WorkInFlightFindsTheZoneGone) {
             ASSERT_NE(zone, nullptr);
         }
         if (*c.slowPath) delayReplies(c.slowPath, kDelayMs, 1);
+        if (*c.missing) ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus(c.missing, 404)));
         if (!zone) {
             runScene(ZoneScene::createScene());
             zone = runningLayer<ZoneScene>();
@@ -66,7 +69,6 @@ TEST_F(ZoneLeaveTest, WorkInFlightFindsTheZoneGone) {
         testsupport::stepFrames(1);
         ASSERT_TRUE(gone.expired());
         // What was on its way arrives now and is dropped.
-        testsupport::waitUntil([] { return false; }, kDelayMs / 1000.0 + 0.3);
         ASSERT_TRUE(downloadsSettle());
         testsupport::stepFrames(2);
         EXPECT_EQ(runningLayer<ZoneScene>(), nullptr);

@@ -88,10 +88,7 @@ bool renameNode(rapidjson::Value& node, const std::string& name, rapidjson::Docu
 
 TEST_F(ZoneListAndPagesTest, TypeButtonsInAscendingFidWithTheirIconsAndTheCurrentOneDisabled) {
     // The icons of type 3 are missing on the server: its button keeps the placeholder.
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/icon/type/3";
-    fault.status = 404;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/icon/type/3", 404)));
     ZoneScene* zone = openZone();
     ASSERT_NE(zone, nullptr);
     const auto& items = zone->getListBtn()->getItems();
@@ -150,10 +147,7 @@ TEST_F(ZoneListAndPagesTest, ChoosingATypeBlocksTapsUntilItsPagesAreBuilt) {
 
 TEST_F(ZoneListAndPagesTest, PagesPlaceFourIconsARowFromTheTopAndFetchTheirPictures) {
     // The picture of dress 101 cannot be fetched: it keeps the layout's picture and its queue.
-    testsupport::DevServerFault fault;
-    fault.prefix = "/comm/icon/dress/101.png";
-    fault.status = 404;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/icon/dress/101.png", 404)));
     ZoneScene* zone = openZone();
     ASSERT_NE(zone, nullptr);
     engine::PageView* pages = zone->getPageDress();
@@ -294,11 +288,7 @@ TEST_F(ZoneListAndPagesTest, AFailedRequestEndsTheWaitAndLeavesTheZoneUsable) {
 TEST_F(ZoneListAndPagesTest, AFailedTypeChoiceIsRetriedByTheNext) {
     ZoneScene* zone = openZone();
     ASSERT_NE(zone, nullptr);
-    testsupport::DevServerFault fault;
-    fault.prefix = "/mkShow/getlist.html";
-    fault.status = 500;
-    fault.times = 1;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/mkShow/getlist.html", 500, 1)));
     zone->onTouchListBtn(nullptr, Touch::ENDED, 2);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !zone->getWaitLayer()->isVisible(); }, 30));
     EXPECT_TRUE(log.contains("zone: the dress list did not arrive (500)"));

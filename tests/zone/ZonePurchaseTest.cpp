@@ -136,11 +136,8 @@ TEST_P(ZonePurchaseReplyTest, KeepsTheBoxAndTheChosenDresses) {
     ZoneScene* zone = zoneWithTwoUnowned();
     ASSERT_NE(zone, nullptr);
     const std::map<int, int> box = zone->getShopBox();
-    testsupport::DevServerFault fault;
-    fault.prefix = c.path;
-    fault.replaceBody = true;
-    fault.body = c.refusal ? encodedReply("{\"code\":4,\"msg\":\"not%20enough\"}") : "garbage";
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::replaced(
+        c.path, c.refusal ? encodedReply("{\"code\":4,\"msg\":\"not%20enough\"}") : "garbage")));
     ASSERT_TRUE(server->clearRequests());
     checkout(zone, "buy");
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kBuyPath) == 1; }, 30));

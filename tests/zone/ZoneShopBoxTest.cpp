@@ -128,6 +128,8 @@ TEST_F(ZoneShopBoxTest, BadgesFollowTheUnownedDressesAndTheSaveSendsEveryEntry) 
     zone->initDressToShopBox();
     zone->addDressToShopBox(3, 120);
     ASSERT_TRUE(server->clearRequests());
+    // The reply is held until the map before it has been checked.
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::held("/mkShow/saveShow.html")));
     log.clear();
     zone->onTouchShopBoxSaveCallBack({});
     EXPECT_TRUE(log.contains("requestSaveShow"));
@@ -136,6 +138,7 @@ TEST_F(ZoneShopBoxTest, BadgesFollowTheUnownedDressesAndTheSaveSendsEveryEntry) 
         << targetOf("/mkShow/saveShow.html");
     const std::map<int, int> skins = UserDataList::GetInstance()->getMyUserData()->getArmatureSkinMap();
     for (int fid = 1; fid <= 9; ++fid) EXPECT_EQ(skins.at(fid), fid == 3 ? 120 : 0) << "fid " << fid;
+    ASSERT_TRUE(server->clearFaults());
     // The reply (a refusal: the server has no dress 120) is logged when it arrives.
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("{\"code\":"); }, 30));
     ASSERT_TRUE(downloadsSettle());
@@ -188,11 +191,7 @@ TEST_F(ZoneShopBoxTest, ThumbnailIsUploadedOnlyWhenTheServerHasNone) {
         ZoneScene* zone = openZone();
         ASSERT_NE(zone, nullptr);
         if (c.replace) {
-            testsupport::DevServerFault fault;
-            fault.prefix = "/mkShow/getSmallImage.html";
-            fault.replaceBody = true;
-            fault.body = c.body;
-            ASSERT_TRUE(server->setFault(fault));
+            ASSERT_TRUE(server->setFault(testsupport::DevServerFault::replaced("/mkShow/getSmallImage.html", c.body)));
         }
         ASSERT_TRUE(server->clearRequests());
         log.clear();

@@ -11,6 +11,7 @@
 #include "src/resource/DataManager.h"
 #include "src/zone/BackGround.h"
 #include "src/zone/ZoneShow.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/zone/ZoneTestFixture.h"
 
 namespace {
@@ -26,7 +27,8 @@ protected:
         if (!show) return nullptr;
         EXPECT_TRUE(testsupport::waitUntil(
             [&] {
-                return show->getArmature() && dressedAs(show->getArmature(), uid) && DataManager::activeWorkers() == 0;
+                return show->getArmature() && dressedAs(show->getArmature(), uid) &&
+                       testsupport::downloadJobsBusy() == 0;
             },
             30));
         return show;
@@ -58,10 +60,7 @@ TEST_F(ZoneShowTest, BackgroundFollowsTheWornBackgroundDress) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(server->reset());
         if (c.failFetch) {
-            testsupport::DevServerFault fault;
-            fault.prefix = "/comm/res/1003";
-            fault.status = 404;
-            ASSERT_TRUE(server->setFault(fault));
+            ASSERT_TRUE(server->setFault(testsupport::DevServerFault::withStatus("/comm/res/1003", 404)));
         }
         log.clear();
         ZoneShow* show = openShow(c.uid);
@@ -124,17 +123,22 @@ TEST_F(ZoneShowTest, LeavingWithRepliesAndDownloadsInFlightReachesNothing) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(server->reset());
         ASSERT_TRUE(engine::FileUtils::getInstance()->removeDirectory(dir.path() + "AnimatonData") || true);
-        delayReplies(c.slowPath, 400);
+        ASSERT_TRUE(server->setFault(testsupport::DevServerFault::held(c.slowPath)));
         runScene(ZoneShow::createScene(kBoy));
         ASSERT_NE(runningLayer<ZoneShow>(), nullptr);
-        // Let the earlier steps answer, but not the slow one.
-        testsupport::waitUntil([] { return false; }, 0.2);
+        // The earlier steps answer; the slow one is held at the server.
+        const auto asked = [&] {
+            for (const auto& r : server->requests())
+                if (r.path.rfind(c.slowPath, 0) == 0) return true;
+            return false;
+        };
+        ASSERT_TRUE(testsupport::waitUntil(asked, 30));
         runScene(engine::Scene::create());
         testsupport::stepFrames(1);
         EXPECT_EQ(runningLayer<ZoneShow>(), nullptr);
         // Whatever comes now finds the show gone.
-        EXPECT_TRUE(testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30));
-        testsupport::waitUntil([] { return false; }, 0.6);
+        ASSERT_TRUE(server->clearFaults());
+        EXPECT_TRUE(testsupport::waitUntilQuiet(30));
         EXPECT_EQ(BackGround::GetInstance()->getLayer(), nullptr);
     }
 }

@@ -9,6 +9,7 @@
 #include "src/zone/BackGround.h"
 #include "src/zone/MainAnimationController.h"
 #include "src/zone/ZoneExits.h"
+#include "tests/support/ModuleQuiet.h"
 
 namespace {
 
@@ -61,9 +62,4 @@ engine::Vec2 ZoneTestFixture::centreOf(engine::Node* node) {
     return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
 }
 
-bool ZoneTestFixture::downloadsSettle(double seconds) {
-    if (!testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds)) return false;
-    // A worker posts its report before it ends: deliver what the last ones posted.
-    engine::Director::getInstance()->runPendingWork();
-    return true;
-}
+bool ZoneTestFixture::downloadsSettle(double seconds) { return testsupport::waitUntilQuiet(seconds); }

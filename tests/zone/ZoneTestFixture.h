@@ -5,7 +5,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/Types.h"
 #include "engine/node/Scene.h"
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 // The stage fixture (generated content, a real moreka-devserver, fresh singletons, a live-object
 // count) with the zone's own singletons reset too, and the writable path on the search path as

@@ -22,9 +22,9 @@
 #include "src/animation/SpeechBubble.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/avatar/MKItemDataManager.h"
-#include "tests/avatar/AvatarFixtures.h"
 #include "tests/fuzz/support/FuzzEnvironment.h"
 #include "tests/fuzz/support/FuzzTarget.h"
+#include "tests/support/AvatarFixtures.h"
 
 using namespace avatartest;
 

@@ -1,4 +1,4 @@
-#include "tests/popup/PopupFixture.h"
+#include "tests/support/PopupFixture.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -22,30 +22,14 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/PngDataBase.h"
 #include "src/tools/ToolManager.h"
+#include "tests/support/ServerSettings.h"
+#include "tests/support/SingletonReset.h"
 
 std::unique_ptr<testsupport::TempDir> PopupFixture::content;
 std::unique_ptr<testsupport::TempDir> PopupFixture::stateDir;
 std::unique_ptr<testsupport::DevServer> PopupFixture::server;
 
 namespace {
-
-void resetSingletons() {
-    IDSSingleton<UserDataList>::ResetForTests();
-    IDSSingleton<ZoneData>::ResetForTests();
-    IDSSingleton<MKHttpProtocl>::ResetForTests();
-    IDSSingleton<ToolManager>::ResetForTests();
-    engine::LayoutLoader::getInstance()->purgeCache();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::TextureCache::destroyInstance();
-}
-
-void closeRecordStores() {
-    for (ResourceTable* store : {static_cast<ResourceTable*>(DataBase::GetInstance()),
-                                 static_cast<ResourceTable*>(PngDataBase::GetInstance())}) {
-        store->commitPendingWrites();
-        store->closeDataBase();
-    }
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,21 +106,13 @@ void PopupFixture::SetUp() {
     ASSERT_TRUE(server->running()) << server->error();
     ASSERT_TRUE(server->reset());
     _savedSettings = MKSettings::current();
-    closeRecordStores();
-    resetSingletons();
-    engine::AutoreleasePool::getInstance()->clear();
+    testsupport::resetSingletons();
     _liveAtStart = engine::Ref::liveCount();
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(dir.path());
     files->setSearchPaths({overrides.path(), dir.path(), generated() + "app/"});
-    MKSettings& s = MKSettings::current();
-    s.apiBaseUrl = server->baseUrl();
-    s.downloadBaseUrl = server->baseUrl();
-    s.openid = testsupport::kDevAccount.openid;
-    s.cert = testsupport::kDevAccount.cert;
-    s.driverid = testsupport::kDevAccount.driverid;
-    s.myUserId = testsupport::kDevAccount.uid;
+    testsupport::useReferenceServer(server->baseUrl());
 
     scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
@@ -160,9 +136,7 @@ bool PopupFixture::loadMyShows() {
 void PopupFixture::TearDown() {
     testsupport::stepFrames(2);
     testsupport::resetEngine();
-    closeRecordStores();
-    resetSingletons();
-    engine::AutoreleasePool::getInstance()->clear();
+    testsupport::resetSingletons();
     EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
     engine::FileUtils::getInstance()->setSearchPaths({});
     MKSettings::current() = _savedSettings;

@@ -1,4 +1,4 @@
-#include "tests/stage/StageTestFixture.h"
+#include "tests/support/StageTestFixture.h"
 
 #include <cstdlib>
 
@@ -14,6 +14,8 @@
 #include "src/resource/DataBase.h"
 #include "src/resource/DataManager.h"
 #include "src/stage/AnimationLayer.h"
+#include "tests/support/ModuleQuiet.h"
+#include "tests/support/ServerSettings.h"
 #include "tests/support/SingletonReset.h"
 
 const char* const kUserInfoPath = "/sync/userinfo.html";
@@ -45,13 +47,7 @@ void StageTestFixture::SetUp() {
 
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
     engine::FileUtils::getInstance()->setSearchPaths({generated() + "app/"});
-    MKSettings& s = MKSettings::current();
-    s.apiBaseUrl = server->baseUrl();
-    s.downloadBaseUrl = server->baseUrl();
-    s.openid = testsupport::kDevAccount.openid;
-    s.cert = testsupport::kDevAccount.cert;
-    s.driverid = testsupport::kDevAccount.driverid;
-    s.myUserId = testsupport::kDevAccount.uid;
+    testsupport::useReferenceServer(server->baseUrl());
     MKItemData::MKItemDataManager::GetInstance()->loadModelBoneData("AnimatonData/bone.xml");
 
     scene = engine::Scene::create();
@@ -68,7 +64,7 @@ void StageTestFixture::SetUp() {
 }
 
 void StageTestFixture::TearDown() {
-    EXPECT_TRUE(testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, 30.0));
+    EXPECT_TRUE(testsupport::waitUntilQuiet(30.0));
     testsupport::stepFrames(2);
     testsupport::resetEngine();
     testsupport::resetSingletons();
@@ -105,7 +101,7 @@ bool StageTestFixture::waitForChat(int uid1, int uid2, double seconds) {
     const bool dressed = testsupport::waitUntil(
         [&] {
             return dressedAs(stage->getFirstArmature(), uid1) && dressedAs(stage->getSecondArmature(), uid2) &&
-                   DataManager::activeWorkers() == 0;
+                   testsupport::downloadJobsBusy() == 0;
         },
         seconds);
     // The standby scripts build the armatures on the next frame.
@@ -114,9 +110,5 @@ bool StageTestFixture::waitForChat(int uid1, int uid2, double seconds) {
 }
 
 void StageTestFixture::delayReplies(const std::string& path, int ms, int times) {
-    testsupport::DevServerFault fault;
-    fault.prefix = path;
-    fault.delayMs = ms;
-    fault.times = times;
-    ASSERT_TRUE(server->setFault(fault));
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed(path, ms, times)));
 }

@@ -1,10 +1,11 @@
-#include "ResourceTestFixture.h"
+#include "tests/support/ResourceTestFixture.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 #include "src/common/MKSettings.h"
 #include "src/net/MD5.h"
 #include "src/resource/DataManager.h"
+#include "tests/support/ModuleQuiet.h"
 
 void ResourceTestFixture::SetUp() {
     engineThread = std::this_thread::get_id();
@@ -45,9 +46,7 @@ size_t ResourceTestFixture::requestsFor(const std::string& path) {
     return count;
 }
 
-bool ResourceTestFixture::waitForWorkers(double seconds) {
-    return testsupport::waitUntil([] { return DataManager::activeWorkers() == 0; }, seconds);
-}
+bool ResourceTestFixture::waitForWorkers(double seconds) { return testsupport::waitUntilQuiet(seconds); }
 
 std::string ResourceTestFixture::pngPicture(int width, int height, unsigned seed) {
     engine::Image image(width, height);

@@ -1,4 +1,4 @@
-#include "tests/avatar/AvatarFixtures.h"
+#include "tests/support/AvatarFixtures.h"
 
 #include <algorithm>
 #include <filesystem>
