@@ -39,6 +39,7 @@
 #include "src/stage/ChatScene.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/QuadReplay.h"
+#include "tests/support/ServerSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -219,12 +220,7 @@ int main() {
     }
     engine::FileUtils::getInstance()->setWritablePath(writable.path());
     engine::FileUtils::getInstance()->setSearchPaths({generated() + "app/"});
-    MKSettings& s = MKSettings::current();
-    s.apiBaseUrl = server.baseUrl();
-    s.downloadBaseUrl = server.baseUrl();
-    s.openid = testsupport::kDevAccount.openid;
-    s.cert = testsupport::kDevAccount.cert;
-    s.driverid = testsupport::kDevAccount.driverid;
+    testsupport::useReferenceServer(server.baseUrl());
     MKItemData::MKItemDataManager::GetInstance()->loadModelBoneData("AnimatonData/bone.xml");
 
     bool listed = false;

@@ -50,6 +50,7 @@
 #include "src/zone/ZoneScene.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/QuadReplay.h"
+#include "tests/support/ServerSettings.h"
 #include "tests/support/SingletonReset.h"
 #include "tests/support/TestSupport.h"
 
@@ -175,14 +176,9 @@ void freshModule(const std::string& writable) {
 }
 
 void pointAt(const testsupport::DevServer& server) {
-    MKSettings& s = MKSettings::current();
-    s.apiBaseUrl = server.baseUrl();
-    s.downloadBaseUrl = server.baseUrl();
-    s.openid = testsupport::kDevAccount.openid;
-    s.cert = testsupport::kDevAccount.cert;
-    s.driverid = testsupport::kDevAccount.driverid;
+    testsupport::useReferenceServer(server.baseUrl());
     // The whole list of 20,000 dresses is about 11 MB of JSON, over the default reply limit.
-    s.maxJsonBytes = 64LL << 20;
+    MKSettings::current().maxJsonBytes = 64LL << 20;
     IDSSingleton<MKHttpProtocl>::ResetForTests();
 }
 

@@ -4,6 +4,7 @@
 
 #include "src/common/MKSettings.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/ServerSettings.h"
 #include "tests/support/TestSupport.h"
 
 // Writes the standard content plus a few raw bodies for the transport's logging rules.
@@ -22,13 +23,7 @@ inline testsupport::DevServer& netServer() {
     static testsupport::TempDir dir;
     static testsupport::DevServer server(writeNetContent(dir.path() + "content/"));
     static bool configured = [] {
-        MKSettings& s = MKSettings::current();
-        s.apiBaseUrl = server.baseUrl();
-        s.downloadBaseUrl = server.baseUrl();
-        s.openid = testsupport::kDevAccount.openid;
-        s.cert = testsupport::kDevAccount.cert;
-        s.driverid = testsupport::kDevAccount.driverid;
-        s.myUserId = testsupport::kDevAccount.uid;
+        testsupport::useReferenceServer(server.baseUrl());
         return true;
     }();
     (void)configured;
