@@ -105,9 +105,7 @@ void PopupFixture::TearDownTestSuite() {
 void PopupFixture::SetUp() {
     ASSERT_TRUE(server->running()) << server->error();
     ASSERT_TRUE(server->reset());
-    _savedSettings = MKSettings::current();
-    testsupport::resetSingletons();
-    _liveAtStart = engine::Ref::liveCount();
+    _scope.begin();
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(dir.path());
@@ -133,14 +131,7 @@ bool PopupFixture::loadMyShows() {
     return testsupport::waitUntil([&] { return shown; }, 30.0);
 }
 
-void PopupFixture::TearDown() {
-    testsupport::stepFrames(2);
-    testsupport::resetEngine();
-    testsupport::resetSingletons();
-    EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
-    engine::FileUtils::getInstance()->setSearchPaths({});
-    MKSettings::current() = _savedSettings;
-}
+void PopupFixture::TearDown() { _scope.end(); }
 
 void PopupFixture::writeLayoutWithout(const std::string& layout, const std::string& without) {
     rapidjson::Document doc;

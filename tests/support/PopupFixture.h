@@ -10,6 +10,7 @@
 #include "engine/event/EventTouch.h"
 #include "src/common/MKSettings.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/ModuleTestScope.h"
 #include "tests/support/TestSupport.h"
 
 namespace engine {
@@ -62,6 +63,5 @@ protected:
     engine::Scene* scene = nullptr;
 
 private:
-    MKSettings _savedSettings;
-    long _liveAtStart = 0;
+    testsupport::ModuleTestScope _scope;
 };

@@ -41,9 +41,7 @@ void StageTestFixture::TearDownTestSuite() {
 void StageTestFixture::SetUp() {
     ASSERT_TRUE(server->running()) << server->error();
     ASSERT_TRUE(server->reset());
-    _savedSettings = MKSettings::current();
-    testsupport::resetSingletons();
-    _liveAtStart = engine::Ref::liveCount();
+    _scope.begin();
 
     engine::FileUtils::getInstance()->setWritablePath(dir.path());
     engine::FileUtils::getInstance()->setSearchPaths({generated() + "app/"});
@@ -65,12 +63,7 @@ void StageTestFixture::SetUp() {
 
 void StageTestFixture::TearDown() {
     EXPECT_TRUE(testsupport::waitUntilQuiet(30.0));
-    testsupport::stepFrames(2);
-    testsupport::resetEngine();
-    testsupport::resetSingletons();
-    EXPECT_EQ(engine::Ref::liveCount(), _liveAtStart) << "objects made by the test are still alive";
-    engine::FileUtils::getInstance()->setSearchPaths({});
-    MKSettings::current() = _savedSettings;
+    _scope.end();
 }
 
 size_t StageTestFixture::requestsTo(const std::string& path, const std::string& query) {

@@ -8,6 +8,7 @@
 #include "src/common/MKSettings.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/ModuleTestScope.h"
 #include "tests/support/TestSupport.h"
 
 class BaseArmature;
@@ -49,8 +50,7 @@ protected:
     engine::Scene* scene = nullptr;
 
 private:
-    MKSettings _savedSettings;
-    long _liveAtStart = 0;
+    testsupport::ModuleTestScope _scope;
 };
 
 // The user-info and user-shows request paths.
