@@ -1,5 +1,7 @@
 #include "src/resource/DownloadPool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -61,6 +63,8 @@ std::vector<std::function<void()>> DownloadPool::takeRefusalsLocked() {
 }
 
 void DownloadPool::workerLoop() {
+    // Named so a thread list tells download workers from the rest.
+    pthread_setname_np(pthread_self(), kWorkerThreadName);
     std::unique_lock<std::mutex> lock(_mutex);
     while (!_queue.empty()) {
         auto first = _queue.begin();

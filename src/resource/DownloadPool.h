@@ -18,6 +18,9 @@
 // back to the caller as refused, to be reported as a failed job.
 class DownloadPool {
 public:
+    // The name every worker thread carries (at most 15 characters, the system's limit).
+    static constexpr const char* kWorkerThreadName = "moreka-download";
+
     using Ticket = std::uint64_t;
     // Starts one thread running `body`; throws std::system_error when it cannot.
     using ThreadStarter = std::function<void(std::function<void()> body)>;

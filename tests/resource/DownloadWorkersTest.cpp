@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -23,11 +24,19 @@
 namespace {
 
 // Threads of this process.
-int processThreads() {
+// Threads of this process; with a name, only those that carry it.
+int processThreads(const char* named = nullptr) {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.') ++count;
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            if (named) {
+                std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+                std::string name;
+                if (!std::getline(comm, name) || name != named) continue;
+            }
+            ++count;
+        }
         closedir(tasks);
     }
     return count;
@@ -107,10 +116,11 @@ TEST_F(DownloadWorkersTest, ThreadedSlowServerAndTwoThousandIconsRunOnTheSetting
     const int threadsBefore = processThreads();
 
     for (int i = 0; i < kIcons; ++i) queueIcon(page, "slow", i);
-    int mostWorkers = 0, mostThreads = 0;
+    int mostWorkers = 0, mostThreads = 0, mostDownloadThreads = 0;
     auto sample = [&] {
         mostWorkers = std::max(mostWorkers, DataManager::workerThreads());
         mostThreads = std::max(mostThreads, processThreads());
+        mostDownloadThreads = std::max(mostDownloadThreads, processThreads(DownloadPool::kWorkerThreadName));
     };
     sample();
     // Far more jobs than workers: most of them wait.
@@ -125,10 +135,15 @@ TEST_F(DownloadWorkersTest, ThreadedSlowServerAndTwoThousandIconsRunOnTheSetting
     ASSERT_TRUE(waitForWorkers());
     testsupport::stepFrames(2);
 
-    std::printf("[ figures  ] %d icons from a slow server: %d download workers and %d threads at most (%d before)\n",
-                kIcons, mostWorkers, mostThreads, threadsBefore);
+    std::printf(
+        "[ figures  ] %d icons from a slow server: %d download workers, %d download threads and %d threads at most "
+        "(%d before)\n",
+        kIcons, mostWorkers, mostDownloadThreads, mostThreads, threadsBefore);
     EXPECT_EQ(mostWorkers, kWorkers);
-    EXPECT_LE(mostThreads, threadsBefore + kWorkers);
+    EXPECT_EQ(mostDownloadThreads, kWorkers);
+    // Besides the workers, the HTTP worker or a sanitizer's runtime may start a thread of its own;
+    // what matters is that the count does not follow the jobs.
+    EXPECT_LE(mostThreads, threadsBefore + kWorkers + 2);
     EXPECT_EQ(requestedIcons("slow").size(), static_cast<size_t>(kIcons));
     for (int i = 0; i < kIcons; ++i) ASSERT_TRUE(pathExists(folder + iconName("slow", i))) << i;
     expectNothingHalfWritten();
