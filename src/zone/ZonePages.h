@@ -21,8 +21,9 @@ class PageView;
 // built, one two or more pages away is emptied, its running downloads ending with its icons and
 // its pictures leaving the texture cache when nothing else shows them. The current page's
 // pictures are fetched before its neighbours': its downloads queue ahead of theirs, and those
-// still waiting change places when the current page changes. The view and its pages belong to the zone's node tree;
-// this object belongs to the zone and holds plain pointers to them. Engine thread only.
+// still waiting change places when the current page changes. The view and its pages belong to
+// the zone's node tree; this object belongs to the zone and holds plain pointers to them. Engine
+// thread only.
 class ZonePages {
 public:
     // A tap on the icon of `dress`; the icon lives at least until the handler returns.
