@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +133,7 @@ struct Turns {
     const char* name;
     std::vector<int> pages;
 };
+void PrintTo(const Turns& turns, std::ostream* out) { *out << turns.name; }
 
 class ZoneFetchOrderTest : public ZoneFetchOrderBase, public ::testing::WithParamInterface<Turns> {
 protected:
