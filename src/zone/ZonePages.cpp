@@ -64,13 +64,21 @@ void ZonePages::follow() {
     if (current == centre) return;
     centre = current;
     const int count = static_cast<int>(pagePids.size());
-    for (int i = 0; i < count; ++i)
-        if (std::abs(i - current) > kNearPages) releasePage(static_cast<size_t>(i));
-    // The current page first, then its neighbours: the order its pictures are fetched in.
-    buildPage(static_cast<size_t>(current));
+    // The page that was current steps back among the neighbours before the new one steps
+    // forward, so the new one's waiting downloads go ahead of every other page's.
+    for (int i = 0; i < count; ++i) {
+        if (std::abs(i - current) > kNearPages) {
+            releasePage(static_cast<size_t>(i));
+        } else if (i != current) {
+            setPagePriority(static_cast<size_t>(i), kNearPriority);
+        }
+    }
+    setPagePriority(static_cast<size_t>(current), kCurrentPriority);
+    // The current page is built first: an idle worker takes the first download queued.
+    buildPage(static_cast<size_t>(current), kCurrentPriority);
     for (int d = 1; d <= kNearPages; ++d) {
-        if (current + d < count) buildPage(static_cast<size_t>(current + d));
-        if (current - d >= 0) buildPage(static_cast<size_t>(current - d));
+        if (current + d < count) buildPage(static_cast<size_t>(current + d), kNearPriority);
+        if (current - d >= 0) buildPage(static_cast<size_t>(current - d), kNearPriority);
     }
 }
 
@@ -91,7 +99,7 @@ IconDress* ZonePages::iconOf(int pid) const {
     return nullptr;
 }
 
-void ZonePages::buildPage(size_t index) {
+void ZonePages::buildPage(size_t index, int priority) {
     engine::Layout* panel = view->getPage(static_cast<int>(index));
     if (!panel || built[index]) return;
     built[index] = true;
@@ -111,7 +119,17 @@ void ZonePages::buildPage(size_t index) {
             if (onTap) onTap(icon, dress);
         });
         if (isSelected && isSelected(dress.pid)) icon->setSelected(true);
-        queueIconDownload(icon, dress);
+        queueIconDownload(icon, dress, priority);
+    }
+}
+
+void ZonePages::setPagePriority(size_t index, int priority) {
+    if (!isBuilt(index)) return;
+    // A queue stays on its icon until its pictures are in: what is left here still downloads.
+    for (engine::Node* child : view->getPage(static_cast<int>(index))->getChildren()) {
+        if (!dynamic_cast<IconDress*>(child)) continue;
+        for (engine::Node* part : child->getChildren())
+            if (auto* queue = dynamic_cast<UrlDownManager*>(part)) queue->setPriority(priority);
     }
 }
 
@@ -163,7 +181,7 @@ bool ZonePages::isShown(const std::string& file) const {
     return false;
 }
 
-void ZonePages::queueIconDownload(IconDress* icon, const DressData& dress) {
+void ZonePages::queueIconDownload(IconDress* icon, const DressData& dress, int priority) {
     ZoneData* zone = ZoneData::GetInstance();
     const std::string iconPath = zone->getIconPath();
     if (!iconPath.empty() && !RelativePath::isContained(iconPath)) {
@@ -172,6 +190,7 @@ void ZonePages::queueIconDownload(IconDress* icon, const DressData& dress) {
     }
     const std::string folder = engine::FileUtils::getInstance()->getWritablePath() + "/" + iconPath;
     UrlDownManager* queue = UrlDownManager::create();
+    queue->setPriority(priority);
     std::vector<std::string> urls{dress.iconUrl};
     if (dress.saleIcon.size() > 1) urls.push_back(dress.saleIcon);
     for (const std::string& url : urls) {

@@ -18,10 +18,12 @@ class PageView;
 // eight dress icons, four a row from the top, and each icon fetching its picture through a
 // download queue hung on it. Every page is there from the start (count, order, page of every
 // dress), but only the current page and its neighbours hold icons: a page that comes near is
-// built (the current one first, so its pictures are fetched first), one two or more pages away
-// is emptied, its running downloads ending with its icons and its pictures leaving the texture
-// cache when nothing else shows them. The view and its pages belong to the zone's node tree;
-// this object belongs to the zone and holds plain pointers to them. Engine thread only.
+// built, one two or more pages away is emptied, its running downloads ending with its icons and
+// its pictures leaving the texture cache when nothing else shows them. The current page's
+// pictures are fetched before its neighbours': its downloads queue ahead of theirs, and those
+// still waiting change places when the current page changes. The view and its pages belong to
+// the zone's node tree; this object belongs to the zone and holds plain pointers to them. Engine
+// thread only.
 class ZonePages {
 public:
     // A tap on the icon of `dress`; the icon lives at least until the handler returns.
@@ -46,17 +48,23 @@ public:
     bool isBuilt(size_t index) const { return index < built.size() && built[index]; }
     // Pages on either side of the current one that hold their icons.
     static constexpr int kNearPages = 1;
+    // Where the icon downloads queue among the download jobs (higher first): the current page's,
+    // then its neighbours', both ahead of the type buttons' pictures (the picture store's 0).
+    static constexpr int kCurrentPriority = 2;
+    static constexpr int kNearPriority = 1;
     engine::PageView* getView() const { return view; }
 
 private:
     void measureCell();
-    void buildPage(size_t index);
+    void buildPage(size_t index, int priority);
+    // Moves the downloads still waiting on a built page to `priority`.
+    void setPagePriority(size_t index, int priority);
     void releasePage(size_t index);
     // Drops the pictures of released icons from the texture cache once nothing else holds them.
     void dropUnusedPictures();
     // Whether a built icon shows `file`.
     bool isShown(const std::string& file) const;
-    void queueIconDownload(IconDress* icon, const DressData& dress);
+    void queueIconDownload(IconDress* icon, const DressData& dress, int priority);
 
     engine::PageView* view = nullptr;
     TapHandler onTap;

@@ -16,6 +16,12 @@ ZoneTypeBar::ZoneTypeBar(engine::Node* host, engine::ListView* list, TouchHandle
 
 void ZoneTypeBar::build(const std::map<int, DressTypeNetData>& types) {
     if (!list) return;
+    // Picture path on the server -> the first record naming it.
+    std::map<std::string, std::string> recordOf;
+    auto fetchedUnder = [&recordOf](const std::string& picture, const std::string& key) {
+        // A record without a picture answers on its own.
+        return picture.empty() ? key : recordOf.emplace(picture, key).first->second;
+    };
     for (const auto& [fid, type] : types) {
         engine::Button* button = engine::Button::create(kPlaceholder, kPlaceholder, "");
         button->setName(std::to_string(fid));
@@ -25,7 +31,8 @@ void ZoneTypeBar::build(const std::map<int, DressTypeNetData>& types) {
             if (onTouch) onTouch(s, t, typeFid);
         });
         list->pushBackCustomItem(button);
-        fetchIcons(button, fid);
+        const std::string normalKey = fetchedUnder(type.icon, type.fidIcon);
+        fetchIcons(button, fid, normalKey, fetchedUnder(type.lightIcon, type.fidLightIcon));
     }
 }
 
@@ -44,32 +51,32 @@ void ZoneTypeBar::choose(int fid) {
     }
 }
 
-void ZoneTypeBar::fetchIcons(engine::Button* button, int fid) {
-    const std::string normalKey = "fidIcon" + std::to_string(fid);
-    const std::string lightKey = "fidLightIcon" + std::to_string(fid);
+void ZoneTypeBar::fetchIcons(engine::Button* button, int fid, const std::string& normalKey,
+                             const std::string& lightKey) {
     // The button hosts both fetches, so an answer after it ended reaches nothing; the bar lives
     // while the zone does.
     engine::WeakRef<engine::Button> weakButton(button);
     engine::WeakRef<engine::Node> zone(host);
     PngDataBase::GetInstance()->downLoadRes(
         normalKey,
-        [this, zone, weakButton, lightKey, fid](std::string) {
+        [this, zone, weakButton, normalKey, lightKey, fid](std::string) {
             if (!weakButton || !zone) return;
             PngDataBase::GetInstance()->downLoadRes(
                 lightKey,
-                [this, zone, weakButton, fid](std::string) {
-                    if (engine::Button* b = weakButton.get(); b && zone) showIcons(b, fid);
+                [this, zone, weakButton, normalKey, lightKey, fid](std::string) {
+                    if (engine::Button* b = weakButton.get(); b && zone) showIcons(b, fid, normalKey, lightKey);
                 },
                 weakButton.get());
         },
         button);
 }
 
-void ZoneTypeBar::showIcons(engine::Button* button, int fid) {
+void ZoneTypeBar::showIcons(engine::Button* button, int fid, const std::string& normalKey,
+                            const std::string& lightKey) {
     ++iconsAnswered;
     PngDataBase* pictures = PngDataBase::GetInstance();
-    const std::string normal = pictures->selectDateBase("storagePath", "fidIcon" + std::to_string(fid));
-    const std::string light = pictures->selectDateBase("storagePath", "fidLightIcon" + std::to_string(fid));
+    const std::string normal = pictures->selectDateBase("storagePath", normalKey);
+    const std::string light = pictures->selectDateBase("storagePath", lightKey);
     // A picture that is not there (an empty recorded path) keeps the placeholder.
     if (!normal.empty()) button->loadTextureNormal(normal);
     if (!light.empty()) {

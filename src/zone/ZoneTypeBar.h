@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "engine/ui/Widget.h"
 
@@ -14,7 +15,10 @@ class Node;
 
 // The zone's row of dress-type buttons: one per type in ascending fid, named with the fid, each
 // fetching its normal and highlighted icons and keeping the placeholder picture for one that is
-// not there; the current type's button is disabled and shows its highlighted icon. The list and
+// not there; the current type's button is disabled and shows its highlighted icon. A picture
+// that several types name is fetched once, under the record of the first type naming it (the
+// picture store shares a running fetch and answers a current one at once by record, not by
+// file). The list and
 // its buttons belong to the zone's node tree; this object belongs to the zone. Engine thread
 // only.
 class ZoneTypeBar {
@@ -37,8 +41,9 @@ public:
     int getIconsAnswered() const { return iconsAnswered; }
 
 private:
-    void fetchIcons(engine::Button* button, int fid);
-    void showIcons(engine::Button* button, int fid);
+    // `normalKey` and `lightKey`: the picture records the button's two icons are fetched under.
+    void fetchIcons(engine::Button* button, int fid, const std::string& normalKey, const std::string& lightKey);
+    void showIcons(engine::Button* button, int fid, const std::string& normalKey, const std::string& lightKey);
 
     engine::Node* host = nullptr;
     engine::ListView* list = nullptr;
