@@ -34,7 +34,6 @@ const char* const kIconPrefix = "/comm/icon/dress/";
 const char* const kTypePrefix = "/comm/icon/type/";
 // Long enough for the zone to queue and turn its pages behind the held request on a loaded
 // machine, short of the download's stall limit.
-constexpr int kHoldMs = 2500;
 
 class ZoneFetchOrderBase : public ZoneSceneFixture {
 protected:
@@ -91,14 +90,11 @@ protected:
         return static_cast<bool>(out);
     }
 
-    // The next request under `prefix` is answered kHoldMs late.
+    // The next request under `prefix` is held at the server until release().
     static void hold(const std::string& prefix) {
-        testsupport::DevServerFault fault;
-        fault.prefix = prefix;
-        fault.delayMs = kHoldMs;
-        fault.times = 1;
-        ASSERT_TRUE(catalogue->setFault(fault));
+        ASSERT_TRUE(catalogue->setFault(testsupport::DevServerFault::held(prefix, 1)));
     }
+    static void release() { ASSERT_TRUE(catalogue->clearFaults()); }
     // The paths requested under `prefix`, in the order they reached the server.
     static std::vector<std::string> requestedUnder(const std::string& prefix) {
         std::vector<std::string> paths;
@@ -171,6 +167,7 @@ TEST_P(ZoneFetchOrderTest, TheCurrentPagesIconsAreRequestedBeforeItsNeighbours) 
         testsupport::stepFrames(1);
     }
     ASSERT_EQ(requestedUnder(kIconPrefix).size(), 1u) << "the held picture was answered before the pages turned";
+    release();
     ASSERT_TRUE(quiet(zone));
 
     const int current = turns.empty() ? 0 : turns.back();
@@ -228,6 +225,7 @@ TEST_F(ZoneFetchOrderTypeTest, EachTypePictureIsRequestedOnceHoweverManyButtonsA
     const size_t types = DressTypeData::GetInstance()->getDressTypeMap().size();
     ASSERT_TRUE(testsupport::waitUntil([&] { return zone->getListBtn()->getItems().size() == types; }, 30));
     ASSERT_EQ(requestedUnder(kTypePrefix).size(), 1u) << "the held picture was answered before the second bar";
+    release();
     ASSERT_TRUE(quiet(zone));
     std::map<std::string, int> times;
     for (const std::string& path : requestedUnder(kTypePrefix)) ++times[path];
