@@ -6,6 +6,7 @@
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/node/DrawCulling.h"
@@ -31,12 +32,10 @@ uint8_t mul255(uint8_t a, uint8_t b) { return uint8_t((unsigned(a) * unsigned(b)
 // or removes children never invalidates the walk; removed ones are skipped.
 template <typename F>
 void forEachChild(const std::vector<Node*>& children, Node* parent, bool reverse, F f) {
-    std::vector<Node*> snapshot(children);
+    std::vector<RefPtr<Node>> snapshot(children.begin(), children.end());
     if (reverse) std::reverse(snapshot.begin(), snapshot.end());
-    for (Node* child : snapshot) child->retain();
-    for (Node* child : snapshot)
-        if (child->getParent() == parent) f(child);
-    for (Node* child : snapshot) child->release();
+    for (const RefPtr<Node>& child : snapshot)
+        if (child->getParent() == parent) f(child.get());
 }
 
 }  // namespace

@@ -77,8 +77,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + fileName;
     // The pending save keeps this texture alive; its reference goes with the work, whether the
     // work ran or was dropped because the frame loop ended first.
-    retain();
-    std::shared_ptr<RenderTexture> keep(this, [](RenderTexture* rt) { rt->release(); });
+    RefPtr<RenderTexture> keep(this);
     sceneHost().runAfterDraw([keep, fullPath, isRGBA, callback]() {
         if (!keep->newImage().savePNG(fullPath, isRGBA)) log("RenderTexture: cannot write %s", fullPath.c_str());
         if (callback) callback(keep.get(), fullPath);

@@ -22,6 +22,7 @@
 #include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/CurlHandles.h"
 #include "engine/platform/PlatformLog.h"
@@ -416,7 +417,7 @@ void DataManager::post(const std::shared_ptr<Task>& task, Report report, int val
 
 void DataManager::deliver(Report report, int value) {
     // A handler may release the job (its host removes it); the job lives until the call ends.
-    retain();
+    const engine::RefPtr<DataManager> keep(this);
     if (_delegate) {
         switch (report) {
             case Report::Progress: _delegate->onProgress(value); break;
@@ -424,7 +425,6 @@ void DataManager::deliver(Report report, int value) {
             case Report::Success: _delegate->onSuccess(); break;
         }
     }
-    release();
 }
 
 int CheckDownLoadFinish(void* job, double dltotal, double dlnow, double, double) {

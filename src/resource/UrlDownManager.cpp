@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/RefPtr.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/DownloadCheck.h"
 #include "src/resource/PictureCheck.h"
@@ -78,8 +79,7 @@ void UrlDownManager::downCallBack() {
 void UrlDownManager::callBackIfDone() {
     if (static_cast<size_t>(_finished) < _items.size() || !_callback) return;
     // The callback may remove the queue from its parent; it lives until the call ends.
-    retain();
+    const engine::RefPtr<UrlDownManager> keep(this);
     std::function<void()> callback = _callback;
     callback();
-    release();
 }
