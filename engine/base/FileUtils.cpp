@@ -202,7 +202,7 @@ std::string folderOf(const std::string& path) {
 }
 
 // The whole temporary file, on storage; false (and no temporary left) when any byte may be missing.
-bool writeTemporary(const std::string& data, const std::string& temporary) {
+bool writeTemporary(std::string_view data, const std::string& temporary) {
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return false;
     bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
@@ -235,7 +235,7 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool FileUtils::writeFileAtomically(const std::string& data, const std::string& fullPath) const {
+bool FileUtils::writeFileAtomically(std::string_view data, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
     const std::string temporary = fullPath + ".tmp";
     if (!writeTemporary(data, temporary)) return false;

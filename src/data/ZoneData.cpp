@@ -32,11 +32,10 @@ void fileIn(const std::string& folder, const std::string& url, std::string& file
     file.append(folder).append(url, name, std::string::npos);
 }
 
-std::string compact(const rapidjson::Document& document) {
-    rapidjson::StringBuffer buffer;
+// `document` written compactly into `buffer`, which the caller writes out as it is (no copy).
+void compact(const rapidjson::Document& document, rapidjson::StringBuffer& buffer) {
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 }  // namespace
@@ -220,11 +219,14 @@ void ZoneData::announce(const DressData& dress, const DressData* previous) {
     }
 }
 
-bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::Document& document) {
+bool ZoneData::storeDressList(std::string text, bool placeIt, rapidjson::Document& document) {
     if (auto error = replyjson::parse(text, document)) {
         engine::log("jsonToData has error : %s", error.message.c_str());
         return false;
     }
+    // The tree holds its own copy of every text: the reply (megabytes) goes before the records
+    // are made.
+    std::string().swap(text);
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
     if (!result) return false;
     takeFolders(document);
@@ -244,7 +246,7 @@ bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::
 
 bool ZoneData::loadDressListHttpStr(std::string text) {
     rapidjson::Document document;
-    return storeDressList(text, true, document);
+    return storeDressList(std::move(text), true, document);
 }
 
 bool ZoneData::loasdShowInfoHttpStr(std::string text) {
@@ -263,9 +265,14 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
 
 bool ZoneData::responseAllDressData(std::string text, std::function<void()> done) {
     rapidjson::Document document;
-    if (!storeDressList(text, false, document)) return false;
+    if (!storeDressList(std::move(text), false, document)) return false;
     const std::string path = dressFilePath();
-    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path))
+    rapidjson::StringBuffer buffer;
+    compact(document, buffer);
+    // The records are made: the tree goes before the file is written.
+    rapidjson::Document().Swap(document);
+    if (!engine::FileUtils::getInstance()->writeFileAtomically(std::string_view(buffer.GetString(), buffer.GetSize()),
+                                                               path))
         engine::log("cannot write %s", path.c_str());
     if (done) done();
     return true;
