@@ -1,6 +1,5 @@
 #include "src/data/ZoneData.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
+#include "src/data/JsonChunkStream.h"
 #include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpClient.h"
@@ -32,10 +32,13 @@ void fileIn(const std::string& folder, const std::string& url, std::string& file
     file.append(folder).append(url, name, std::string::npos);
 }
 
-// `document` written compactly into `buffer`, which the caller writes out as it is (no copy).
-void compact(const rapidjson::Document& document, rapidjson::StringBuffer& buffer) {
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+// `document` written compactly, piece by piece, to the sink.
+bool compact(const rapidjson::Document& document, const engine::FileUtils::Sink& sink) {
+    JsonChunkStream stream(sink);
+    rapidjson::Writer<JsonChunkStream> writer(stream);
     document.Accept(writer);
+    stream.Flush();
+    return stream.ok();
 }
 
 }  // namespace
@@ -267,12 +270,8 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
     rapidjson::Document document;
     if (!storeDressList(std::move(text), false, document)) return false;
     const std::string path = dressFilePath();
-    rapidjson::StringBuffer buffer;
-    compact(document, buffer);
-    // The records are made: the tree goes before the file is written.
-    rapidjson::Document().Swap(document);
-    if (!engine::FileUtils::getInstance()->writeFileAtomically(std::string_view(buffer.GetString(), buffer.GetSize()),
-                                                               path))
+    const auto write = [&document](const engine::FileUtils::Sink& sink) { return compact(document, sink); };
+    if (!engine::FileUtils::getInstance()->writeFileAtomically(write, path))
         engine::log("cannot write %s", path.c_str());
     if (done) done();
     return true;
