@@ -10,6 +10,7 @@
 
 #include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/FreedMemory.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
 #include "src/data/JsonChunkStream.h"
@@ -228,8 +229,9 @@ bool ZoneData::storeDressList(std::string text, bool placeIt, rapidjson::Documen
         return false;
     }
     // The tree holds its own copy of every text: the reply (megabytes) goes before the records
-    // are made.
+    // are made, and its pages with it.
     std::string().swap(text);
+    engine::returnFreedMemory();
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
     if (!result) return false;
     takeFolders(document);
