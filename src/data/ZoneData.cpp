@@ -42,6 +42,9 @@ bool compact(const rapidjson::Document& document, const engine::FileUtils::Sink&
     return stream.ok();
 }
 
+// A reply this long (a catalogue of thousands of dresses) leaves pages worth giving back.
+constexpr size_t kLargeReplyBytes = 4u << 20;
+
 }  // namespace
 
 void ZoneData::updateDressPagsData(int uid, int page, int fid, std::function<void()> done,
@@ -228,10 +231,11 @@ bool ZoneData::storeDressList(std::string text, bool placeIt, rapidjson::Documen
         engine::log("jsonToData has error : %s", error.message.c_str());
         return false;
     }
-    // The tree holds its own copy of every text: the reply (megabytes) goes before the records
-    // are made, and its pages with it.
+    // The tree holds its own copy of every text: the reply goes before the records are made, and
+    // the pages of a reply of megabytes with it (giving pages back costs a walk of the heap).
+    const bool large = text.size() >= kLargeReplyBytes;
     std::string().swap(text);
-    engine::returnFreedMemory();
+    if (large) engine::returnFreedMemory();
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
     if (!result) return false;
     takeFolders(document);
