@@ -201,11 +201,17 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The whole temporary file, on storage; false (and no temporary left) when any byte may be missing.
-bool writeTemporary(const std::string& data, const std::string& temporary) {
+// The whole temporary file, on storage; false (and no temporary left) when any byte may be missing
+// or `produce` gave up.
+bool writeTemporary(const FileUtils::Producer& produce, const std::string& temporary) {
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return false;
-    bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    bool all = true;
+    const FileUtils::Sink sink = [file, &all](std::string_view piece) {
+        all = all && (piece.empty() || std::fwrite(piece.data(), 1, piece.size(), file) == piece.size());
+        return all;
+    };
+    bool written = produce(sink) && all;
     // The bytes reach the disk before the name does, so a power cut cannot leave an empty file
     // under the final name either.
     written = std::fflush(file) == 0 && written;
@@ -213,6 +219,10 @@ bool writeTemporary(const std::string& data, const std::string& temporary) {
     written = std::fclose(file) == 0 && written;
     if (!written) std::remove(temporary.c_str());
     return written;
+}
+
+bool writeTemporary(std::string_view data, const std::string& temporary) {
+    return writeTemporary([data](const FileUtils::Sink& sink) { return sink(data); }, temporary);
 }
 
 void flushFolder(const std::string& path) {
@@ -235,10 +245,14 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool FileUtils::writeFileAtomically(const std::string& data, const std::string& fullPath) const {
+bool FileUtils::writeFileAtomically(std::string_view data, const std::string& fullPath) const {
+    return writeFileAtomically([data](const Sink& sink) { return sink(data); }, fullPath);
+}
+
+bool FileUtils::writeFileAtomically(const Producer& produce, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
     const std::string temporary = fullPath + ".tmp";
-    if (!writeTemporary(data, temporary)) return false;
+    if (!writeTemporary(produce, temporary)) return false;
     if (std::rename(temporary.c_str(), fullPath.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;

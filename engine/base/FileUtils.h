@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -56,7 +58,13 @@ public:
     // (`fullPath` + ".tmp"), reach the disk, and are renamed over it. A crash or kill at any
     // moment leaves the old file or the new one, never a mix; a failure leaves the old file and
     // removes the temporary one. True when the new file is in place.
-    bool writeFileAtomically(const std::string& data, const std::string& fullPath) const;
+    bool writeFileAtomically(std::string_view data, const std::string& fullPath) const;
+    // The same with the bytes handed over in pieces, so a large file needs no buffer of its own:
+    // `produce` gives each piece to the sink (false from the sink: the write failed) and answers
+    // whether the file is whole; false leaves the old file.
+    using Sink = std::function<bool(std::string_view piece)>;
+    using Producer = std::function<bool(const Sink& sink)>;
+    bool writeFileAtomically(const Producer& produce, const std::string& fullPath) const;
     // The same, but never replaces an existing `fullPath`: false when it exists, before or at
     // the moment the file would be put in place (a copy that must happen once).
     bool createFileAtomically(const std::string& data, const std::string& fullPath) const;

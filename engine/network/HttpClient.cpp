@@ -31,12 +31,13 @@ struct Job {
     TransferSpec params;
 };
 
-void deliver(HttpRequest* request, const TransferOutcome& outcome) {
+// Takes the outcome's body: a reply of megabytes is held once, by the response.
+void deliver(HttpRequest* request, TransferOutcome& outcome) {
     auto* response = new HttpResponse(request);
     bool succeed = outcome.completed && outcome.status < 400;
     response->setSucceed(succeed);
     response->setResponseCode(outcome.status);
-    response->setResponseData(outcome.body);
+    response->setResponseData(std::move(outcome.body));
     if (!outcome.error.empty()) {
         response->setErrorBuffer(outcome.error);
     } else if (!succeed) {

@@ -12,12 +12,24 @@ namespace {
 struct BodySink {
     std::vector<char>* body;
     size_t limit;
+    CURL* curl;
     bool overflowed = false;
 };
+
+// Room for the announced length, within the limit, before the first bytes: a body of megabytes
+// grown by doubling would hold up to twice its size.
+void reserveAnnounced(BodySink& sink) {
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK || announced <= 0)
+        return;
+    if (sink.limit == 0 || static_cast<unsigned long long>(announced) > sink.limit) return;
+    sink.body->reserve(static_cast<size_t>(announced));
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     size_t bytes = size * count;
+    if (sink->body->capacity() == 0) reserveAnnounced(*sink);
     if (sink->limit != 0 && sink->body->size() + bytes > sink->limit) {
         sink->overflowed = true;
         return 0;  // libcurl ends the transfer with a write error
@@ -52,7 +64,7 @@ TransferOutcome HttpTransfer::perform(const TransferSpec& params, const std::ato
     curl_easy_reset(curl);
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    BodySink sink{&outcome.body, params.maxResponseSize};
+    BodySink sink{&outcome.body, params.maxResponseSize, curl};
     curl::Slist headers;
     for (const std::string& line : params.headers) curl::append(headers, line.c_str());
     // libcurl would otherwise hold larger POST bodies back for a "100 Continue" that some servers

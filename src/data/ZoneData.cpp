@@ -1,6 +1,5 @@
 #include "src/data/ZoneData.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdint>
@@ -11,8 +10,10 @@
 
 #include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/FreedMemory.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
+#include "src/data/JsonChunkStream.h"
 #include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpClient.h"
@@ -32,12 +33,17 @@ void fileIn(const std::string& folder, const std::string& url, std::string& file
     file.append(folder).append(url, name, std::string::npos);
 }
 
-std::string compact(const rapidjson::Document& document) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+// `document` written compactly, piece by piece, to the sink.
+bool compact(const rapidjson::Document& document, const engine::FileUtils::Sink& sink) {
+    JsonChunkStream stream(sink);
+    rapidjson::Writer<JsonChunkStream> writer(stream);
     document.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    stream.Flush();
+    return stream.ok();
 }
+
+// A reply this long (a catalogue of thousands of dresses) leaves pages worth giving back.
+constexpr size_t kLargeReplyBytes = 4u << 20;
 
 }  // namespace
 
@@ -220,11 +226,16 @@ void ZoneData::announce(const DressData& dress, const DressData* previous) {
     }
 }
 
-bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::Document& document) {
+bool ZoneData::storeDressList(std::string text, bool placeIt, rapidjson::Document& document) {
     if (auto error = replyjson::parse(text, document)) {
         engine::log("jsonToData has error : %s", error.message.c_str());
         return false;
     }
+    // The tree holds its own copy of every text: the reply goes before the records are made, and
+    // the pages of a reply of megabytes with it (giving pages back costs a walk of the heap).
+    const bool large = text.size() >= kLargeReplyBytes;
+    std::string().swap(text);
+    if (large) engine::returnFreedMemory();
     const rapidjson::Value* result = replyjson::arrayMember(document, "result");
     if (!result) return false;
     takeFolders(document);
@@ -244,7 +255,7 @@ bool ZoneData::storeDressList(const std::string& text, bool placeIt, rapidjson::
 
 bool ZoneData::loadDressListHttpStr(std::string text) {
     rapidjson::Document document;
-    return storeDressList(text, true, document);
+    return storeDressList(std::move(text), true, document);
 }
 
 bool ZoneData::loasdShowInfoHttpStr(std::string text) {
@@ -263,9 +274,10 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
 
 bool ZoneData::responseAllDressData(std::string text, std::function<void()> done) {
     rapidjson::Document document;
-    if (!storeDressList(text, false, document)) return false;
+    if (!storeDressList(std::move(text), false, document)) return false;
     const std::string path = dressFilePath();
-    if (!engine::FileUtils::getInstance()->writeFileAtomically(compact(document), path))
+    const auto write = [&document](const engine::FileUtils::Sink& sink) { return compact(document, sink); };
+    if (!engine::FileUtils::getInstance()->writeFileAtomically(write, path))
         engine::log("cannot write %s", path.c_str());
     if (done) done();
     return true;

@@ -89,7 +89,7 @@ private:
     void announce(const DressData& dress, const DressData* previous);
     // Parses a reply holding a "result" list of dresses into `document` and stores each dress
     // (placed on a page when `placeIt`); false when the reply does not parse or has no list.
-    bool storeDressList(const std::string& text, bool placeIt, rapidjson::Document& document);
+    bool storeDressList(std::string text, bool placeIt, rapidjson::Document& document);
 
     std::map<int, DressData> _dressMap;
     std::map<int, std::map<int, std::vector<int>>> _pageMap;

@@ -168,8 +168,7 @@ void decodeTableGroups(const DecodeTables& t, const unsigned char* __restrict in
 
 }  // namespace
 
-std::string MKBase64::decode(const std::string& text) {
-    const size_t n = text.size();
+std::string MKBase64::decode(const char* text, size_t n) {
     if (n < 4) return std::string();
     size_t length = 3 * (n / 4);
     if (text[n - 2] == PAD) {
@@ -184,7 +183,7 @@ std::string MKBase64::decode(const std::string& text) {
         return std::string();
     }
     const DecodeTables& t = decodeTables();
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
     unsigned char chunk[kChunkGroups * 3 + 16];
     for (size_t groups = n / 4; groups > 0 && out.size() < length;) {
         const size_t now = groups < kChunkGroups ? groups : kChunkGroups;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "src/common/IDSSingleton.h"
@@ -17,7 +18,8 @@ public:
     // Four characters back to three bytes. Characters outside the alphabet count as 0, a tail
     // shorter than four characters is ignored, and the result ends at its first zero byte.
     // Accepts any text; malformed input gives wrong bytes, never an error.
-    std::string decode(const std::string& text);
+    std::string decode(const std::string& text) { return decode(text.data(), text.size()); }
+    std::string decode(const char* text, size_t n);
     // `value` halved `count` times with unsigned division.
     int foo(int value, int count);
 };

@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
@@ -26,26 +29,35 @@ int hexValue(char c) {
 }
 
 // Logs the server's "msg" member when it sits clear of the body's last 7 characters.
-void logServerMessage(const std::string& body) {
+void logServerMessage(std::string_view body) {
     size_t first = body.find("msg");
-    if (first == std::string::npos || body.size() < 7 || first >= body.size() - 7) return;
-    std::string message = MKHttpClient::urlDecode(body.substr(body.rfind("msg")));
+    if (first == std::string_view::npos || body.size() < 7 || first >= body.size() - 7) return;
+    std::string message = MKHttpClient::urlDecode(std::string(body.substr(body.rfind("msg"))));
     engine::log("http response msg %s", MKSettings::current().redact(message).c_str());
+}
+
+// The reply's bytes as the callback's text; the response's own copy is freed first, so a reply
+// of megabytes is never held twice.
+std::string takeBody(engine::HttpResponse* response, bool decodeBody) {
+    std::vector<char> raw;
+    raw.swap(*response->getResponseData());
+    const std::string_view text(raw.data(), raw.size());
+    logServerMessage(text);
+    if (decodeBody) return IDSSingleton<MKBase64>::GetInstance()->decode(raw.data(), raw.size());
+    return std::string(text);
 }
 
 void onResponse(const MKHttpClient::Callback& callback, const MKHttpClient::FailureHandler& onFailure, bool decodeBody,
                 engine::HttpResponse* response) {
-    const std::vector<char>* data = response->getResponseData();
-    std::string body(data->begin(), data->end());
     if (!response->isSucceed()) {
+        const std::vector<char>* data = response->getResponseData();
         int code = static_cast<int>(response->getResponseCode());
         engine::log("error MKHttpClient::getRequestCode %d", code);
-        engine::log("%s", MKSettings::current().redact(body).c_str());
+        engine::log("%s", MKSettings::current().redact(std::string(data->begin(), data->end())).c_str());
         if (onFailure) onFailure(code);
         return;
     }
-    logServerMessage(body);
-    if (decodeBody) body = IDSSingleton<MKBase64>::GetInstance()->decode(body);
+    std::string body = takeBody(response, decodeBody);
     if (callback) callback(body);
 }
 

@@ -166,6 +166,34 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesWholeOrKeepsTheOldFile) {
     EXPECT_FALSE(files->writeFileAtomically("x", dir.path() + "no/folder/file"));
 }
 
+TEST_F(FileUtilsTest, AtomicWriteInPiecesIsWholeOrKeepsTheOldFile) {
+    const std::string path = dir.path() + "pieces.json";
+    ASSERT_TRUE(files->writeFileAtomically("old", path));
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        bool produced;  // what the producer answers after handing its pieces over
+        bool replaced;
+        std::string expected;
+    } cases[] = {
+        {"pieces in order", {"ab", "", std::string(70000, 'c'), "d"}, true, true, "ab" + std::string(70000, 'c') + "d"},
+        {"no piece at all", {}, true, true, ""},
+        {"the producer gives up", {"half"}, false, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(files->writeFileAtomically("old", path));
+        const auto produce = [&c](const engine::FileUtils::Sink& sink) {
+            for (const std::string& piece : c.pieces)
+                if (!sink(piece)) return false;
+            return c.produced;
+        };
+        EXPECT_EQ(files->writeFileAtomically(produce, path), c.replaced);
+        EXPECT_EQ(files->getStringFromFile(path), c.expected);
+        EXPECT_EQ(files->getFileSize(path + ".tmp"), -1);
+    }
+}
+
 }  // namespace
 
 TEST_F(FileUtilsTest, AtomicCreateNeverReplaces) {
