@@ -6,8 +6,29 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RendererKind.h"
 
 namespace engine {
+
+namespace {
+
+const std::string kRendererFlag = "--renderer=";
+
+// The arguments without the glue's renderer choice, which goes to the director's renderer.
+std::vector<std::string> applyRendererArgument(const std::vector<std::string>& arguments) {
+    std::vector<std::string> rest;
+    for (const std::string& argument : arguments) {
+        if (argument.compare(0, kRendererFlag.size(), kRendererFlag) == 0)
+            Director::getInstance()->getRenderBackend().setKind(
+                rendererKindFromSetting(argument.substr(kRendererFlag.size())));
+        else
+            rest.push_back(argument);
+    }
+    return rest;
+}
+
+}  // namespace
 
 JvmEngineHost& JvmEngineHost::process() {
     static JvmEngineHost* host = new JvmEngineHost();
@@ -43,7 +64,7 @@ bool JvmEngineHost::start(int width, int height, const std::string& writablePath
         view->setFrameSize(float(width), float(height));
         director->setOpenGLView(view);
     }
-    app->setLaunchArguments(arguments);
+    app->setLaunchArguments(applyRendererArgument(arguments));
     if (!app->applicationDidFinishLaunching()) {
         log("JvmEngineHost: the application's launch failed; the engine has not started");
         return false;
@@ -106,6 +127,18 @@ void JvmEngineHost::resume() {
 
 void JvmEngineHost::setDrawingEnabled(bool enabled) {
     if (onEngineThread("setDrawingEnabled")) Director::getInstance()->setDrawingEnabled(enabled);
+}
+
+bool JvmEngineHost::drawWithHostContext() {
+    if (!onEngineThread("drawWithHostContext")) return false;
+    if (!_hostContextAdopted) _hostContextAdopted = Director::getInstance()->getRenderBackend().adoptCurrentContext();
+    return _hostContextAdopted;
+}
+
+void JvmEngineHost::contextLost() {
+    if (!onEngineThread("contextLost")) return;
+    Director::getInstance()->getRenderBackend().loseContext();
+    _hostContextAdopted = false;
 }
 
 unsigned long long JvmEngineHost::totalFrames() const {

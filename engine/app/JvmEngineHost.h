@@ -41,6 +41,8 @@ public:
     // application object with `arguments` (settings flags): its context attributes before the
     // view is made, then its launch hook. The engine counts as started only once the launch
     // succeeded: after a failed launch its application is dropped and start may be called again.
+    // A "--renderer=cairo|gles" argument is the glue's own: it chooses the frames' renderer (over
+    // MOREKA_RENDERER) and is not handed to the application.
     // False when already started, when no application is registered, or when the launch failed.
     bool start(int width, int height, const std::string& writablePath, const std::string& resourcePath,
                const std::vector<std::string>& arguments);
@@ -62,6 +64,13 @@ public:
     void pause();
     void resume();
     void setDrawingEnabled(bool enabled);
+    // GLES frames are drawn in the GL context current on the engine thread (as a GL view's
+    // renderer has when it is asked to draw); false when that context cannot draw or the engine
+    // thread is not the caller. Adopts once: later calls change nothing until contextLost.
+    bool drawWithHostContext();
+    // The host's context is gone (a GL view's new surface): everything in it is dropped, and the
+    // next drawWithHostContext adopts the context current then.
+    void contextLost();
     unsigned long long totalFrames() const;
 
 private:
@@ -70,6 +79,7 @@ private:
     // Written by start() before _started turns true, read only once it has.
     std::thread::id _engineThread;
     std::atomic<bool> _started{false};
+    bool _hostContextAdopted = false;
     // Frames stepped; the director's clock reads them times the frame interval.
     double _engineTime = 0;
 };

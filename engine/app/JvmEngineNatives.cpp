@@ -68,6 +68,12 @@ JNIEXPORT void JNICALL Java_com_moreka_engine_EngineHost_setDrawingEnabled(JNIEn
     host().setDrawingEnabled(enabled == JNI_TRUE);
 }
 
+JNIEXPORT jboolean JNICALL Java_com_moreka_engine_EngineHost_drawWithHostContext(JNIEnv*, jclass) {
+    return host().drawWithHostContext() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_moreka_engine_EngineHost_contextLost(JNIEnv*, jclass) { host().contextLost(); }
+
 JNIEXPORT jlong JNICALL Java_com_moreka_engine_EngineHost_totalFrames(JNIEnv*, jclass) {
     return static_cast<jlong>(host().totalFrames());
 }

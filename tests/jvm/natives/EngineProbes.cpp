@@ -11,6 +11,7 @@
 #include "engine/app/JvmEngineHost.h"
 #include "engine/node/Scene.h"
 #include "engine/platform/JniHelper.h"
+#include "engine/render/RenderBackend.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ JNIEXPORT jint JNICALL Java_com_moreka_test_EngineProbes_countNodesNamed(JNIEnv*
 JNIEXPORT jboolean JNICALL Java_com_moreka_test_EngineProbes_runningSceneVisible(JNIEnv*, jclass) {
     engine::Scene* scene = runningScene("runningSceneVisible");
     return scene && scene->isVisible() ? JNI_TRUE : JNI_FALSE;
+}
+
+// The kind the director's frames are drawn with: "gles" or "cairo"; "(none)" off the engine thread.
+JNIEXPORT jstring JNICALL Java_com_moreka_test_EngineProbes_drawingRendererName(JNIEnv* env, jclass) {
+    if (!engine::JvmEngineHost::process().onEngineThread("drawingRendererName")) return env->NewStringUTF("(none)");
+    const engine::RendererKind kind = engine::Director::getInstance()->getRenderBackend().getDrawingKind();
+    return env->NewStringUTF(kind == engine::RendererKind::GLES ? "gles" : "cairo");
 }
 
 }  // extern "C"

@@ -21,7 +21,8 @@ public final class EngineHost {
     /**
      * Starts the engine once: a frame of width x height pixels (0 x 0 lets the application make
      * its own), the writable folder, the packaged resources' folder, and settings flags
-     * ("--api-url=http://...", "--uid=42", ...). False when it had started already or the
+     * ("--api-url=http://...", "--uid=42", ...; "--renderer=gles" or "--renderer=cairo" chooses the
+     * renderer over the environment's MOREKA_RENDERER). False when it had started already or the
      * application's launch failed.
      */
     public static native boolean start(int width, int height, String writablePath, String resourcePath,
@@ -42,6 +43,15 @@ public final class EngineHost {
     public static native void resume();
 
     public static native void setDrawingEnabled(boolean enabled);
+
+    /**
+     * With a GL context current on this thread (a GLSurfaceView renderer's onDrawFrame), the GLES
+     * frames are drawn in it from now on; false when it cannot draw. Call it before each frame.
+     */
+    public static native boolean drawWithHostContext();
+
+    /** The host's GL context is gone (a new surface); the next drawWithHostContext adopts anew. */
+    public static native void contextLost();
 
     /** Frames the director has run. */
     public static native long totalFrames();

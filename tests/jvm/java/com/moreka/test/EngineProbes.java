@@ -15,4 +15,7 @@ final class EngineProbes {
     static native int countNodesNamed(String name);
 
     static native boolean runningSceneVisible();
+
+    /** The renderer the frames are drawn with: "gles" or "cairo". */
+    static native String drawingRendererName();
 }
