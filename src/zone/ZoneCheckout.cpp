@@ -3,13 +3,17 @@
 #include <utility>
 
 #include "engine/app/Director.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/WeakRef.h"
 #include "src/avatar/BaseArmature.h"
 #include "src/data/UserData.h"
 #include "src/net/MKHttpProtocl.h"
+#include "src/popup/IconDress.h"
+#include "src/popup/IconNode.h"
 #include "src/popup/ShopWindow.h"
 #include "src/tools/ToolManager.h"
+#include "src/zone/ZonePages.h"
 #include "src/zone/ZoneReply.h"
 #include "src/zone/ZoneScene.h"
 
@@ -43,9 +47,23 @@ void ZoneCheckout::open(const std::vector<int>& pids, const std::string& titleKe
     value.title = ToolManager::GetInstance()->getLanguage(titleKey);
     ShopWindow* window = ShopWindow::createScene(kShopLayout, value);
     if (!window) return;
+    fetchMissingPictures(window);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     window->setPosition(win.width / 2, win.height / 2);
     zone.addChild(window, kWindowZ);
+}
+
+void ZoneCheckout::fetchMissingPictures(ShopWindow* window) {
+    // A dress whose page was left before its icon arrived has no picture on disk: the
+    // checkout fetches it, ahead of the pages' downloads since it is what is shown.
+    IconNode* tiles = window->getIconNode();
+    if (!tiles) return;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (IconDress* icon : tiles->getIcons()) {
+        const DressData& dress = icon->getDressData();
+        if (!dress.iconFile.empty() && !files->isFileExist(dress.iconFile))
+            ZonePages::queueIconDownload(icon, dress, ZonePages::kCurrentPriority);
+    }
 }
 
 void ZoneCheckout::buy(const std::vector<int>& pids) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class ShopWindow;
 class ZoneScene;
 
 // The zone's way from the shop box to the server: the checkout window with the dresses to pay
@@ -31,6 +32,8 @@ public:
 private:
     // A save that failed after a purchase leaves the zone stale: it shows the server's data again.
     static void notSaved(ZoneScene& zone, const std::string& why);
+    // Queues the icons the checkout's tiles show and the disk does not hold yet.
+    static void fetchMissingPictures(ShopWindow* window);
 
     ZoneScene& zone;
 };

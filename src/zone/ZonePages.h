@@ -53,6 +53,10 @@ public:
     static constexpr int kCurrentPriority = 2;
     static constexpr int kNearPriority = 1;
     engine::PageView* getView() const { return view; }
+    // Fetches the pictures of `dress` that `icon` shows (its icon and sale icon) into the icon
+    // folder and shows the icon when they are in; the queue is a child of `icon`, so it goes
+    // with it. Refused names and folders get a line and no request.
+    static void queueIconDownload(IconDress* icon, const DressData& dress, int priority);
 
 private:
     void measureCell();
@@ -64,7 +68,6 @@ private:
     void dropUnusedPictures();
     // Whether a built icon shows `file`.
     bool isShown(const std::string& file) const;
-    void queueIconDownload(IconDress* icon, const DressData& dress, int priority);
 
     engine::PageView* view = nullptr;
     TapHandler onTap;

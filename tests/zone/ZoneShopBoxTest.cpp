@@ -4,17 +4,23 @@
 
 #include <filesystem>
 
+#include "engine/base/FileUtils.h"
 #include "engine/node/Label.h"
+#include "engine/node/Sprite.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "src/data/UserData.h"
 #include "src/data/UserDataList.h"
+#include "src/data/ZoneData.h"
 #include "src/net/MKBase64.h"
 #include "src/popup/IconNode.h"
+#include "src/popup/Indicator.h"
 #include "src/popup/ShareWindow.h"
 #include "src/popup/ShopWindow.h"
 #include "src/tools/ToolManager.h"
+#include "tests/support/ModuleQuiet.h"
 #include "tests/zone/ZoneSceneFixture.h"
 
 namespace {
@@ -230,4 +236,47 @@ TEST_F(ZoneShopBoxTest, ThumbnailIsUploadedOnlyWhenTheServerHasNone) {
         EXPECT_EQ(upload->files[0].size,
                   static_cast<size_t>(std::filesystem::file_size(dir.path() + "screen/screen.png")));
     }
+}
+
+TEST_F(ZoneShopBoxTest, TheCheckoutFetchesTheIconOfADressWhosePageWasLeftBeforeItArrived) {
+    ZoneScene* zone = openZone();
+    ASSERT_NE(zone, nullptr);
+    // Every download is held from here: the clothes' icons cannot arrive before their pages go.
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::held("/comm/")));
+    // The fixture's type choice waits for the downloads, which are held: choose without it.
+    auto choose = [zone](int fid) {
+        zone->onTouchListBtn(nullptr, Touch::ENDED, fid);
+        ASSERT_TRUE(testsupport::waitUntil([zone] { return !zone->getWaitLayer()->isVisible(); }, 30));
+    };
+    choose(2);
+    int pid = 0;
+    const std::map<int, std::vector<int>> pages = ZoneData::GetInstance()->getOneTypePageData(2);
+    ASSERT_FALSE(pages.empty());
+    for (int candidate : pages.begin()->second)
+        if (candidate != 204) {
+            pid = candidate;
+            break;
+        }
+    ASSERT_NE(pid, 0);
+    const std::string iconFile = ZoneData::GetInstance()->getDressData(pid).iconFile;
+    tapDress(zone, pid);
+    choose(3);
+    ASSERT_EQ(iconOf(zone, pid), nullptr) << "the clothes' pages are still built";
+
+    zone->onTouchShopBox(nullptr, Touch::ENDED);
+    ShopWindow* window = popupOf<ShopWindow>(zone);
+    ASSERT_NE(window, nullptr);
+    IconDress* tile = nullptr;
+    for (IconDress* t : window->getIconNode()->getIcons())
+        if (t->getDressData().pid == pid) tile = t;
+    ASSERT_NE(tile, nullptr);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    ASSERT_FALSE(files->isFileExist(files->getWritablePath() + iconFile)) << "the held icon arrived";
+
+    ASSERT_TRUE(server->clearFaults());
+    ASSERT_TRUE(testsupport::waitUntilQuiet(30.0));
+    EXPECT_TRUE(files->isFileExist(files->getWritablePath() + iconFile)) << iconFile;
+    ASSERT_NE(tile->getIconSprite(), nullptr);
+    EXPECT_EQ(tile->getIconSprite()->getTexture(), engine::TextureCache::getInstance()->getTextureForKey(iconFile));
+    EXPECT_NE(tile->getIconSprite()->getTexture(), nullptr);
 }
