@@ -77,7 +77,9 @@ PixelDiff comparePictures(const engine::Image& reference, const engine::Image& o
     return diff;
 }
 
-bool withinTolerance(const PixelDiff& diff) { return diff.within4InsideShare() >= 0.995 && diff.beyond32Inside == 0; }
+bool withinTolerance(const PixelDiff& diff, int beyond32InsideAllowed) {
+    return diff.within4InsideShare() >= 0.995 && diff.beyond32Inside <= beyond32InsideAllowed;
+}
 
 std::string describe(const PixelDiff& diff) {
     char text[240];

@@ -26,7 +26,9 @@ struct PixelDiff {
 // covers pixels in part and GL without multisampling by their centres (such a pixel can be off
 // by the whole contrast of the edge), and texture detail sampled a fraction of a texel apart.
 PixelDiff comparePictures(const engine::Image& reference, const engine::Image& other);
-bool withinTolerance(const PixelDiff& diff);
+// `beyond32InsideAllowed` loosens the last rule for pictures of two separate runs of the module,
+// whose states may differ in what a run's timing decides.
+bool withinTolerance(const PixelDiff& diff, int beyond32InsideAllowed = 0);
 std::string describe(const PixelDiff& diff);
 
 // Saves both pictures and their difference (each channel's difference times 8, on black) as
