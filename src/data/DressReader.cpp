@@ -92,6 +92,12 @@ void DressReader::number(Number value) {
     other();
 }
 
+void DressReader::onInt(int value) { number(value); }
+void DressReader::onUint(unsigned value) { number(value); }
+void DressReader::onInt64(int64_t value) { number(value); }
+void DressReader::onUint64(uint64_t value) { number(value); }
+void DressReader::onDouble(double value) { number(value); }
+
 void DressReader::other() {
     if (_depth == kMembers) _field = kNoField;
     if (_depth == kPackageMembers) _propidNext = false;

@@ -26,11 +26,11 @@ public:
 
     void onNull() override { other(); }
     void onBool(bool) override { other(); }
-    void onInt(int value) override { number(value); }
-    void onUint(unsigned value) override { number(value); }
-    void onInt64(int64_t value) override { number(value); }
-    void onUint64(uint64_t value) override { number(value); }
-    void onDouble(double value) override { number(value); }
+    void onInt(int value) override;
+    void onUint(unsigned value) override;
+    void onInt64(int64_t value) override;
+    void onUint64(uint64_t value) override;
+    void onDouble(double value) override;
     void onString(std::string_view text) override;
     void onKey(std::string_view name) override;
     void onStartObject() override;
