@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/base/FreedMemory.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/network/CurlHandles.h"
@@ -35,13 +36,18 @@ void logServerMessage(std::string_view body) {
     engine::log("http response msg %s", MKSettings::current().redact(message).c_str());
 }
 
+constexpr size_t kSpareWorthGivingBack = 1u << 20;
+
 // The reply's bytes as the callback's text, taken from the response and decoded where they lie,
 // so a reply of megabytes is never held twice.
 std::string takeBody(engine::HttpResponse* response, bool decodeBody) {
     std::string body;
     body.swap(*response->getResponseData());
     logServerMessage(body);
-    if (decodeBody) IDSSingleton<MKBase64>::GetInstance()->decodeInPlace(body);
+    if (!decodeBody) return body;
+    IDSSingleton<MKBase64>::GetInstance()->decodeInPlace(body);
+    // A quarter of the text's pages were left behind by the decode; megabytes are worth a call.
+    if (body.capacity() - body.size() >= kSpareWorthGivingBack) engine::returnSpareCapacity(body);
     return body;
 }
 
