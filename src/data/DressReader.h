@@ -50,11 +50,11 @@ private:
     DressData& _dress;
     unsigned _depth = 0;
     bool _opened = false;
-    uint32_t _seen = 0;          // one bit per field met
-    size_t _nextField = 0;       // where the search for the next member's field starts
-    size_t _field = kNoField;    // the field whose value comes next, at the dress's own level
-    bool _inPackages = false;    // inside the "packages" list (its elements one level down)
-    bool _inPackage = false;     // inside an object element of that list
-    bool _propidNext = false;    // the package member's first "propid" comes next
+    uint32_t _seen = 0;        // one bit per field met
+    size_t _nextField = 0;     // where the search for the next member's field starts
+    size_t _field = kNoField;  // the field whose value comes next, at the dress's own level
+    bool _inPackages = false;  // inside the "packages" list (its elements one level down)
+    bool _inPackage = false;   // inside an object element of that list
+    bool _propidNext = false;  // the package member's first "propid" comes next
     bool _propidSeen = false;
 };

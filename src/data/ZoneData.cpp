@@ -139,7 +139,8 @@ void ZoneData::storeDressList(const std::string& text, const DressListReader& ou
     takeFolders(outline.iconPath(), outline.resPath());
     _announced.reserve(_dressMap.size() + outline.listSize());
     // One record is filled per element; a known dress's old record comes back to be filled next.
-    DressListReader records(_iconPath, [this, placeIt](DressData& dress) { store(dress, placeIt); }, alsoTo);
+    DressListReader records(
+        _iconPath, [this, placeIt](DressData& dress) { store(dress, placeIt); }, alsoTo);
     // The text read whole a moment ago reads the same again.
     if (auto error = replyjson::read(text, records)) engine::log("dress list: read again: %s", error.message.c_str());
 }

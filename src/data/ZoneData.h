@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "src/common/IDSSingleton.h"
 #include "engine/base/JsonEvents.h"
+#include "src/common/IDSSingleton.h"
 #include "src/data/DressData.h"
 #include "src/data/DressListReader.h"
 #include "src/net/MKHttpClient.h"

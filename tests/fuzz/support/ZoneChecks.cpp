@@ -86,12 +86,12 @@ namespace {
 // Every member of a record but its page.
 std::string wholeRecordOf(const DressData& d) {
     std::string r;
-    for (int n : {d.pid, d.fid, d.diamond, d.coin, d.lolipop, d.charm, d.forever, d.saleType, d.vtime, d.priceType,
-                  d.price})
+    for (int n :
+         {d.pid, d.fid, d.diamond, d.coin, d.lolipop, d.charm, d.forever, d.saleType, d.vtime, d.priceType, d.price})
         r += std::to_string(n) + ",";
     r += std::to_string(d.discount) + ",";
-    for (const std::string* t : {&d.pname, &d.iconUrl, &d.resUrl, &d.md5, &d.pdesc, &d.saleIcon, &d.iconFile,
-                                 &d.saleIconFile})
+    for (const std::string* t :
+         {&d.pname, &d.iconUrl, &d.resUrl, &d.md5, &d.pdesc, &d.saleIcon, &d.iconFile, &d.saleIconFile})
         r += std::to_string(t->size()) + ":" + *t + ",";
     for (int p : d.packages) r += std::to_string(p) + ";";
     return r;
