@@ -154,10 +154,29 @@ bool settled() {
         300);
 }
 
+// Where an opening's time goes: building the scene, its first frame (drawn while the replies are
+// on their way, as a host's frame loop would), and the rest until the first page is shown (the
+// data chain and the pages). Summed over the openings since the last reset.
+struct OpeningParts {
+    double scene = 0, firstFrame = 0, rest = 0;
+    int openings = 0;
+};
+OpeningParts s_openingParts;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
 bool openZone() {
+    auto start = Clock::now();
     engine::Director::getInstance()->replaceScene(ZoneScene::createScene());
+    s_openingParts.scene += secondsSince(start);
+    start = Clock::now();
     testsupport::stepFrames(1);
-    return waitShown(firstPageShown);
+    s_openingParts.firstFrame += secondsSince(start);
+    start = Clock::now();
+    const bool shown = waitShown(firstPageShown);
+    s_openingParts.rest += secondsSince(start);
+    ++s_openingParts.openings;
+    return shown;
 }
 
 void leaveZone() {
@@ -340,6 +359,7 @@ void openingAndIngest(int dresses, const std::vector<std::string>& lists, const 
     };
     int openings = 0;
     s_framesWhileWaiting = 0;
+    s_openingParts = OpeningParts();
     const benchsupport::RatioResult open = benchsupport::compare(
         caseName("open", dresses), kOpenGoal,
         [&] {
@@ -348,6 +368,7 @@ void openingAndIngest(int dresses, const std::vector<std::string>& lists, const 
         },
         limit, options, fresh);
     const double framesPerOpening = openings ? double(s_framesWhileWaiting) / openings : 0;
+    const OpeningParts parts = s_openingParts;
     const benchsupport::RatioResult ingest = benchsupport::compare(
         caseName("ingest", dresses), kIngestGoal, [] { moduleIngest(); }, limit, options, fresh);
     char text[240];
@@ -357,6 +378,14 @@ void openingAndIngest(int dresses, const std::vector<std::string>& lists, const 
                   open.projectSeconds * 1e3, framesPerOpening, ingest.projectSeconds * 1e3,
                   ingest.referenceSeconds * 1e3, plain.dresses());
     benchsupport::note(caseName("open", dresses), text);
+    if (parts.openings == 0) return;
+    const double n = parts.openings, limitMs = open.referenceSeconds * 1e3;
+    const double sceneMs = parts.scene * 1e3 / n, frameMs = parts.firstFrame * 1e3 / n, restMs = parts.rest * 1e3 / n;
+    std::snprintf(text, sizeof text,
+                  "an opening's parts: the scene built %.2f ms, its first frame %.2f ms, the data chain and the "
+                  "pages %.2f ms; the scene and its frame alone are %.2fx the plain limit, the rest %.2fx",
+                  sceneMs, frameMs, restMs, (sceneMs + frameMs) / limitMs, restMs / limitMs);
+    benchsupport::note(caseName("open_parts", dresses), text);
 }
 
 // Whether a figure compared between sizes, "<prefix>_<size>_vs_200", is selected for a size.

@@ -22,11 +22,13 @@ namespace {
 // RapidJSON's iterative parse. Encoding is checked by TextScanner, faster than the flag.
 constexpr unsigned kFlags = rapidjson::kParseDefaultFlags;
 
-// Forwards every event to the document and refuses to open a container past the limit.
+// Forwards every event to its target (a document, or a reader's events) and refuses to open a
+// container past the limit.
+template <class Target>
 class DepthLimitedHandler {
 public:
-    DepthLimitedHandler(rapidjson::Document& doc, unsigned maxDepth, bool checkSurrogates)
-        : _doc(doc), _maxDepth(maxDepth), _checkSurrogates(checkSurrogates) {}
+    DepthLimitedHandler(Target& target, unsigned maxDepth, bool checkSurrogates)
+        : _doc(target), _maxDepth(maxDepth), _checkSurrogates(checkSurrogates) {}
 
     bool Null() { return _doc.Null(); }
     bool Bool(bool b) { return _doc.Bool(b); }
@@ -85,13 +87,38 @@ private:
         return true;
     }
 
-    rapidjson::Document& _doc;
+    Target& _doc;
     unsigned _maxDepth;
     bool _checkSurrogates;
     unsigned _depth = 0;
     bool _tooDeep = false;
     bool _numberTooBig = false;
     bool _loneSurrogate = false;
+};
+
+// A reader's events in the shape of a RapidJSON handler. Events cannot stop the parse.
+class EventsTarget {
+public:
+    explicit EventsTarget(JsonEvents& events) : _events(events) {}
+
+    bool Null() { return _events.onNull(), true; }
+    bool Bool(bool b) { return _events.onBool(b), true; }
+    bool Int(int i) { return _events.onInt(i), true; }
+    bool Uint(unsigned i) { return _events.onUint(i), true; }
+    bool Int64(int64_t i) { return _events.onInt64(i), true; }
+    bool Uint64(uint64_t i) { return _events.onUint64(i), true; }
+    bool Double(double d) { return _events.onDouble(d), true; }
+    // Not asked for by the flags the parse runs with.
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return _events.onString(std::string_view(s, n)), true; }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return _events.onKey(std::string_view(s, n)), true; }
+    bool StartObject() { return _events.onStartObject(), true; }
+    bool EndObject(rapidjson::SizeType) { return _events.onEndObject(), true; }
+    bool StartArray() { return _events.onStartArray(), true; }
+    bool EndArray(rapidjson::SizeType) { return _events.onEndArray(), true; }
+
+private:
+    JsonEvents& _events;
 };
 
 // What one pass over the raw text finds before the parse (the three checks used to be three
@@ -225,21 +252,14 @@ private:
     TextScan _scan;
 };
 
-}  // namespace
-
-std::string JsonReader::Error::describe() const { return message + " at offset " + std::to_string(offset); }
-
-JsonReader::Parsed JsonReader::parse(const char* text, size_t length, const Limits& limits) {
-    rapidjson::Document doc;
-    Error error = parseInto(text, length, doc, limits);
-    if (error) return Parsed::failure(std::move(error));
-    return Parsed(std::move(doc));
-}
-
-JsonReader::Error JsonReader::parseInto(const char* text, size_t length, rapidjson::Document& doc,
-                                        const Limits& limits) {
+// The checks around one parse of `text` into `target`: the size cap, the scan of the raw
+// text, the depth limit, and which fault is reported when there are several. `parse` runs the
+// RapidJSON reader with the handler it is given and answers its result.
+template <class Target, class Parse>
+JsonReader::Error guardedParse(const char* text, size_t length, const JsonReader::Limits& limits, Target& target,
+                               Parse parse) {
+    using Error = JsonReader::Error;
     Error error;
-    doc.SetNull();
     if (length > limits.maxBytes) {
         error.kind = Error::Kind::TooLarge;
         error.code = rapidjson::kParseErrorTermination;
@@ -257,22 +277,13 @@ JsonReader::Error JsonReader::parseInto(const char* text, size_t length, rapidjs
         error.offset = overlong;
         return error;
     }
-    const unsigned maxDepth = std::min(limits.maxDepth, DEFAULT_MAX_DEPTH);
-    rapidjson::Reader reader;
-    DepthLimitedHandler handler(doc, maxDepth, scan.escapesLowSurrogate);
-    rapidjson::ParseResult result;
-    auto generate = [&](rapidjson::Document& target) {
-        (void)target;
-        rapidjson::MemoryStream stream(text ? text : "", text ? length : 0);
-        result = reader.Parse<kFlags>(stream, handler);
-        return !result.IsError();
-    };
-    doc.Populate(generate);
+    const unsigned maxDepth = std::min(limits.maxDepth, JsonReader::DEFAULT_MAX_DEPTH);
+    DepthLimitedHandler<Target> handler(target, maxDepth, scan.escapesLowSurrogate);
+    const rapidjson::ParseResult result = parse(text, length, handler);
     // The first fault in the text is the one reported: a syntax error before the first byte
     // that is not UTF-8, or else that byte.
     const size_t invalid = scan.invalidUtf8;
     if (!result.IsError() && invalid == length) return error;
-    doc.SetNull();
     if (!result.IsError() || result.Offset() > invalid) {
         error.kind = Error::Kind::Syntax;
         error.code = rapidjson::kParseErrorStringInvalidEncoding;
@@ -293,6 +304,51 @@ JsonReader::Error JsonReader::parseInto(const char* text, size_t length, rapidjs
         error.message = rapidjson::GetParseError_En(error.code);
     }
     return error;
+}
+
+}  // namespace
+
+std::string JsonReader::Error::describe() const { return message + " at offset " + std::to_string(offset); }
+
+JsonReader::Parsed JsonReader::parse(const char* text, size_t length, const Limits& limits) {
+    rapidjson::Document doc;
+    Error error = parseInto(text, length, doc, limits);
+    if (error) return Parsed::failure(std::move(error));
+    return Parsed(std::move(doc));
+}
+
+JsonReader::Error JsonReader::parseInto(const char* text, size_t length, rapidjson::Document& doc,
+                                        const Limits& limits) {
+    doc.SetNull();
+    auto parse = [&doc](const char* bytes, size_t size, DepthLimitedHandler<rapidjson::Document>& handler) {
+        rapidjson::Reader reader;
+        rapidjson::ParseResult result;
+        auto generate = [&](rapidjson::Document&) {
+            rapidjson::MemoryStream stream(bytes, size);
+            result = reader.Parse<kFlags>(stream, handler);
+            return !result.IsError();
+        };
+        doc.Populate(generate);
+        return result;
+    };
+    Error error = guardedParse(text, length, limits, doc, parse);
+    if (error) doc.SetNull();
+    return error;
+}
+
+JsonReader::Error JsonReader::read(const char* text, size_t length, const Limits& limits, JsonEvents& events) {
+    EventsTarget target(events);
+    auto parse = [](const char* bytes, size_t size, DepthLimitedHandler<EventsTarget>& handler) {
+        rapidjson::Reader reader;
+        rapidjson::MemoryStream stream(bytes, size);
+        return reader.Parse<kFlags>(stream, handler);
+    };
+    return guardedParse(text, length, limits, target, parse);
+}
+
+void JsonReader::replay(const rapidjson::Value& value, JsonEvents& events) {
+    EventsTarget target(events);
+    value.Accept(target);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/base/JsonEvents.h"
 #include "engine/base/Result.h"
 
 namespace engine {
@@ -49,6 +50,15 @@ public:
         return parse(text.data(), text.size(), limits);
     }
     static Parsed parse(const std::string& text) { return parse(text.data(), text.size(), Limits()); }
+
+    // The same checks without a tree: every event of the parse goes to `events` as it is met, so
+    // a reply of megabytes costs no copy of itself. Answers the same error `parse` would; when
+    // it is not empty the events seen are to be dropped (the fault may lie after them).
+    static Error read(const char* text, size_t length, const Limits& limits, JsonEvents& events);
+
+    // The events a parse of the text of `value` would give, from the tree (numbers in the tree's
+    // own forms: an integer that fits `int` as onInt).
+    static void replay(const rapidjson::Value& value, JsonEvents& events);
 
 private:
     static Error parseInto(const char* text, size_t length, rapidjson::Document& doc, const Limits& limits);

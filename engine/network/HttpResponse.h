@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
@@ -22,8 +21,10 @@ public:
     // reply, cancelled).
     long getResponseCode() const { return _responseCode; }
     // The body bytes as they arrived, also for error statuses. Never null; owned by the response.
-    std::vector<char>* getResponseData() { return &_responseData; }
-    const std::vector<char>* getResponseData() const { return &_responseData; }
+    // Held as a text, so that a reader can move a reply of megabytes out whole instead of
+    // copying it into a text of its own.
+    std::string* getResponseData() { return &_responseData; }
+    const std::string* getResponseData() const { return &_responseData; }
     // Why the request did not succeed: libcurl's text, or a short text of our own for an error
     // status or a cancelled request. Empty on success.
     const char* getErrorBuffer() const { return _errorBuffer.c_str(); }
@@ -32,7 +33,7 @@ public:
 
     void setSucceed(bool succeed) { _succeed = succeed; }
     void setResponseCode(long code) { _responseCode = code; }
-    void setResponseData(std::vector<char> data) { _responseData = std::move(data); }
+    void setResponseData(std::string data) { _responseData = std::move(data); }
     void setErrorBuffer(const std::string& text) { _errorBuffer = text; }
 
 protected:
@@ -42,7 +43,7 @@ private:
     RefPtr<HttpRequest> _request;
     bool _succeed = false;
     long _responseCode = 0;
-    std::vector<char> _responseData;
+    std::string _responseData;
     std::string _errorBuffer;
 };
 

@@ -10,10 +10,11 @@ namespace engine {
 namespace {
 
 struct BodySink {
-    std::vector<char>* body;
+    std::string* body;
     size_t limit;
     CURL* curl;
     bool overflowed = false;
+    bool sized = false;  // room for the announced length was asked for
 };
 
 // Room for the announced length, within the limit, before the first bytes: a body of megabytes
@@ -29,12 +30,15 @@ void reserveAnnounced(BodySink& sink) {
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     size_t bytes = size * count;
-    if (sink->body->capacity() == 0) reserveAnnounced(*sink);
+    if (!sink->sized) {
+        sink->sized = true;
+        reserveAnnounced(*sink);
+    }
     if (sink->limit != 0 && sink->body->size() + bytes > sink->limit) {
         sink->overflowed = true;
         return 0;  // libcurl ends the transfer with a write error
     }
-    sink->body->insert(sink->body->end(), data, data + bytes);
+    sink->body->append(data, bytes);
     return bytes;
 }
 

@@ -26,7 +26,7 @@ struct TransferOutcome {
     bool completed = false;
     bool cancelled = false;
     long status = 0;
-    std::vector<char> body;
+    std::string body;  // a text, so a reader can take it whole without a copy
     std::string error;
 };
 

@@ -13,19 +13,27 @@ const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-}  // namespace
-
-engine::JsonReader::Error parse(const std::string& text, rapidjson::Document& document) {
+engine::JsonReader::Limits limits() {
     engine::JsonReader::Limits limits;
     long long cap = MKSettings::current().maxJsonBytes;
     limits.maxBytes = cap > 0 ? static_cast<size_t>(cap) : 0;
-    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits);
+    return limits;
+}
+
+}  // namespace
+
+engine::JsonReader::Error parse(const std::string& text, rapidjson::Document& document) {
+    engine::JsonReader::Parsed parsed = engine::JsonReader::parse(text, limits());
     if (!parsed) {
         document.SetNull();
         return parsed.error();
     }
     document = std::move(parsed).value();
     return engine::JsonReader::Error();
+}
+
+engine::JsonReader::Error read(const std::string& text, engine::JsonEvents& events) {
+    return engine::JsonReader::read(text.data(), text.size(), limits(), events);
 }
 
 const rapidjson::Value* objectMember(const rapidjson::Value& object, const char* name) {

@@ -13,6 +13,8 @@ namespace replyjson {
 
 // Parses `text` into `document` (left null on failure); the error says why.
 engine::JsonReader::Error parse(const std::string& text, rapidjson::Document& document);
+// The same checks, the text's events going to `events` instead of a tree (JsonReader::read).
+engine::JsonReader::Error read(const std::string& text, engine::JsonEvents& events);
 
 // The member `name` of `object` when `object` is an object holding it with that type, else null.
 const rapidjson::Value* objectMember(const rapidjson::Value& object, const char* name);

@@ -1,19 +1,16 @@
 #include "src/data/ZoneData.h"
 
-#include <rapidjson/writer.h>
-
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <string_view>
 #include <utility>
 
-#include "engine/base/CheckedNumber.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/FreedMemory.h"
+#include "engine/base/JsonReader.h"
 #include "engine/base/Log.h"
 #include "src/common/MKSettings.h"
-#include "src/data/JsonChunkStream.h"
+#include "src/data/DressListReader.h"
+#include "src/data/DressReader.h"
+#include "src/data/JsonEventWriter.h"
 #include "src/data/ReplyHandler.h"
 #include "src/data/ReplyJson.h"
 #include "src/net/MKHttpClient.h"
@@ -21,26 +18,6 @@
 #include "src/resource/DataBase.h"
 
 namespace {
-
-// `file` = `folder` + the text after the last "/" of `url`; "" for an empty url. Assigned in
-// place, so a record filled again keeps its buffer.
-void fileIn(const std::string& folder, const std::string& url, std::string& file) {
-    file.clear();
-    if (url.empty()) return;
-    size_t slash = url.rfind('/');
-    size_t name = slash == std::string::npos ? 0 : slash + 1;
-    file.reserve(folder.size() + url.size() - name);
-    file.append(folder).append(url, name, std::string::npos);
-}
-
-// `document` written compactly, piece by piece, to the sink.
-bool compact(const rapidjson::Document& document, const engine::FileUtils::Sink& sink) {
-    JsonChunkStream stream(sink);
-    rapidjson::Writer<JsonChunkStream> writer(stream);
-    document.Accept(writer);
-    stream.Flush();
-    return stream.ok();
-}
 
 // A reply this long (a catalogue of thousands of dresses) leaves pages worth giving back.
 constexpr size_t kLargeReplyBytes = 4u << 20;
@@ -91,53 +68,6 @@ void ZoneData::updateDressListData(int uid, std::vector<int> pids, std::function
 
 void ZoneData::updateAllZoneData(std::function<void()>, MKHttpClient::FailureHandler) {}
 
-namespace {
-
-// The members a dress reads, in the order the server writes them: a reply's members are then
-// matched on the first compare (the search starts after the last match).
-enum class Kind { Int, Text, Discount, Packages };
-struct Field {
-    std::string_view name;
-    Kind kind;
-    int DressData::*integer;
-    std::string DressData::*text;
-};
-
-const Field kFields[] = {
-    {"pid", Kind::Int, &DressData::pid, nullptr},           {"pname", Kind::Text, nullptr, &DressData::pname},
-    {"diamond", Kind::Int, &DressData::diamond, nullptr},   {"coin", Kind::Int, &DressData::coin, nullptr},
-    {"lolipop", Kind::Int, &DressData::lolipop, nullptr},   {"discount", Kind::Discount, nullptr, nullptr},
-    {"charm", Kind::Int, &DressData::charm, nullptr},       {"fid", Kind::Int, &DressData::fid, nullptr},
-    {"iconUrl", Kind::Text, nullptr, &DressData::iconUrl},  {"resUrl", Kind::Text, nullptr, &DressData::resUrl},
-    {"md5", Kind::Text, nullptr, &DressData::md5},          {"pdesc", Kind::Text, nullptr, &DressData::pdesc},
-    {"forever", Kind::Int, &DressData::forever, nullptr},   {"saleIcon", Kind::Text, nullptr, &DressData::saleIcon},
-    {"saleType", Kind::Int, &DressData::saleType, nullptr}, {"vtime", Kind::Int, &DressData::vtime, nullptr},
-    {"packages", Kind::Packages, nullptr, nullptr},
-};
-constexpr size_t kFieldCount = sizeof kFields / sizeof *kFields;
-static_assert(kFieldCount <= 32, "one bit a field");
-
-// The field named `name`, searched from `from` on and round; kFieldCount when none.
-size_t fieldNamed(std::string_view name, size_t from) {
-    for (size_t k = 0; k < kFieldCount; ++k) {
-        const size_t i = (from + k) % kFieldCount;
-        if (kFields[i].name == name) return i;
-    }
-    return kFieldCount;
-}
-
-void readPackages(const rapidjson::Value& members, std::vector<int>& packages) {
-    for (const rapidjson::Value& member : members.GetArray()) {
-        // Only members that name a dress: anything else would try on dress 0.
-        if (!member.IsObject()) continue;
-        auto propid = member.FindMember("propid");
-        if (propid == member.MemberEnd()) continue;
-        if (std::optional<int> id = engine::jsonInteger<int>(propid->value)) packages.push_back(*id);
-    }
-}
-
-}  // namespace
-
 DressData ZoneData::createDressData(const rapidjson::Value& value, const std::string& iconFolder) {
     DressData dress;
     fillDressData(value, iconFolder, dress);
@@ -145,46 +75,16 @@ DressData ZoneData::createDressData(const rapidjson::Value& value, const std::st
 }
 
 void ZoneData::fillDressData(const rapidjson::Value& value, const std::string& iconFolder, DressData& dress) {
-    dress.reset();
-    if (value.IsObject()) {
-        // One pass over the members (a catalogue reply holds thousands of dresses); the first of
-        // two members with one name counts, as a lookup by name would find it.
-        uint32_t seen = 0;
-        size_t next = 0;
-        for (const auto& member : value.GetObject()) {
-            const size_t i = fieldNamed(std::string_view(member.name.GetString(), member.name.GetStringLength()), next);
-            if (i == kFieldCount) continue;
-            next = i + 1;
-            const uint32_t bit = 1u << i;
-            if (seen & bit) continue;
-            seen |= bit;
-            const Field& field = kFields[i];
-            const rapidjson::Value& v = member.value;
-            switch (field.kind) {
-                case Kind::Int: dress.*field.integer = engine::jsonInteger<int>(v).value_or(0); break;
-                case Kind::Text:
-                    if (v.IsString()) (dress.*field.text).assign(v.GetString(), v.GetStringLength());
-                    break;
-                case Kind::Discount:
-                    if (v.IsNumber()) dress.discount = v.GetDouble();
-                    break;
-                case Kind::Packages:
-                    if (v.IsArray()) readPackages(v, dress.packages);
-                    break;
-            }
-        }
-    }
-    dress.pname = MKHttpClient::urlDecode(std::move(dress.pname));
-    fileIn(iconFolder, dress.iconUrl, dress.iconFile);
-    fileIn(iconFolder, dress.saleIcon, dress.saleIconFile);
-    dress.updatePrice();
-    dress.pageIndex = -1;
+    DressReader reader(dress);
+    reader.start();
+    if (value.IsObject()) engine::JsonReader::replay(value, reader);
+    reader.complete(iconFolder);
 }
 
-void ZoneData::takeFolders(const rapidjson::Value& reply) {
+void ZoneData::takeFolders(std::string iconPath, std::string resPath) {
     _downloadPrefix = MKSettings::current().downloadPrefix();
-    _iconPath = replyjson::stringMember(reply, "iconPath");
-    _resPath = replyjson::stringMember(reply, "resPath");
+    _iconPath = std::move(iconPath);
+    _resPath = std::move(resPath);
 }
 
 void ZoneData::store(DressData& dress, bool placeIt) {
@@ -226,36 +126,37 @@ void ZoneData::announce(const DressData& dress, const DressData* previous) {
     }
 }
 
-bool ZoneData::storeDressList(std::string text, bool placeIt, rapidjson::Document& document) {
-    if (auto error = replyjson::parse(text, document)) {
+bool ZoneData::readDressListOutline(const std::string& text, DressListReader& outline) {
+    if (auto error = replyjson::read(text, outline)) {
         engine::log("jsonToData has error : %s", error.message.c_str());
         return false;
     }
-    // The tree holds its own copy of every text: the reply goes before the records are made, and
-    // the pages of a reply of megabytes with it (giving pages back costs a walk of the heap).
+    return outline.hasList();
+}
+
+void ZoneData::storeDressList(const std::string& text, const DressListReader& outline, bool placeIt,
+                              engine::JsonEvents* alsoTo) {
+    takeFolders(outline.iconPath(), outline.resPath());
+    _announced.reserve(_dressMap.size() + outline.listSize());
+    // One record is filled per element; a known dress's old record comes back to be filled next.
+    DressListReader records(
+        _iconPath, [this, placeIt](DressData& dress) { store(dress, placeIt); }, alsoTo);
+    // The text read whole a moment ago reads the same again.
+    if (auto error = replyjson::read(text, records)) engine::log("dress list: read again: %s", error.message.c_str());
+}
+
+void ZoneData::giveBack(std::string& text) {
     const bool large = text.size() >= kLargeReplyBytes;
     std::string().swap(text);
     if (large) engine::returnFreedMemory();
-    const rapidjson::Value* result = replyjson::arrayMember(document, "result");
-    if (!result) return false;
-    takeFolders(document);
-    _announced.reserve(_dressMap.size() + result->Size());
-    // One record filled per element; a known dress's old record comes back to be filled next.
-    DressData dress;
-    for (const rapidjson::Value& element : result->GetArray()) {
-        if (!element.IsObject()) {
-            engine::log("dress list: an element is not an object, skipped");
-            continue;
-        }
-        fillDressData(element, _iconPath, dress);
-        store(dress, placeIt);
-    }
-    return true;
 }
 
 bool ZoneData::loadDressListHttpStr(std::string text) {
-    rapidjson::Document document;
-    return storeDressList(std::move(text), true, document);
+    DressListReader outline;
+    const bool taken = readDressListOutline(text, outline);
+    if (taken) storeDressList(text, outline, true, nullptr);
+    giveBack(text);
+    return taken;
 }
 
 bool ZoneData::loasdShowInfoHttpStr(std::string text) {
@@ -266,19 +167,31 @@ bool ZoneData::loasdShowInfoHttpStr(std::string text) {
     }
     const rapidjson::Value* info = replyjson::objectMember(document, "showInfo");
     if (!info) return false;
-    takeFolders(document);
+    takeFolders(replyjson::stringMember(document, "iconPath"), replyjson::stringMember(document, "resPath"));
     DressData dress = createDressData(*info, _iconPath);
     store(dress, false);
     return true;
 }
 
 bool ZoneData::responseAllDressData(std::string text, std::function<void()> done) {
-    rapidjson::Document document;
-    if (!storeDressList(std::move(text), false, document)) return false;
+    DressListReader outline;
+    if (!readDressListOutline(text, outline)) {
+        giveBack(text);
+        return false;
+    }
+    // The file is written as the records are made, from the same reading of the text.
+    bool stored = false;
+    const auto write = [&](const engine::FileUtils::Sink& sink) {
+        JsonEventWriter writer(sink);
+        storeDressList(text, outline, false, &writer);
+        stored = true;
+        return writer.finish();
+    };
     const std::string path = dressFilePath();
-    const auto write = [&document](const engine::FileUtils::Sink& sink) { return compact(document, sink); };
     if (!engine::FileUtils::getInstance()->writeFileAtomically(write, path))
         engine::log("cannot write %s", path.c_str());
+    if (!stored) storeDressList(text, outline, false, nullptr);
+    giveBack(text);
     if (done) done();
     return true;
 }

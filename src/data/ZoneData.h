@@ -9,8 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/JsonEvents.h"
 #include "src/common/IDSSingleton.h"
 #include "src/data/DressData.h"
+#include "src/data/DressListReader.h"
 #include "src/net/MKHttpClient.h"
 
 // The dress catalogue of the dress-up zone: one record per pid from the dress-list and
@@ -76,7 +78,7 @@ public:
 
 private:
     // The reply's top-level folders, and the download prefix from the settings.
-    void takeFolders(const rapidjson::Value& reply);
+    void takeFolders(std::string iconPath, std::string resPath);
     // `dress` made afresh from `value` as createDressData makes it, its buffers reused.
     static void fillDressData(const rapidjson::Value& value, const std::string& iconFolder, DressData& dress);
     // Stores the record, replacing one of its pid, and announces its package. A known dress
@@ -87,9 +89,16 @@ private:
     // Announces the dress's package to the package records, unless the records hold it as
     // `previous` (the stored record, null for a new dress) announced it in their generation.
     void announce(const DressData& dress, const DressData* previous);
-    // Parses a reply holding a "result" list of dresses into `document` and stores each dress
-    // (placed on a page when `placeIt`); false when the reply does not parse or has no list.
-    bool storeDressList(std::string text, bool placeIt, rapidjson::Document& document);
+    // Reads a dress-list reply whole into `outline`, without a tree; true when it parsed and
+    // holds a "result" list. Nothing is stored: a reply that fails anywhere leaves the catalogue.
+    static bool readDressListOutline(const std::string& text, DressListReader& outline);
+    // Stores each dress of the list of a reply read whole with `outline` (placed on a page when
+    // `placeIt`), reading the text a second time; every event of it also goes to `alsoTo`.
+    void storeDressList(const std::string& text, const DressListReader& outline, bool placeIt,
+                        engine::JsonEvents* alsoTo);
+    // Frees a reply's text, and the pages of a reply of megabytes with it (giving pages back
+    // costs a walk of the heap).
+    static void giveBack(std::string& text);
 
     std::map<int, DressData> _dressMap;
     std::map<int, std::map<int, std::vector<int>>> _pageMap;

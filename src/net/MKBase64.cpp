@@ -166,40 +166,66 @@ void decodeTableGroups(const DecodeTables& t, const unsigned char* __restrict in
     }
 }
 
+// The length `n` characters decode to, their padding taken off; 0 for fewer than four.
+size_t decodedLength(const char* text, size_t n) {
+    if (n < 4) return 0;
+    size_t length = 3 * (n / 4);
+    if (text[n - 2] == MKBase64::PAD) {
+        length -= 2;
+    } else if (text[n - 1] == MKBase64::PAD) {
+        length -= 1;
+    }
+    return length;
+}
+
+// Decodes up to `length` bytes of `n` characters, handing them to `emit` a piece at a time; the
+// pieces end at the first zero byte. Answers the bytes emitted. Output never runs ahead of the
+// input read (three bytes for four characters), so `emit` may write over the text itself.
+template <class Emit>
+size_t decodeInto(const char* text, size_t n, size_t length, Emit emit) {
+    const DecodeTables& t = decodeTables();
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    unsigned char chunk[kChunkGroups * 3 + 16];
+    size_t written = 0;
+    for (size_t groups = n / 4; groups > 0 && written < length;) {
+        const size_t now = groups < kChunkGroups ? groups : kChunkGroups;
+        decodeGroups(t, in, now, chunk);
+        in += 4 * now;
+        groups -= now;
+        const size_t produced = std::min(3 * now, length - written);
+        // The body is handed on as text: it ends at the first zero byte.
+        const void* zero = std::memchr(chunk, 0, produced);
+        const size_t keep = zero ? size_t(static_cast<const unsigned char*>(zero) - chunk) : produced;
+        emit(reinterpret_cast<const char*>(chunk), written, keep);
+        written += keep;
+        if (zero) break;
+    }
+    return written;
+}
+
 }  // namespace
 
 std::string MKBase64::decode(const char* text, size_t n) {
-    if (n < 4) return std::string();
-    size_t length = 3 * (n / 4);
-    if (text[n - 2] == PAD) {
-        length -= 2;
-    } else if (text[n - 1] == PAD) {
-        length -= 1;
-    }
+    const size_t length = decodedLength(text, n);
+    if (length == 0 && n < 4) return std::string();
     std::string out;
     try {
         out.reserve(length);
     } catch (const std::bad_alloc&) {
         return std::string();
     }
-    const DecodeTables& t = decodeTables();
-    const auto* in = reinterpret_cast<const unsigned char*>(text);
-    unsigned char chunk[kChunkGroups * 3 + 16];
-    for (size_t groups = n / 4; groups > 0 && out.size() < length;) {
-        const size_t now = groups < kChunkGroups ? groups : kChunkGroups;
-        decodeGroups(t, in, now, chunk);
-        in += 4 * now;
-        groups -= now;
-        const size_t produced = std::min(3 * now, length - out.size());
-        // The body is handed on as text: it ends at the first zero byte.
-        const void* zero = std::memchr(chunk, 0, produced);
-        if (zero) {
-            out.append(reinterpret_cast<const char*>(chunk), size_t(static_cast<const unsigned char*>(zero) - chunk));
-            break;
-        }
-        out.append(reinterpret_cast<const char*>(chunk), produced);
-    }
+    decodeInto(text, n, length, [&out](const char* piece, size_t, size_t size) { out.append(piece, size); });
     return out;
+}
+
+void MKBase64::decodeInPlace(std::string& text) {
+    const size_t n = text.size();
+    const size_t length = decodedLength(text.data(), n);
+    char* out = &text[0];
+    const size_t written = decodeInto(text.data(), n, length, [out](const char* piece, size_t at, size_t size) {
+        std::memcpy(out + at, piece, size);
+    });
+    text.resize(written);
 }
 
 int MKBase64::foo(int value, int count) {

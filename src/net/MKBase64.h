@@ -20,6 +20,9 @@ public:
     // Accepts any text; malformed input gives wrong bytes, never an error.
     std::string decode(const std::string& text) { return decode(text.data(), text.size()); }
     std::string decode(const char* text, size_t n);
+    // `text` replaced by what decode(text) answers, in its own buffer: a reply of megabytes is
+    // never held twice.
+    void decodeInPlace(std::string& text);
     // `value` halved `count` times with unsigned division.
     int foo(int value, int count);
 };

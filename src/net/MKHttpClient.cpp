@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "engine/base/FreedMemory.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/network/CurlHandles.h"
@@ -36,24 +36,28 @@ void logServerMessage(std::string_view body) {
     engine::log("http response msg %s", MKSettings::current().redact(message).c_str());
 }
 
-// The reply's bytes as the callback's text; the response's own copy is freed first, so a reply
-// of megabytes is never held twice.
+constexpr size_t kSpareWorthGivingBack = 1u << 20;
+
+// The reply's bytes as the callback's text, taken from the response and decoded where they lie,
+// so a reply of megabytes is never held twice.
 std::string takeBody(engine::HttpResponse* response, bool decodeBody) {
-    std::vector<char> raw;
-    raw.swap(*response->getResponseData());
-    const std::string_view text(raw.data(), raw.size());
-    logServerMessage(text);
-    if (decodeBody) return IDSSingleton<MKBase64>::GetInstance()->decode(raw.data(), raw.size());
-    return std::string(text);
+    std::string body;
+    body.swap(*response->getResponseData());
+    logServerMessage(body);
+    if (!decodeBody) return body;
+    IDSSingleton<MKBase64>::GetInstance()->decodeInPlace(body);
+    // A quarter of the text's pages were left behind by the decode; megabytes are worth a call.
+    if (body.capacity() - body.size() >= kSpareWorthGivingBack) engine::returnSpareCapacity(body);
+    return body;
 }
 
 void onResponse(const MKHttpClient::Callback& callback, const MKHttpClient::FailureHandler& onFailure, bool decodeBody,
                 engine::HttpResponse* response) {
     if (!response->isSucceed()) {
-        const std::vector<char>* data = response->getResponseData();
+        const std::string* data = response->getResponseData();
         int code = static_cast<int>(response->getResponseCode());
         engine::log("error MKHttpClient::getRequestCode %d", code);
-        engine::log("%s", MKSettings::current().redact(std::string(data->begin(), data->end())).c_str());
+        engine::log("%s", MKSettings::current().redact(*data).c_str());
         if (onFailure) onFailure(code);
         return;
     }

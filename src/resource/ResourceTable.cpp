@@ -199,6 +199,7 @@ ResourceTable::OpenOutcome ResourceTable::openAndCheck(const std::string& path) 
     // chosen before the tables are made, so a new file's schema is written through it too, and
     // the journal exists before the first batch of records.
     if (!_db.exec("PRAGMA journal_mode=WAL") || !_db.exec("PRAGMA synchronous=NORMAL")) return failedCall(false);
+    if (!_db.exec("PRAGMA cache_size=-512")) return failedCall(false);
     for (const TableShape& table : kTables)
         if (!_db.exec(table.schema)) return failedCall(false);
     for (const TableShape& table : kTables)

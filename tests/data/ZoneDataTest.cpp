@@ -313,6 +313,11 @@ const Refusal kListRefusals[] = {
     {"{\"result\":[1,]}", true},
     {"{\"result\":[]} x", true},
     {std::string("{\"result\":[{\"pname\":\"\xff\"}]}"), true},
+    // Whole dresses before the fault: nothing of them may be kept.
+    {"{\"result\":[{\"pid\":2,\"fid\":1}]", true},
+    {"{\"result\":[{\"pid\":2,\"fid\":1}],\"x\":}", true},
+    {std::string("{\"result\":[{\"pid\":2,\"fid\":1}],\"iconPath\":\"\xff\"}"), true},
+    {"{\"result\":[{\"pid\":2,\"fid\":1}],\"n\":1e400}", true},
     {"[]", false},
     {"3", false},
     {"null", false},

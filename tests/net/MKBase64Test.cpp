@@ -101,7 +101,12 @@ TEST(MKBase64Test, DecodesLongTextsWithStrayCharactersByTheRules) {
         for (int i = 0; i < strays && !text.empty(); ++i)
             text[size_t(stray(random) * 20 % int(text.size()))] = static_cast<char>(anyByte(random));
         if (round % 5 == 4 && text.size() > 24000) text.replace(24000, 4, "AAAA");  // a zero byte late on
-        ASSERT_EQ(codec()->decode(text), slowDecode(text)) << "round " << round << " length " << text.size();
+        const std::string expected = slowDecode(text);
+        ASSERT_EQ(codec()->decode(text), expected) << "round " << round << " length " << text.size();
+        // Decoding over the text itself gives the same bytes.
+        std::string inPlace = text;
+        codec()->decodeInPlace(inPlace);
+        ASSERT_EQ(inPlace, expected) << "in place, round " << round << " length " << text.size();
     }
 }
 
@@ -123,6 +128,9 @@ TEST(MKBase64Test, DecodeLengthRules) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(codec()->decode(c.text), c.bytes) << "text \"" << c.text << "\"";
+        std::string inPlace = c.text;
+        codec()->decodeInPlace(inPlace);
+        EXPECT_EQ(inPlace, c.bytes) << "in place, text \"" << c.text << "\"";
     }
 }
 

@@ -1,6 +1,10 @@
 #include "tests/fuzz/support/ZoneChecks.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "src/data/ReplyJson.h"
@@ -75,6 +79,49 @@ void requirePagesSound(ZoneData& zone, const std::vector<int>& fids) {
             }
         }
     }
+}
+
+namespace {
+
+// Every member of a record but its page.
+std::string wholeRecordOf(const DressData& d) {
+    std::string r;
+    for (int n :
+         {d.pid, d.fid, d.diamond, d.coin, d.lolipop, d.charm, d.forever, d.saleType, d.vtime, d.priceType, d.price})
+        r += std::to_string(n) + ",";
+    r += std::to_string(d.discount) + ",";
+    for (const std::string* t :
+         {&d.pname, &d.iconUrl, &d.resUrl, &d.md5, &d.pdesc, &d.saleIcon, &d.iconFile, &d.saleIconFile})
+        r += std::to_string(t->size()) + ":" + *t + ",";
+    for (int p : d.packages) r += std::to_string(p) + ";";
+    return r;
+}
+
+}  // namespace
+
+void requireRecordsOfTheTree(ZoneData& zone, const std::string& text) {
+    rapidjson::Document document;
+    if (replyjson::parse(text, document)) return;
+    const rapidjson::Value* list = replyjson::arrayMember(document, "result");
+    if (!list) return;
+    const std::string folder = replyjson::stringMember(document, "iconPath");
+    std::map<int, std::string> last;
+    for (const rapidjson::Value& element : list->GetArray())
+        if (element.IsObject()) {
+            const DressData d = ZoneData::createDressData(element, folder);
+            last[d.pid] = wholeRecordOf(d);
+        }
+    for (const auto& [pid, record] : last)
+        fuzz::require(wholeRecordOf(zone.getDressData(pid)) == record, "a record is what its tree element reads");
+}
+
+std::string compactTree(const std::string& text) {
+    rapidjson::Document document;
+    if (replyjson::parse(text, document)) return "";
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 void loadBase(ZoneData& zone) {

@@ -25,6 +25,12 @@ std::string shapeOf(ZoneData& zone, const std::vector<int>& pids, const std::vec
 // last hold 8; no dress sits on two slots; each dress on a page records that page.
 void requirePagesSound(ZoneData& zone, const std::vector<int>& fids);
 
+// Each object element of the text's "result" list (the last of a pid counting) is recorded as
+// the parsed tree's element reads with ZoneData::createDressData, every member but the page.
+void requireRecordsOfTheTree(ZoneData& zone, const std::string& text);
+// The text written back compactly from its parsed tree; "" when it does not parse.
+std::string compactTree(const std::string& text);
+
 // A catalogue that has read the base dress list.
 void loadBase(ZoneData& zone);
 // The pids and fids of the base dress list.

@@ -12,6 +12,9 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string decoded = codec->decode(text);
     fuzz::require(decoded.size() <= size / 4 * 3, "three bytes at most per four characters");
+    std::string inPlace = text;
+    codec->decodeInPlace(inPlace);
+    fuzz::require(inPlace == decoded, "decoding over the text gives the same bytes");
     if (text.find('\0') == std::string::npos) fuzz::require(codec->decode(codec->encode(text)) == text, "round trip");
     return fuzz::Outcome::Accepted;
 }

@@ -1,7 +1,7 @@
 // The paged dress-list reply (ZoneData::loadDressListHttpStr) into a catalogue that already read
 // a list: a refusal leaves it as it was; a taken reply places every new dress on the pages of
-// its type (full pages of 8, numbered without a gap, one slot per dress), and reading the same
-// reply again moves nothing.
+// its type (full pages of 8, numbered without a gap, one slot per dress) with the record its
+// element of the parsed tree reads, and reading the same reply again moves nothing.
 #include <string>
 #include <vector>
 
@@ -32,6 +32,7 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
         return fuzz::Outcome::Refused;
     }
     fuzzzone::requirePagesSound(zone, fids);
+    fuzzzone::requireRecordsOfTheTree(zone, text);
     for (int pid : reply.pids)
         fuzz::require(zone.getDressData(pid).pageIndex >= 0, "every dress of the reply is placed");
     const std::string once = fuzzzone::shapeOf(zone, pids, fids);

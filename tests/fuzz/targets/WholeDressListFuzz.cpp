@@ -1,7 +1,7 @@
 // The whole dress list (ZoneData::responseAllDressData): records without paging, then the reply
 // written to "DressData.json" in one step. A refusal leaves the catalogue and the file as they
-// were and never calls back; a taken reply places no dress and the file reads back as a list of
-// as many elements.
+// were and never calls back; a taken reply places no dress, records each element as its parsed
+// tree reads, and the file is that tree written back compactly.
 #include <rapidjson/document.h>
 
 #include <string>
@@ -52,6 +52,8 @@ fuzz::Outcome run(const uint8_t* data, size_t size) {
     }
     fuzz::require(fuzzzone::pagesOf(zone, fids) == pagesBefore, "the whole list places no dress");
     fuzz::require(resultSize(file) == resultSize(text), "the file holds the reply's list");
+    fuzz::require(file == fuzzzone::compactTree(text), "the file is the reply's tree written back");
+    fuzzzone::requireRecordsOfTheTree(zone, text);
     return fuzz::Outcome::Accepted;
 }
 
