@@ -173,6 +173,7 @@ const ApiRoutes::Route* ApiRoutes::findRoute(const std::string& path) {
         {"/setting/basicaction.html", "GET", &A::baseActions, nullptr},
         {"/__control/fault", nullptr, nullptr, &A::setFault},
         {"/__control/clear-faults", nullptr, nullptr, &A::clearFaults},
+        {"/__control/release-fault", nullptr, nullptr, &A::releaseFault},
         {"/__control/requests", nullptr, nullptr, &A::requests},
         {"/__control/clear-requests", nullptr, nullptr, &A::clearRequests},
         {"/__control/reset", nullptr, nullptr, &A::reset},
@@ -484,6 +485,7 @@ ApiReply ApiRoutes::setFault(const httplib::Request& req) {
     };
     DevFault f;
     f.prefix = req.get_param_value("prefix");
+    f.query = req.get_param_value("query");
     f.status = intOr("status", 0);
     f.delayMs = intOr("delay", 0);
     f.stallMs = intOr("stall", 0);
@@ -507,6 +509,13 @@ ApiReply ApiRoutes::setFault(const httplib::Request& req) {
 ApiReply ApiRoutes::clearFaults(const httplib::Request&) {
     _faults.clear();
     _server.releaseHeld();
+    return {200, "ok"};
+}
+
+ApiReply ApiRoutes::releaseFault(const httplib::Request& req) {
+    const unsigned long id = _faults.remove(req.get_param_value("prefix"), req.get_param_value("query"));
+    if (id == 0) return {404, "no such fault"};
+    _server.releaseFault(id);
     return {200, "ok"};
 }
 

@@ -35,6 +35,8 @@ public:
         virtual bool reloadAndSeed(std::string& error) = 0;
         // Ends every fault delay now running (held replies go out).
         virtual void releaseHeld() = 0;
+        // Ends the delays now running that the fault numbered `id` holds.
+        virtual void releaseFault(unsigned long id) = 0;
     };
 
     ApiRoutes(DevStore& store, DevFaults& faults, Server& server) : _store(store), _faults(faults), _server(server) {}
@@ -46,7 +48,8 @@ public:
     // to (its requests are neither recorded nor faulted).
     static bool isControl(const std::string& path);
     // The reply of a control path, any method: "ok" or what it reads; an unknown control
-    // answers 404, a fault without a prefix starting with "/" 400.
+    // answers 404, a fault without a prefix starting with "/" 400, the release of a fault that
+    // is not set 404.
     ApiReply control(const httplib::Request& req);
 
     // The integer query parameter `name`; false when it is missing or not a 32-bit integer.
@@ -80,6 +83,8 @@ private:
     // The control interface.
     ApiReply setFault(const httplib::Request& req);
     ApiReply clearFaults(const httplib::Request& req);
+    // Takes the fault of "prefix" and "query" off and lets go of the replies it holds.
+    ApiReply releaseFault(const httplib::Request& req);
     ApiReply requests(const httplib::Request& req);
     ApiReply clearRequests(const httplib::Request& req);
     ApiReply reset(const httplib::Request& req);

@@ -91,10 +91,19 @@ unsigned long ApiServer::releasesSoFar() {
     return _releases;
 }
 
-bool ApiServer::waitForRelease(int ms, unsigned long releases) {
+bool ApiServer::waitForRelease(int ms, unsigned long releases, unsigned long id) {
     std::unique_lock<std::mutex> lock(_stopMutex);
-    _stopCv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return _stopping || _releases != releases; });
+    _stopCv.wait_for(lock, std::chrono::milliseconds(ms),
+                     [&] { return _stopping || _releases != releases || _releasedFaults.count(id) > 0; });
     return !_stopping;
+}
+
+void ApiServer::releaseFault(unsigned long id) {
+    {
+        std::lock_guard<std::mutex> lock(_stopMutex);
+        _releasedFaults.insert(id);
+    }
+    _stopCv.notify_all();
 }
 
 void ApiServer::releaseHeld() {
@@ -129,8 +138,10 @@ void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res) {
     // Counted before the fault is taken: a clearing that comes after the take releases it.
     const unsigned long releases = releasesSoFar();
     DevFault fault;
-    bool faulted = _faults.take(req.path, fault);
-    if (faulted && fault.delayMs > 0 && !waitForRelease(fault.delayMs, releases)) return;
+    const size_t mark = req.target.find('?');
+    const std::string query = mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
+    bool faulted = _faults.take(req.path, query, fault);
+    if (faulted && fault.delayMs > 0 && !waitForRelease(fault.delayMs, releases, fault.id)) return;
     if (faulted && fault.status) {
         res.status = fault.status;
         res.set_content("injected fault", "text/plain");

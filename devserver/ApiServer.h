@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,13 @@ private:
     // Sleeps up to `ms`, less when the server stops; false when it stopped.
     bool waitFor(int ms);
     // A fault's delay: `ms`, cut short when the faults have been cleared since releasesSoFar()
-    // answered `releases` (held replies are released). False when the server is stopping.
-    bool waitForRelease(int ms, unsigned long releases);
+    // answered `releases` (held replies are released) or the fault `id` was released. False
+    // when the server is stopping.
+    bool waitForRelease(int ms, unsigned long releases, unsigned long id);
     unsigned long releasesSoFar();
     // Ends every delay now running.
     void releaseHeld() override;
+    void releaseFault(unsigned long id) override;
 
     Options _options;
     int _port = 0;
@@ -81,4 +84,6 @@ private:
     bool _stopping = false;
     // Counts the clearings of the faults (under _stopMutex): a delay that sees it change ends.
     unsigned long _releases = 0;
+    // Faults released one by one (under _stopMutex); ids are never given twice.
+    std::set<unsigned long> _releasedFaults;
 };

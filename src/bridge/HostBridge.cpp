@@ -24,14 +24,6 @@ constexpr jint kReportedVersion = 0x10004;  // JNI 1.4
 
 MKPlatformInterface* platform() { return IDSSingleton<MKPlatformInterface>::GetInstance(); }
 
-// The environment of this thread from mJavaVM, without attaching; null when there is none.
-JNIEnv* currentEnv() {
-    if (!mJavaVM) return nullptr;
-    void* env = nullptr;
-    if (mJavaVM->GetEnv(&env, kAskedVersion) != JNI_OK) return nullptr;
-    return static_cast<JNIEnv*>(env);
-}
-
 // The host class; null (with the lookup's exception cleared) when the VM does not know it.
 jclass findHostClass(JNIEnv* env) {
     jclass cls = env->FindClass(MKSettings::current().hostClassPath.c_str());
@@ -219,7 +211,7 @@ void NativeHelper_playAnimation(JNIEnv* env, jclass, jstring resPath, jint roleN
 
 void backFromShopScene() {
     MK_BRIDGE_LOG("--------------backFromShopScene------------------ 1");
-    JNIEnv* env = currentEnv();
+    JNIEnv* env = engine::JniHelper::getEnv();
     if (!env) return;
     jclass cls = findHostClass(env);
     if (!cls) return;
@@ -231,7 +223,7 @@ void backFromShopScene() {
 
 void Native_toastReChargeWindow(int value) {
     MK_BRIDGE_LOG("--------------Native_toastReChargeWindow------------------ 1");
-    JNIEnv* env = currentEnv();
+    JNIEnv* env = engine::JniHelper::getEnv();
     if (!env) return;
     MK_BRIDGE_LOG("--------------Native_toastReChargeWindow------------------ 2");
     jclass cls = findHostClass(env);

@@ -417,6 +417,33 @@ TEST_F(ApiServerTest, HeldRepliesWaitUntilTheFaultsAreCleared) {
     EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::seconds(30));
 }
 
+TEST_F(ApiServerTest, AFaultOfAQueryHoldsOnlyItsRequestsAndIsReleasedAlone) {
+    // Two holds on one prefix told apart by their query, and a plain one elsewhere.
+    ASSERT_TRUE(server->setFault(DevServerFault::heldWhere("/comm/res/", "v=1")));
+    ASSERT_TRUE(server->setFault(DevServerFault::heldWhere("/comm/res/", "v=2")));
+    ASSERT_TRUE(server->setFault(DevServerFault::held("/comm/icon/")));
+    ASSERT_TRUE(server->clearRequests());
+    EXPECT_EQ(server->get("/comm/res/301.zip?v=3"), 200) << "a query the holds do not name";
+    EXPECT_EQ(server->get("/comm/res/301.zip"), 200) << "no query at all";
+    std::atomic<int> first{-1}, second{-1}, icon{-1};
+    std::thread askFirst([&] { first = server->get("/comm/res/301.zip?a=0&v=1"); });
+    std::thread askSecond([&] { second = server->get("/comm/res/301.zip?v=2"); });
+    std::thread askIcon([&] { icon = server->get("/comm/icon/dress/101.png"); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server->requests().size() == 5; }, 30));
+    ASSERT_TRUE(server->releaseFault("/comm/res/", "v=1"));
+    askFirst.join();
+    EXPECT_EQ(first.load(), 200);
+    EXPECT_EQ(second.load(), -1) << "the other query's hold stands";
+    EXPECT_EQ(icon.load(), -1);
+    EXPECT_FALSE(server->releaseFault("/comm/res/", "v=1")) << "released faults are gone";
+    EXPECT_EQ(server->get("/comm/res/301.zip?v=1"), 200) << "and hold nothing more";
+    ASSERT_TRUE(server->clearFaults());
+    askSecond.join();
+    askIcon.join();
+    EXPECT_EQ(second.load(), 200);
+    EXPECT_EQ(icon.load(), 200);
+}
+
 TEST_F(ApiServerTest, InjectedFaults) {
     const std::string full = "package of 301";
     std::string body;
@@ -497,6 +524,7 @@ TEST_F(ApiServerTest, TheControlInterfaceAnswersEachOfItsPathsUnrecordedAndUnfau
         {"/__control/fault?prefix=mkShow&status=500", 400, "prefix must start with /"},
         {"/__control/requests?and=more", 200, "[]"},
         {"/__control/clear-faults", 200, "ok"},
+        {"/__control/release-fault?prefix=%2Fcomm%2F", 404, "no such fault"},
         // Past the control interface: an unknown path of the server, recorded.
         {"/__controls/reset", 404, "not found"},
     };

@@ -103,8 +103,8 @@ TEST_F(AnimationLayerTest, ChatBuildsTwoPairedDressedAvatarsAtTheirPlaces) {
 }
 
 TEST_F(AnimationLayerTest, PlayingBeforeTheSecondAvatarExistsPlaysNothing) {
-    // Each user's info comes late, so the second avatar is still missing once the first stands.
-    delayReplies(kUserInfoPath, 400);
+    // The second user's info is held, so the second avatar is still missing once the first stands.
+    holdRepliesFor(kUserInfoPath, kBoy);
     openChat(kGirl, kBoy);
     EXPECT_EQ(stage()->playFirstArmatureAnimation(kHello), 1);
     EXPECT_EQ(stage()->playSecondArmatureAnimation(kHello), 1);
@@ -114,6 +114,7 @@ TEST_F(AnimationLayerTest, PlayingBeforeTheSecondAvatarExistsPlaysNothing) {
     BaseArmature* first = stage()->getFirstArmature();
     EXPECT_EQ(first->getCombinationConfigPath(), kStandby) << "a play before the avatar existed left nothing";
 
+    releaseRepliesFor(kUserInfoPath, kBoy);
     ASSERT_TRUE(waitForChat(kGirl, kBoy));
     BaseArmature* second = stage()->getSecondArmature();
     EXPECT_EQ(second->getCombinationConfigPath(), kStandby);
@@ -123,6 +124,7 @@ TEST_F(AnimationLayerTest, PlayingBeforeTheSecondAvatarExistsPlaysNothing) {
 
     // In a second chat, the first chat's second avatar stands until its replacement comes, but
     // a play for the new chat's second avatar does not reach it.
+    holdRepliesFor(kUserInfoPath, kOtherBoy);
     openChat(kOtherGirl, kOtherBoy);
     ASSERT_TRUE(testsupport::waitUntil([&] { return stage()->getFirstArmature() != nullptr; }, 30.0));
     ASSERT_EQ(stage()->getSecondArmature(), nullptr);
@@ -130,6 +132,7 @@ TEST_F(AnimationLayerTest, PlayingBeforeTheSecondAvatarExistsPlaysNothing) {
     stage()->playSecondArmatureAnimation(kHello);
     EXPECT_EQ(second->getCombinationConfigPath(), kStandby);
     EXPECT_EQ(runningActions(second), 0u);
+    releaseRepliesFor(kUserInfoPath, kOtherBoy);
     ASSERT_TRUE(waitForChat(kOtherGirl, kOtherBoy));
 }
 
@@ -170,10 +173,14 @@ TEST_F(AnimationLayerTest, SecondChatReplacesBothAvatarsAndLeavesNoLinkToTheOldO
 }
 
 TEST_F(AnimationLayerTest, LateUserInfoOfAnEarlierChatBuildsNothing) {
-    // The first chat's first reply is held back until the second chat has begun.
-    delayReplies(kUserInfoPath, 600, 1);
+    // The first chat's first reply is held back until the second chat has begun (the replies
+    // come in the order asked, so the second chat's follow it).
+    holdRepliesFor(kUserInfoPath, kBoy);
     openChat(kBoy, kGirl);
     openChat(kOtherGirl, kOtherBoy);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return requestsTo(kUserInfoPath, "userid=" + std::to_string(kBoy)) == 1; }, 30.0));
+    releaseRepliesFor(kUserInfoPath, kBoy);
     ASSERT_TRUE(waitForChat(kOtherGirl, kOtherBoy));
     testsupport::stepFrames(12);
     EXPECT_EQ(avatarsOnStage().size(), 2u);
@@ -191,18 +198,20 @@ TEST_F(AnimationLayerTest, LateShowsOfAnEarlierChatDressNothing) {
     BaseArmature* oldFirst = stage()->getFirstArmature();
     // The host re-dresses the first avatar with another user's outfit, but the answer only
     // comes once the next chat has begun; meanwhile the old avatar still stands.
-    delayReplies(kUserShowsPath, 600, 1);
+    holdRepliesFor(kUserShowsPath, kOtherBoy);
     stage()->updateFirstUserSkinByUid(kOtherBoy);
-    // The next chat's first reply comes well after that answer.
-    delayReplies(kUserInfoPath, 600, 1);
+    // The next chat's first reply, asked for after that answer, is held until it was read.
+    holdRepliesFor(kUserInfoPath, kOtherGirl);
     const std::map<std::string, std::string> before = oldFirst->getSkinData();
     openChat(kOtherGirl, kGirl);
+    releaseRepliesFor(kUserShowsPath, kOtherBoy);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return UserDataList::GetInstance()->getUserData(kOtherBoy)->getUserShowMap().size() > 0; }, 30.0));
     EXPECT_EQ(stage()->getChildByName("FirstArmature"), oldFirst) << "the reply came before the new chat's avatars";
     EXPECT_EQ(oldFirst->getSkinData(), before);
     // The user data's own line for each show; the stage writes none for an earlier chat.
     EXPECT_EQ(countShown(log, "fid 1 pid 106 isShow 1"), 1u);
+    releaseRepliesFor(kUserInfoPath, kOtherGirl);
     ASSERT_TRUE(waitForChat(kOtherGirl, kGirl));
     EXPECT_EQ(requestsTo("/comm/res/106.zip"), 0u) << "no dress of the late outfit was fetched";
     EXPECT_EQ(stage()->getFirstArmature()->getSkinData().at("1"), "110");

@@ -270,6 +270,7 @@ int DevServer::get(const std::string& target, std::string* body) const {
 
 bool DevServer::setFault(const DevServerFault& f) {
     std::string q = "/__control/fault?prefix=" + devtext::percentEncode(f.prefix) +
+                    (f.query.empty() ? std::string() : "&query=" + devtext::percentEncode(f.query)) +
                     "&status=" + std::to_string(f.status) + "&delay=" + std::to_string(f.delayMs) +
                     "&stall=" + std::to_string(f.stallMs) + "&truncate=" + (f.truncate ? "1" : "0") +
                     "&corrupt=" + (f.corrupt ? "1" : "0") + "&slow=" + std::to_string(f.slowBytesPerSecond) +
@@ -313,7 +314,17 @@ DevServerFault DevServerFault::replaced(std::string prefix, std::string body, in
 
 DevServerFault DevServerFault::held(std::string prefix, int times) { return delayed(std::move(prefix), 60000, times); }
 
+DevServerFault DevServerFault::heldWhere(std::string prefix, std::string query, int times) {
+    DevServerFault f = held(std::move(prefix), times);
+    f.query = std::move(query);
+    return f;
+}
+
 bool DevServer::clearFaults() { return get("/__control/clear-faults") == 200; }
+bool DevServer::releaseFault(const std::string& prefix, const std::string& query) {
+    return get("/__control/release-fault?prefix=" + devtext::percentEncode(prefix) +
+               "&query=" + devtext::percentEncode(query)) == 200;
+}
 bool DevServer::reset() { return get("/__control/reset") == 200; }
 bool DevServer::clearRequests() { return get("/__control/clear-requests") == 200; }
 

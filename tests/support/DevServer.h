@@ -21,6 +21,7 @@ extern const DevAccount kDevAccount;
 // A fault for every request whose path starts with `prefix` (see the devserver's fault table).
 struct DevServerFault {
     std::string prefix;
+    std::string query;           // only requests whose query contains this ("" for any)
     int status = 0;              // answer this HTTP status
     int delayMs = 0;             // wait before answering
     int stallMs = 0;             // send half the body, go silent this long, close
@@ -41,6 +42,9 @@ struct DevServerFault {
     // Holds the replies until the faults are cleared (DevServer::clearFaults releases them); a
     // minute at most.
     static DevServerFault held(std::string prefix, int times = -1);
+    // Holds the replies to requests under `prefix` whose query contains `query` until that
+    // fault alone is released (DevServer::releaseFault) or the faults are cleared.
+    static DevServerFault heldWhere(std::string prefix, std::string query, int times = -1);
 };
 
 // One request as the server received it.
@@ -118,6 +122,9 @@ public:
     bool setFault(const DevServerFault& fault);
     // Clears every fault and releases the replies held or delayed by one.
     bool clearFaults();
+    // Takes the fault of `prefix` and `query` off and lets go of the replies it holds; false
+    // when no such fault is set.
+    bool releaseFault(const std::string& prefix, const std::string& query = "");
     // Reloads the content folder, reseeds the state, clears faults and the request record.
     bool reset();
     std::vector<DevServerRequest> requests();

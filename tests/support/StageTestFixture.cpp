@@ -105,3 +105,11 @@ bool StageTestFixture::waitForChat(int uid1, int uid2, double seconds) {
 void StageTestFixture::delayReplies(const std::string& path, int ms, int times) {
     ASSERT_TRUE(server->setFault(testsupport::DevServerFault::delayed(path, ms, times)));
 }
+
+void StageTestFixture::holdRepliesFor(const std::string& path, int uid) {
+    ASSERT_TRUE(server->setFault(testsupport::DevServerFault::heldWhere(path, "uid=" + std::to_string(uid))));
+}
+
+void StageTestFixture::releaseRepliesFor(const std::string& path, int uid) {
+    ASSERT_TRUE(server->releaseFault(path, "uid=" + std::to_string(uid)));
+}

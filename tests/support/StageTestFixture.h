@@ -42,6 +42,9 @@ protected:
     bool waitForChat(int uid1, int uid2, double seconds = 30.0);
     // Delays every reply on `path` by `ms`.
     void delayReplies(const std::string& path, int ms, int times = -1);
+    // Holds the replies on `path` for user `uid` (a query naming "uid=<uid>") until released.
+    void holdRepliesFor(const std::string& path, int uid);
+    void releaseRepliesFor(const std::string& path, int uid);
 
     static std::unique_ptr<testsupport::TempDir> stateDir;
     static std::unique_ptr<testsupport::DevServer> server;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "content/ContentGenerator.h"
 #include "devserver/format/DevContent.h"
 #include "devserver/format/DevContentWriter.h"
 #include "engine/ui/Button.h"
@@ -24,6 +23,7 @@
 #include "src/data/ZoneData.h"
 #include "src/net/MKHttpProtocl.h"
 #include "src/zone/ZoneTypeBar.h"
+#include "tests/zone/SyntheticCatalogue.h"
 #include "tests/zone/ZoneSceneFixture.h"
 
 namespace {
@@ -39,36 +39,24 @@ class ZoneFetchOrderBase : public ZoneSceneFixture {
 protected:
     static void SetUpTestSuite() {
         ZoneSceneFixture::SetUpTestSuite();
-        content = std::make_unique<testsupport::TempDir>();
-        content::GenerateReport report;
-        content::ContentGenerator::writeServer(content->path(), kDresses, report);
-        ASSERT_EQ(report.error, "");
-        ASSERT_TRUE(shareTypePictures());
-        state = std::make_unique<testsupport::TempDir>();
-        catalogue = std::make_unique<testsupport::DevServer>(content->path(), state->path());
+        catalogue = std::make_unique<SyntheticCatalogue>(kDresses, shareTypePictures);
     }
     static void TearDownTestSuite() {
         catalogue.reset();
-        state.reset();
-        content.reset();
         ZoneSceneFixture::TearDownTestSuite();
     }
     void SetUp() override {
         ZoneSceneFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(catalogue->running()) << catalogue->error();
-        ASSERT_TRUE(catalogue->reset());
-        MKSettings::current().apiBaseUrl = catalogue->baseUrl();
-        MKSettings::current().downloadBaseUrl = catalogue->baseUrl();
+        ASSERT_TRUE(catalogue->use());
         MKSettings::current().downloadWorkers = 1;
-        IDSSingleton<MKHttpProtocl>::ResetForTests();
     }
 
     // Type 2 shows type 1's two pictures and type 3 type 1's highlighted one as its normal one.
-    static bool shareTypePictures() {
+    static bool shareTypePictures(const std::string& content) {
         DevContent records;
         std::string error;
-        if (!DevContent::load(content->path(), records, error)) return false;
+        if (!DevContent::load(content, records, error)) return false;
         const DevType* first = nullptr;
         for (const DevType& t : records.types)
             if (t.fid == 1) first = &t;
@@ -85,23 +73,18 @@ protected:
             typePictures.insert("/comm" + t.icon);
             typePictures.insert("/comm" + t.lightIcon);
         }
-        std::ofstream out(content->path() + "catalogue.json", std::ios::binary | std::ios::trunc);
+        std::ofstream out(content + "catalogue.json", std::ios::binary | std::ios::trunc);
         out << DevContentWriter::catalogueJson(records);
         return static_cast<bool>(out);
     }
 
     // The next request under `prefix` is held at the server until release().
     static void hold(const std::string& prefix) {
-        ASSERT_TRUE(catalogue->setFault(testsupport::DevServerFault::held(prefix, 1)));
+        ASSERT_TRUE(catalogue->server().setFault(testsupport::DevServerFault::held(prefix, 1)));
     }
-    static void release() { ASSERT_TRUE(catalogue->clearFaults()); }
+    static void release() { ASSERT_TRUE(catalogue->server().clearFaults()); }
     // The paths requested under `prefix`, in the order they reached the server.
-    static std::vector<std::string> requestedUnder(const std::string& prefix) {
-        std::vector<std::string> paths;
-        for (const auto& r : catalogue->requests())
-            if (r.path.rfind(prefix, 0) == 0) paths.push_back(r.path);
-        return paths;
-    }
+    static std::vector<std::string> requestedUnder(const std::string& prefix) { return catalogue->pathsUnder(prefix); }
     // Until the chain ended and every type button's fetches answered, and then no download is
     // left and nothing posted is undelivered.
     static bool quiet(ZoneScene* zone) {
@@ -114,14 +97,11 @@ protected:
         return answered && downloadsSettle();
     }
 
-    static std::unique_ptr<testsupport::TempDir> content, state;
-    static std::unique_ptr<testsupport::DevServer> catalogue;
+    static std::unique_ptr<SyntheticCatalogue> catalogue;
     static std::set<std::string> typePictures;
 };
 
-std::unique_ptr<testsupport::TempDir> ZoneFetchOrderBase::content;
-std::unique_ptr<testsupport::TempDir> ZoneFetchOrderBase::state;
-std::unique_ptr<testsupport::DevServer> ZoneFetchOrderBase::catalogue;
+std::unique_ptr<SyntheticCatalogue> ZoneFetchOrderBase::catalogue;
 std::set<std::string> ZoneFetchOrderBase::typePictures;
 
 // Pages turned to, one frame apart, while the first icon picture is held.
@@ -152,7 +132,7 @@ protected:
 TEST_P(ZoneFetchOrderTest, TheCurrentPagesIconsAreRequestedBeforeItsNeighbours) {
     const std::vector<int>& turns = GetParam().pages;
     hold(kIconPrefix);
-    ASSERT_TRUE(catalogue->clearRequests());
+    ASSERT_TRUE(catalogue->server().clearRequests());
     runScene(ZoneScene::createScene());
     ZoneScene* zone = runningLayer<ZoneScene>();
     ASSERT_NE(zone, nullptr);
@@ -208,7 +188,7 @@ using ZoneFetchOrderTypeTest = ZoneFetchOrderBase;
 TEST_F(ZoneFetchOrderTypeTest, EachTypePictureIsRequestedOnceHoweverManyButtonsAndBarsNameIt) {
     // A first bar, left while the first type picture is held.
     hold(kTypePrefix);
-    ASSERT_TRUE(catalogue->clearRequests());
+    ASSERT_TRUE(catalogue->server().clearRequests());
     runScene(ZoneScene::createScene());
     ZoneScene* zone = runningLayer<ZoneScene>();
     ASSERT_NE(zone, nullptr);
@@ -253,7 +233,7 @@ TEST_F(ZoneFetchOrderTypeTest, EachTypePictureIsRequestedOnceHoweverManyButtonsA
     runScene(engine::Scene::create());
     testsupport::stepFrames(1);
     ASSERT_TRUE(downloadsSettle());
-    ASSERT_TRUE(catalogue->clearRequests());
+    ASSERT_TRUE(catalogue->server().clearRequests());
     ZoneScene* third = openZone();
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(requestedUnder(kTypePrefix), std::vector<std::string>());

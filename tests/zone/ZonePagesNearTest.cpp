@@ -8,7 +8,6 @@
 #include <memory>
 #include <set>
 
-#include "content/ContentGenerator.h"
 #include "engine/base/WeakRef.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/TextureCache.h"
@@ -20,6 +19,7 @@
 #include "src/net/MKHttpProtocl.h"
 #include "src/resource/DataManager.h"
 #include "src/resource/UrlDownManager.h"
+#include "tests/zone/SyntheticCatalogue.h"
 #include "tests/zone/ZoneSceneFixture.h"
 
 namespace {
@@ -31,41 +31,20 @@ class ZonePagesNearTest : public ZoneSceneFixture {
 protected:
     static void SetUpTestSuite() {
         ZoneSceneFixture::SetUpTestSuite();
-        content = std::make_unique<testsupport::TempDir>();
-        content::GenerateReport report;
-        content::ContentGenerator::writeServer(content->path(), kDresses, report);
-        ASSERT_EQ(report.error, "");
-        bigState = std::make_unique<testsupport::TempDir>();
-        big = std::make_unique<testsupport::DevServer>(content->path(), bigState->path());
+        catalogue = std::make_unique<SyntheticCatalogue>(kDresses);
     }
     static void TearDownTestSuite() {
-        big.reset();
-        bigState.reset();
-        content.reset();
+        catalogue.reset();
         ZoneSceneFixture::TearDownTestSuite();
     }
     void SetUp() override {
         ZoneSceneFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(big->running()) << big->error();
-        ASSERT_TRUE(big->reset());
-        MKSettings::current().apiBaseUrl = big->baseUrl();
-        MKSettings::current().downloadBaseUrl = big->baseUrl();
-        IDSSingleton<MKHttpProtocl>::ResetForTests();
+        ASSERT_TRUE(catalogue->use());
     }
 
-    size_t iconRequests() {
-        size_t n = 0;
-        for (const auto& r : big->requests())
-            if (r.path.rfind(kIconPrefix, 0) == 0) ++n;
-        return n;
-    }
-    size_t requestsUnder(const std::string& prefix) {
-        size_t n = 0;
-        for (const auto& r : big->requests())
-            if (r.path.rfind(prefix, 0) == 0) ++n;
-        return n;
-    }
+    size_t iconRequests() { return requestsUnder(kIconPrefix); }
+    size_t requestsUnder(const std::string& prefix) { return catalogue->pathsUnder(prefix).size(); }
     static std::vector<IconDress*> iconsOfPage(ZoneScene* zone, int index) {
         std::vector<IconDress*> found;
         if (engine::Layout* page = zone->getPageDress()->getPage(index))
@@ -114,18 +93,15 @@ protected:
     }
     static size_t liveTextureBytes() { return engine::TextureCache::getInstance()->getLiveTextureBytes(); }
 
-    static std::unique_ptr<testsupport::TempDir> content, bigState;
-    static std::unique_ptr<testsupport::DevServer> big;
+    static std::unique_ptr<SyntheticCatalogue> catalogue;
 };
 
-std::unique_ptr<testsupport::TempDir> ZonePagesNearTest::content;
-std::unique_ptr<testsupport::TempDir> ZonePagesNearTest::bigState;
-std::unique_ptr<testsupport::DevServer> ZonePagesNearTest::big;
+std::unique_ptr<SyntheticCatalogue> ZonePagesNearTest::catalogue;
 
 }  // namespace
 
 TEST_F(ZonePagesNearTest, TurnedToTheLastPageAndBackEveryShownIconHasItsPictureAndTexturesStayFlat) {
-    ASSERT_TRUE(big->clearRequests());
+    ASSERT_TRUE(catalogue->server().clearRequests());
     ZoneScene* zone = openZone();
     ASSERT_NE(zone, nullptr);
     engine::PageView* pages = zone->getPageDress();
@@ -197,7 +173,7 @@ TEST_F(ZonePagesNearTest, LeftWithPagesHalfBuiltAndDownloadsRunning) {
     testsupport::DevServerFault slow;
     slow.prefix = kIconPrefix;
     slow.delayMs = 150;
-    ASSERT_TRUE(big->setFault(slow));
+    ASSERT_TRUE(catalogue->server().setFault(slow));
     runScene(ZoneScene::createScene());
     ZoneScene* zone = runningLayer<ZoneScene>();
     ASSERT_NE(zone, nullptr);
