@@ -261,6 +261,18 @@ bool FileUtils::writeFileAtomically(const Producer& produce, const std::string& 
     return true;
 }
 
+FileUtils::FileStamp FileUtils::stampOf(const std::string& fullPath) const {
+    FileStamp stamp;
+    struct stat st;
+    if (!statPath(fullPath, st)) return stamp;
+    stamp.exists = true;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 bool FileUtils::createFileAtomically(const std::string& data, const std::string& fullPath) const {
     struct stat existing;
     if (fullPath.empty() || ::lstat(fullPath.c_str(), &existing) == 0) return false;

@@ -69,6 +69,20 @@ public:
     // the moment the file would be put in place (a copy that must happen once).
     bool createFileAtomically(const std::string& data, const std::string& fullPath) const;
 
+    // What tells one version of a file on disk from another: a file replaced (renamed over),
+    // written to or removed since has another stamp. A missing path has the empty stamp.
+    struct FileStamp {
+        bool exists = false;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNs = 0;
+        bool operator==(const FileStamp& o) const {
+            return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+                   modifiedNs == o.modifiedNs;
+        }
+        bool operator!=(const FileStamp& o) const { return !(*this == o); }
+    };
+    FileStamp stampOf(const std::string& fullPath) const;
+
 private:
     FileUtils() = default;
     bool readWhole(const std::string& filename, std::string& out) const;

@@ -1,6 +1,7 @@
 #include "src/data/ZoneData.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "engine/base/FileUtils.h"
@@ -179,21 +180,41 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
         giveBack(text);
         return false;
     }
-    // The file is written as the records are made, from the same reading of the text.
-    bool stored = false;
-    const auto write = [&](const engine::FileUtils::Sink& sink) {
-        JsonEventWriter writer(sink);
-        storeDressList(text, outline, false, &writer);
-        stored = true;
-        return writer.finish();
-    };
     const std::string path = dressFilePath();
-    if (!engine::FileUtils::getInstance()->writeFileAtomically(write, path))
-        engine::log("cannot write %s", path.c_str());
-    if (!stored) storeDressList(text, outline, false, nullptr);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (fileHolds(path, text)) {
+        // Writing would change the file's date and nothing else, at the cost of a synced write
+        // of the whole list on the engine thread at every opening of the zone.
+        storeDressList(text, outline, false, nullptr);
+    } else {
+        // The file is written as the records are made, from the same reading of the text.
+        bool stored = false;
+        const auto write = [&](const engine::FileUtils::Sink& sink) {
+            JsonEventWriter writer(sink);
+            storeDressList(text, outline, false, &writer);
+            stored = true;
+            return writer.finish();
+        };
+        _written.valid = files->writeFileAtomically(write, path);
+        if (_written.valid) {
+            _written.textHash = std::hash<std::string_view>()(text);
+            _written.textSize = text.size();
+            _written.path = path;
+            _written.stamp = files->stampOf(path);
+        } else {
+            engine::log("cannot write %s", path.c_str());
+        }
+        if (!stored) storeDressList(text, outline, false, nullptr);
+    }
     giveBack(text);
     if (done) done();
     return true;
+}
+
+bool ZoneData::fileHolds(const std::string& path, const std::string& text) const {
+    return _written.valid && _written.path == path && _written.textSize == text.size() &&
+           _written.textHash == std::hash<std::string_view>()(text) &&
+           engine::FileUtils::getInstance()->stampOf(path) == _written.stamp;
 }
 
 std::string ZoneData::dressFilePath() { return engine::FileUtils::getInstance()->getWritablePath() + "DressData.json"; }

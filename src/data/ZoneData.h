@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/JsonEvents.h"
 #include "src/common/IDSSingleton.h"
 #include "src/data/DressData.h"
@@ -52,7 +53,9 @@ public:
     // A show-info reply (never places a dress); true when it held a "showInfo" object.
     bool loasdShowInfoHttpStr(std::string text);
     // The whole dress list without paging, then the parsed reply written compactly to
-    // "DressData.json" under the writable path, replacing it in one step; then `done`, never on
+    // "DressData.json" under the writable path, replacing it in one step (unless the file is
+    // still the one this catalogue wrote from a reply of the same text, which a rewrite would
+    // leave byte for byte as it is); then `done`, never on
     // a parse error or a "result" that is not an array. A write that fails (a full disk, the
     // folder or file not writable) leaves the previous file, logs "cannot write <path>" and
     // still calls `done`: nothing reads the file, and the zone's data chain goes on from `done`.
@@ -104,6 +107,18 @@ private:
     std::map<int, std::map<int, std::vector<int>>> _pageMap;
     // The package records' generation in which each pid's stored version was last recorded.
     std::unordered_map<int, uint64_t> _announced;
+    // The whole list this catalogue last wrote: the reply text's hash and size, and the file
+    // as the write left it.
+    struct WrittenList {
+        bool valid = false;
+        size_t textHash = 0, textSize = 0;
+        std::string path;
+        engine::FileUtils::FileStamp stamp;
+    };
+    // Whether `text` is the reply the file at `path` was last written from and still holds.
+    bool fileHolds(const std::string& path, const std::string& text) const;
+
+    WrittenList _written;
     std::string _downloadPrefix;
     std::string _iconPath;
     std::string _resPath;

@@ -66,13 +66,8 @@ void ZonePages::follow() {
     const int count = static_cast<int>(pagePids.size());
     // The page that was current steps back among the neighbours before the new one steps
     // forward, so the new one's waiting downloads go ahead of every other page's.
-    for (int i = 0; i < count; ++i) {
-        if (std::abs(i - current) > kNearPages) {
-            releasePage(static_cast<size_t>(i));
-        } else if (i != current) {
-            setPagePriority(static_cast<size_t>(i), kNearPriority);
-        }
-    }
+    for (int i = std::max(current - kNearPages, 0); i <= std::min(current + kNearPages, count - 1); ++i)
+        if (i != current) setPagePriority(static_cast<size_t>(i), kNearPriority);
     setPagePriority(static_cast<size_t>(current), kCurrentPriority);
     // The current page is built first: an idle worker takes the first download queued.
     buildPage(static_cast<size_t>(current), kCurrentPriority);
@@ -80,6 +75,10 @@ void ZonePages::follow() {
         if (current + d < count) buildPage(static_cast<size_t>(current + d), kNearPriority);
         if (current - d >= 0) buildPage(static_cast<size_t>(current - d), kNearPriority);
     }
+    // Pages gone far are released last: a download of theirs that is abandoned frees its worker
+    // for those above, which wait by then in their order.
+    for (int i = 0; i < count; ++i)
+        if (std::abs(i - current) > kNearPages) releasePage(static_cast<size_t>(i));
 }
 
 void ZonePages::measureCell() {

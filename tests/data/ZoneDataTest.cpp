@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "DataTestFixture.h"
+#include "engine/base/FileUtils.h"
 #include "src/data/ZoneData.h"
 #include "tests/support/ReplyTexts.h"
 
@@ -471,6 +472,50 @@ TEST_F(ZoneDataTest, WholeListThatCannotBeWrittenKeepsTheOldFileLogsAndStillCall
         c.clearUp();
         fs::remove(file);
     }
+}
+
+TEST_F(ZoneDataTest, TheSameWholeListIsNotWrittenAgainWhileTheFileIsStillTheOneWritten) {
+    namespace fs = std::filesystem;
+    const std::string file = ZoneData::dressFilePath();
+    const std::string one = replytexts::dressList(dressesOfType(300, 4, 3));
+    const std::string other = replytexts::dressList(dressesOfType(300, 5, 3));
+    auto stamp = [&] { return engine::FileUtils::getInstance()->stampOf(file); };
+    struct Step {
+        const char* name;
+        std::function<void()> before;  // what happens to the file first
+        const std::string* reply;
+        bool rewritten;
+    } steps[] = {
+        {"the first list", [] {}, &one, true},
+        {"the same list", [] {}, &one, false},
+        {"the same list again", [] {}, &one, false},
+        {"another list", [] {}, &other, true},
+        {"the same list after the file went", [&] { fs::remove(file); }, &other, true},
+        {"after another writer changed the file", [&] { std::ofstream(file, std::ios::app) << " "; }, &other, true},
+        {"after the file was replaced",
+         [&] {
+             fs::copy_file(file, file + ".copy");
+             fs::rename(file + ".copy", file);
+         },
+         &other, true},
+        {"the list before", [] {}, &one, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        const engine::FileUtils::FileStamp earlier = stamp();
+        int called = 0;
+        ASSERT_TRUE(zone.responseAllDressData(*step.reply, [&] { ++called; }));
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(readFile(file), replytexts::compact(*step.reply));
+        EXPECT_EQ(stamp() != earlier, step.rewritten);
+        EXPECT_EQ(zone.getDressData(300).pid, 300) << "the records are taken either way";
+    }
+    // Another catalogue knows nothing of what this one wrote.
+    ZoneData fresh;
+    const engine::FileUtils::FileStamp earlier = stamp();
+    ASSERT_TRUE(fresh.responseAllDressData(one, nullptr));
+    EXPECT_NE(stamp(), earlier);
 }
 
 TEST_F(ZoneDataTest, AllZoneDataDoesNothing) {

@@ -146,11 +146,14 @@ TEST_P(ZoneFetchOrderTest, TheCurrentPagesIconsAreRequestedBeforeItsNeighbours) 
         pages->setCurrentPageIndex(page);
         testsupport::stepFrames(1);
     }
-    ASSERT_EQ(requestedUnder(kIconPrefix).size(), 1u) << "the held picture was answered before the pages turned";
+    const int current = turns.empty() ? 0 : turns.back();
+    // While the held picture's page is near, its download keeps the worker; a page released
+    // abandons it, and the worker goes on with the pages near the current one.
+    if (current <= 1)
+        ASSERT_EQ(requestedUnder(kIconPrefix).size(), 1u) << "the held picture was answered before the pages turned";
     release();
     ASSERT_TRUE(quiet(zone));
 
-    const int current = turns.empty() ? 0 : turns.back();
     const std::map<int, int> pageOf = pageOfDress();
     std::vector<int> order;
     std::set<int> pids;
