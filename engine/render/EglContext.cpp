@@ -67,6 +67,24 @@ EglContext::~EglContext() {
     eglReleaseThread();
 }
 
+EglContext::Binding EglContext::Binding::current() {
+    Binding b;
+    b.context = eglGetCurrentContext();
+    if (b.context == EGL_NO_CONTEXT) return Binding();
+    b.display = eglGetCurrentDisplay();
+    b.draw = eglGetCurrentSurface(EGL_DRAW);
+    b.read = eglGetCurrentSurface(EGL_READ);
+    return b;
+}
+
+bool EglContext::Binding::restore() const {
+    if (!context) {
+        EGLDisplay now = eglGetCurrentDisplay();
+        return now == EGL_NO_DISPLAY || eglMakeCurrent(now, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    }
+    return eglMakeCurrent(display, draw, read, context) == EGL_TRUE;
+}
+
 bool EglContext::makeCurrent() {
     return _context && eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
 }

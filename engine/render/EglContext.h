@@ -20,6 +20,18 @@ public:
     // Makes the context current on the calling thread; false when EGL refuses.
     bool makeCurrent();
 
+    // Whatever context is current on the calling thread (a host's, or none), with its display
+    // and surfaces, to be made current again after another one came and went.
+    struct Binding {
+        void* display = nullptr;  // EGLDisplay
+        void* draw = nullptr;     // EGLSurface
+        void* read = nullptr;     // EGLSurface
+        void* context = nullptr;  // EGLContext; null when none is current
+        static Binding current();
+        // Makes it current again (or none, for an empty binding); false when EGL refuses.
+        bool restore() const;
+    };
+
 private:
     EglContext() = default;
     void* _display = nullptr;  // EGLDisplay

@@ -161,6 +161,14 @@ GlesDevice::~GlesDevice() {
     if (t_device == this) t_device = nullptr;
 }
 
+void GlesDevice::abandon() {
+    for (GlesTexture* t : _textures) t->forget();
+    _textures.clear();
+    _pendingDeletes.clear();
+    _frame = Frame();
+    _program = _buffer = _white = 0;
+}
+
 GlesDevice* GlesDevice::current() { return t_device; }
 
 void GlesDevice::release(GlesTexture* texture, unsigned name) {

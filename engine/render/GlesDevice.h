@@ -33,6 +33,9 @@ public:
     // Null, with `error` set, when the current context cannot run the renderer.
     static std::unique_ptr<GlesDevice> create(std::string* error = nullptr);
     ~GlesDevice();
+    // Forgets every GL object without a GL call, for a device whose context cannot be made
+    // current any more: destroying it then deletes nothing.
+    void abandon();
     GlesDevice(const GlesDevice&) = delete;
     GlesDevice& operator=(const GlesDevice&) = delete;
 

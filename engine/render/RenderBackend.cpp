@@ -25,6 +25,25 @@ void RenderBackend::loseContext() {
     _context.reset();
 }
 
+void RenderBackend::dropOwnContext() {
+    if (!_context) {
+        // A device of an earlier host context, current now if it lives.
+        _device.reset();
+        return;
+    }
+    // The engine's own objects are deleted in its own context: their names mean other objects
+    // in the host's, and tearing a context down releases whatever is current on the thread.
+    const EglContext::Binding host = EglContext::Binding::current();
+    if (_context->makeCurrent()) {
+        _device.reset();
+    } else if (_device) {
+        _device->abandon();
+        _device.reset();
+    }
+    _context.reset();
+    if (!host.restore()) log("renderer: the host's GL context could not be made current again");
+}
+
 bool RenderBackend::adoptCurrentContext() {
     std::string error;
     std::unique_ptr<GlesDevice> device = GlesDevice::create(&error);
@@ -32,7 +51,7 @@ bool RenderBackend::adoptCurrentContext() {
         log("renderer: the host's GL context cannot draw (%s)", error.c_str());
         return false;
     }
-    loseContext();
+    dropOwnContext();
     _device = std::move(device);
     _failed = false;
     log("renderer: drawing with GLES 2 in the host's context on %s", GlesDevice::rendererName().c_str());

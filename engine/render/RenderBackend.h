@@ -50,6 +50,9 @@ public:
 
 private:
     bool ensureDevice();
+    // Drops the device and the engine's own context, if it made one, and leaves the context
+    // current before it current again.
+    void dropOwnContext();
 
     RendererKind _kind;
     bool _failed = false;

@@ -9,6 +9,7 @@
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/render/DeviceTexture.h"
+#include "engine/render/EglContext.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RendererKind.h"
@@ -272,6 +273,39 @@ TEST(RenderBackendTest, TheDirectorDrawsItsFramesWithTheChosenRenderer) {
     EXPECT_EQ(rendercompare::comparePictures(gles, director->getOpenGLView()->getFrame()).worst, 0);
     backend.setKind(RendererKind::CAIRO);
     backend.loseContext();
+}
+
+// A host's context adopted after the engine drew in a context of its own: the engine's objects
+// go with its context, not with same-numbered ones of the host's, the host's context stays
+// current, and the frames are drawn in it.
+TEST(RenderBackendTest, AdoptingTheHostsContextLeavesItCurrentWithItsObjects) {
+    RenderBackend backend(RendererKind::GLES);
+    Image frame(64, 64);
+    backend.forFrame(frame, 1, 1, 64)->clear(Color4B(0, 0, 255, 255));
+    if (backend.getDrawingKind() != RendererKind::GLES) GTEST_SKIP() << "no headless GLES 2 context on this machine";
+    ASSERT_EQ(frame.pixel(10, 10), 0xff0000ffu);
+
+    std::unique_ptr<EglContext> host = EglContext::createHeadless();
+    ASSERT_TRUE(host);
+    const EglContext::Binding hostBinding = EglContext::Binding::current();
+    ASSERT_NE(hostBinding.context, nullptr);
+    // Names from 1 up: the same numbers as the engine's own textures in its context.
+    GLuint names[4];
+    glGenTextures(4, names);
+    for (GLuint name : names) glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    ASSERT_TRUE(backend.adoptCurrentContext());
+    EXPECT_EQ(EglContext::Binding::current().context, hostBinding.context) << "the host's context is still current";
+    for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << "host texture " << name;
+    backend.forFrame(frame, 1, 1, 64)->clear(Color4B(255, 0, 0, 255));
+    EXPECT_EQ(frame.pixel(10, 10), 0xffff0000u);
+    EXPECT_EQ(EglContext::Binding::current().context, hostBinding.context);
+
+    backend.loseContext();
+    for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << "host texture " << name << " after the engine let go";
+    glDeleteTextures(4, names);
+    host.reset();
 }
 
 }  // namespace
