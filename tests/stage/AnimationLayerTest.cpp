@@ -103,11 +103,14 @@ TEST_F(AnimationLayerTest, ChatBuildsTwoPairedDressedAvatarsAtTheirPlaces) {
 }
 
 TEST_F(AnimationLayerTest, PlayingBeforeTheSecondAvatarExistsPlaysNothing) {
-    // The second user's info is held, so the second avatar is still missing once the first stands.
+    // Both users' info is held, so the first plays come before either avatar exists; then the
+    // first user's comes, and the second avatar is still missing once the first stands.
+    holdRepliesFor(kUserInfoPath, kGirl);
     holdRepliesFor(kUserInfoPath, kBoy);
     openChat(kGirl, kBoy);
     EXPECT_EQ(stage()->playFirstArmatureAnimation(kHello), 1);
     EXPECT_EQ(stage()->playSecondArmatureAnimation(kHello), 1);
+    releaseRepliesFor(kUserInfoPath, kGirl);
     ASSERT_TRUE(testsupport::waitUntil([&] { return stage()->getFirstArmature() != nullptr; }, 30.0));
     ASSERT_EQ(stage()->getSecondArmature(), nullptr);
     EXPECT_EQ(stage()->playSecondArmatureAnimation(kHello), 1);
