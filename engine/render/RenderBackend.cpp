@@ -20,14 +20,13 @@ void RenderBackend::setKind(RendererKind kind) {
     _failed = false;
 }
 
-void RenderBackend::loseContext() {
-    _device.reset();  // forgets every texture copy while the context still lives
-    _context.reset();
-}
+void RenderBackend::loseContext() { dropOwnContext(); }
 
 void RenderBackend::dropOwnContext() {
     if (!_context) {
-        // A device of an earlier host context, current now if it lives.
+        // A host's context: lost by now, or another one is current, in which the device's
+        // object names would mean that one's objects. What it held went with its context.
+        if (_device) _device->abandon();
         _device.reset();
         return;
     }

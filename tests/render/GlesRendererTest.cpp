@@ -308,4 +308,36 @@ TEST(RenderBackendTest, AdoptingTheHostsContextLeavesItCurrentWithItsObjects) {
     host.reset();
 }
 
+// The host's context is lost while the new one it made is current: the engine's device goes
+// without deleting same-numbered objects of the new context, which stays current and is then
+// adopted for the next frames.
+TEST(RenderBackendTest, ALostHostContextGoesWithoutTouchingTheOneCurrentNow) {
+    std::unique_ptr<EglContext> lost = EglContext::createHeadless();
+    if (!lost) GTEST_SKIP() << "no headless GLES 2 context on this machine";
+    RenderBackend backend(RendererKind::GLES);
+    ASSERT_TRUE(backend.adoptCurrentContext());
+    Image frame(64, 64);
+    backend.forFrame(frame, 1, 1, 64)->clear(Color4B(0, 0, 255, 255));
+    ASSERT_EQ(frame.pixel(10, 10), 0xff0000ffu);
+
+    std::unique_ptr<EglContext> fresh = EglContext::createHeadless();
+    ASSERT_TRUE(fresh);
+    const EglContext::Binding freshBinding = EglContext::Binding::current();
+    GLuint names[4];
+    glGenTextures(4, names);
+    for (GLuint name : names) glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    backend.loseContext();
+    EXPECT_EQ(EglContext::Binding::current().context, freshBinding.context);
+    for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << "texture " << name << " of the new context";
+
+    ASSERT_TRUE(backend.adoptCurrentContext());
+    backend.forFrame(frame, 1, 1, 64)->clear(Color4B(255, 0, 0, 255));
+    EXPECT_EQ(frame.pixel(10, 10), 0xffff0000u);
+    backend.loseContext();
+    glDeleteTextures(4, names);
+    fresh.reset();
+    lost.reset();
+}
+
 }  // namespace
