@@ -98,6 +98,10 @@ void TourRunner::onAnswer(const std::string& url, bool succeeded) {
 }
 
 void TourRunner::stepFrame() {
+    // No frame is stepped while the server is busy: an answer lands between the same two frames
+    // however fast it came (right after a command or within a pause too), so what a frame shows
+    // does not depend on the machine's speed.
+    if (!settle()) _serverSilent = true;
     ++*_frames;
     engine::Director::getInstance()->mainLoop();
     sampleBusyNodes();
@@ -183,8 +187,9 @@ TourRunner::Outcome TourRunner::runStep(const TourStep& step) {
     if ((step.kind == TourStep::Kind::Check || step.kind == TourStep::Kind::Picture) && !settle())
         return {false, "the server's answers", "none for 60 s of real time", ""};
     if (!step.word || !step.word->run) return {false, "a step read from a script", "one made by hand", ""};
-    if (step.kind == TourStep::Kind::Wait) return wait(step);
-    return (this->*step.word->run)(step);
+    Outcome outcome = step.kind == TourStep::Kind::Wait ? wait(step) : (this->*step.word->run)(step);
+    if (outcome.ok && _serverSilent) return {false, "the server's answers", "none for 60 s of real time", ""};
+    return outcome;
 }
 
 TourRunner::Outcome TourRunner::host(const TourStep& step) {

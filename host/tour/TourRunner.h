@@ -105,6 +105,8 @@ private:
     // Shared with the director's clock, which may outlive the runner (time then stands still).
     std::shared_ptr<unsigned long long> _frames = std::make_shared<unsigned long long>(0);
     bool _closed = false;
+    // A frame was stepped after the server had answered nothing for the limit.
+    bool _serverSilent = false;
 
     // Request kinds answered since the last action, with their count.
     std::map<std::string, int> _answered;

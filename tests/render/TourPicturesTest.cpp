@@ -17,12 +17,6 @@ const char* const kPictures[] = {
     "07-checkout-short", "08-refused",    "09-save",      "10-share",       "11-zone-show", "12-chat",
     "13-chat-hello",     "14-chat-reply", "15-chat-jump", "16-left-zone",   "17-exit"};
 
-// The two tours are separate runs of the module: an avatar's pose right after it was dressed can
-// differ between them by a fraction of a pixel (seen on loaded machines with either renderer, on
-// the zone show and the chat pictures, a pixel or two away from the outlines), which a
-// comparison of renderers must not count.
-constexpr int kRunToRunPixels = 16;
-
 // Runs the demo tour headless with `renderer`, pictures into `out`; answers its exit status.
 int runTour(const std::string& out, const std::string& renderer) {
     const std::string command = "mkdir -p " + out + " && bash " + MOREKA_SOURCE_DIR + "/scripts/run-tour.sh " +
@@ -47,8 +41,9 @@ TEST(TourPicturesTest, BothRenderersPassTheTourAndDrawItsPicturesAlike) {
         const rendercompare::PixelDiff diff = rendercompare::comparePictures(cairo, gles);
         rendercompare::savePictures(std::string("tour-") + name, cairo, gles);
         std::printf("tour %s: %s\n", name, rendercompare::describe(diff).c_str());
-        EXPECT_TRUE(rendercompare::withinTolerance(diff, kRunToRunPixels))
-            << name << ": " << rendercompare::describe(diff);
+        // The two tours are separate runs, but a tour steps no frame while the server is busy,
+        // so both show the same moments: only the renderers differ.
+        EXPECT_TRUE(rendercompare::withinTolerance(diff)) << name << ": " << rendercompare::describe(diff);
     }
 }
 
