@@ -20,9 +20,7 @@ void RenderBackend::setKind(RendererKind kind) {
     _failed = false;
 }
 
-void RenderBackend::loseContext() { dropOwnContext(); }
-
-void RenderBackend::dropOwnContext() {
+void RenderBackend::loseContext() {
     if (!_context) {
         // A host's context: lost by now, or another one is current, in which the device's
         // object names would mean that one's objects. What it held went with its context.
@@ -33,12 +31,8 @@ void RenderBackend::dropOwnContext() {
     // The engine's own objects are deleted in its own context: their names mean other objects
     // in the host's, and tearing a context down releases whatever is current on the thread.
     const EglContext::Binding host = EglContext::Binding::current();
-    if (_context->makeCurrent()) {
-        _device.reset();
-    } else if (_device) {
-        _device->abandon();
-        _device.reset();
-    }
+    if (!_context->makeCurrent() && _device) _device->abandon();
+    _device.reset();
     _context.reset();
     if (!host.restore()) log("renderer: the host's GL context could not be made current again");
 }
@@ -50,7 +44,7 @@ bool RenderBackend::adoptCurrentContext() {
         log("renderer: the host's GL context cannot draw (%s)", error.c_str());
         return false;
     }
-    dropOwnContext();
+    loseContext();
     _device = std::move(device);
     _failed = false;
     log("renderer: drawing with GLES 2 in the host's context on %s", GlesDevice::rendererName().c_str());

@@ -41,7 +41,9 @@ public:
     GlesDevice* device() const { return _device.get(); }
     // Drops the GL context with everything in it (as a device's app sent to the background
     // loses it); the next GLES frame makes a new one and uploads the textures from their images.
-    // A host's context is taken as gone: nothing is deleted in whatever context is current.
+    // A host's context is taken as gone: nothing is deleted in whatever context is current. The
+    // engine's own context goes with its objects, and the context current before is current
+    // again after.
     void loseContext();
 
     // A renderer into a render texture's pixels: the kind of the renderer drawing now on this
@@ -51,10 +53,6 @@ public:
 
 private:
     bool ensureDevice();
-    // Drops the device and the engine's own context, if it made one (its objects deleted in it),
-    // and leaves the context current before it current again; a host's context's device is
-    // forgotten without GL calls.
-    void dropOwnContext();
 
     RendererKind _kind;
     bool _failed = false;

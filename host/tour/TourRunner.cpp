@@ -199,8 +199,7 @@ TourRunner::Outcome TourRunner::host(const TourStep& step) {
         return {false, "the host command to run", error.empty() ? "no host to run it" : error, ""};
     }
     // A scene asked for starts at the next frame: one is stepped, so the steps after a command
-    // see its scene (and its first requests are under way).
-    deliver();
+    // see its scene (and the answers to its first requests).
     stepFrame();
     return {};
 }
@@ -325,10 +324,7 @@ TourRunner::Outcome TourRunner::waitFile(const TourStep& step) {
 
 TourRunner::Outcome TourRunner::pause(const TourStep& step) {
     const unsigned long long frames = (unsigned long long)std::llround(step.seconds / kFrameSeconds);
-    for (unsigned long long i = 0; i < frames && !_closed; ++i) {
-        deliver();
-        stepFrame();
-    }
+    for (unsigned long long i = 0; i < frames && !_closed; ++i) stepFrame();
     return {};
 }
 
@@ -336,7 +332,6 @@ TourRunner::Outcome TourRunner::picture(const TourStep& step) {
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return {false, "a view to draw", "none", ""};
     // The picture shows this moment: one frame is drawn for it.
-    deliver();
     stepFrame();
     std::error_code ec;
     std::filesystem::create_directories(_pictureFolder.empty() ? "." : _pictureFolder, ec);

@@ -182,7 +182,8 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
     }
     const std::string path = dressFilePath();
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (fileHolds(path, text)) {
+    const size_t textHash = std::hash<std::string_view>()(text);
+    if (fileHolds(path, text.size(), textHash)) {
         // Writing would change the file's date and nothing else, at the cost of a synced write
         // of the whole list on the engine thread at every opening of the zone.
         storeDressList(text, outline, false, nullptr);
@@ -197,7 +198,7 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
         };
         _written.valid = files->writeFileAtomically(write, path);
         if (_written.valid) {
-            _written.textHash = std::hash<std::string_view>()(text);
+            _written.textHash = textHash;
             _written.textSize = text.size();
             _written.path = path;
             _written.stamp = files->stampOf(path);
@@ -211,9 +212,8 @@ bool ZoneData::responseAllDressData(std::string text, std::function<void()> done
     return true;
 }
 
-bool ZoneData::fileHolds(const std::string& path, const std::string& text) const {
-    return _written.valid && _written.path == path && _written.textSize == text.size() &&
-           _written.textHash == std::hash<std::string_view>()(text) &&
+bool ZoneData::fileHolds(const std::string& path, size_t textSize, size_t textHash) const {
+    return _written.valid && _written.path == path && _written.textSize == textSize && _written.textHash == textHash &&
            engine::FileUtils::getInstance()->stampOf(path) == _written.stamp;
 }
 

@@ -115,8 +115,9 @@ private:
         std::string path;
         engine::FileUtils::FileStamp stamp;
     };
-    // Whether `text` is the reply the file at `path` was last written from and still holds.
-    bool fileHolds(const std::string& path, const std::string& text) const;
+    // Whether the file at `path` still holds what was last written there from a reply of this
+    // size and hash.
+    bool fileHolds(const std::string& path, size_t textSize, size_t textHash) const;
 
     WrittenList _written;
     std::string _downloadPrefix;

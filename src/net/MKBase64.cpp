@@ -206,8 +206,8 @@ size_t decodeInto(const char* text, size_t n, size_t length, Emit emit) {
 }  // namespace
 
 std::string MKBase64::decode(const char* text, size_t n) {
+    if (n < 4) return std::string();
     const size_t length = decodedLength(text, n);
-    if (length == 0 && n < 4) return std::string();
     std::string out;
     try {
         out.reserve(length);

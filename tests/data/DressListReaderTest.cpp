@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "src/data/ReplyJson.h"
 #include "src/data/ZoneData.h"
 #include "tests/support/ReplyTexts.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace {
 
@@ -52,13 +52,6 @@ TreeReading readTree(const std::string& text) {
         out.records[d.pid] = recordText(d);
     }
     return out;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Replies that bend the rules: members twice, of the wrong type or nested where a record does
